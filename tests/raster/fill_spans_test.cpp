@@ -6,28 +6,6 @@
 
 namespace {
 
-// The fill pattern that gives every pixel of a format the value v.
-uint32_t SolidOf(PixelFormat f, uint32_t v) {
-    switch (f) {
-    case PixelFormat::Packed4:
-    case PixelFormat::Planar4: return (v & 0xF) * 0x11111111u;
-    case PixelFormat::Bits8: return (v & 0xFF) * 0x01010101u;
-    case PixelFormat::Bits16: return (v & 0xFFFF) * 0x00010001u;
-    default: return v;
-    }
-}
-
-uint32_t ValueMask(PixelFormat f) {
-    switch (f) {
-    case PixelFormat::Packed4:
-    case PixelFormat::Planar4: return 0xF;
-    case PixelFormat::Bits8: return 0xFF;
-    case PixelFormat::Bits16: return 0xFFFF;
-    case PixelFormat::Bits24: return 0xFFFFFF;
-    default: return 0xFFFFFFFF;
-    }
-}
-
 void RunSpan(MemoryBitmap& bm, int x, int y, int count, bool door, const FillRowPatterns& p) {
     RasterSurface s = bm.Surface();
     WithFormat(bm.format, [&](auto f) {

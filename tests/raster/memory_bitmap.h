@@ -100,3 +100,25 @@ inline const char* FormatName(PixelFormat f) {
 
 constexpr PixelFormat ALL_FORMATS[] = {PixelFormat::Packed4, PixelFormat::Planar4, PixelFormat::Bits8,
                                        PixelFormat::Bits16, PixelFormat::Bits24, PixelFormat::Bits32};
+
+// The fill pattern that gives every pixel of a format the value v.
+inline uint32_t SolidOf(PixelFormat f, uint32_t v) {
+    switch (f) {
+    case PixelFormat::Packed4:
+    case PixelFormat::Planar4: return (v & 0xF) * 0x11111111u;
+    case PixelFormat::Bits8: return (v & 0xFF) * 0x01010101u;
+    case PixelFormat::Bits16: return (v & 0xFFFF) * 0x00010001u;
+    default: return v;
+    }
+}
+
+inline uint32_t ValueMask(PixelFormat f) {
+    switch (f) {
+    case PixelFormat::Packed4:
+    case PixelFormat::Planar4: return 0xF;
+    case PixelFormat::Bits8: return 0xFF;
+    case PixelFormat::Bits16: return 0xFFFF;
+    case PixelFormat::Bits24: return 0xFFFFFF;
+    default: return 0xFFFFFFFF;
+    }
+}
