@@ -286,6 +286,12 @@ TEST_P(PortTest, DeleteClearsTheViewsOfThePort) {
     EXPECT_EQ(deletedPorts[0], p);
 }
 
+TEST_P(PortTest, DeleteCopesWithAHalfMadePort) {
+    O_Offscreen* p = new O_Offscreen;  // no context, bitmap or row table yet
+    p->Delete();
+    EXPECT_EQ(deletedPorts.size(), 1u);
+}
+
 TEST_P(PortTest, ActivateDeletesNothing) {
     O_Offscreen* a = MakePort({0, 0, 16, 16});
     O_Offscreen* b = MakePort({0, 0, 16, 16});
