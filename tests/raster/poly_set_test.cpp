@@ -108,4 +108,8 @@ TEST(PolySet, ClipSegmentToRect) {
     EXPECT_EQ(d1, F(0.25));
     EXPECT_EQ(c2, F(9.75));
     EXPECT_EQ(d2, F(9.75));
+    // The widest rectangle there is.
+    Fixed e1 = F(-3), f1 = 0, e2 = F(3), f2 = 0;
+    EXPECT_EQ(ClipSegmentToRect({-32768, -32768, 32767, 32767}, &e1, &f1, &e2, &f2), 0);
+    EXPECT_EQ(e1, F(-3));
 }
