@@ -65,7 +65,9 @@ TEST_F(Pool, BudgetFailsAllocationsPastItsBytes) {
     void* b = PoolAllocate(40, true);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(PoolFreeBytes(), 0u);
-    EXPECT_NE(PoolAllocate(0, false), nullptr) << "an empty block fits any budget";
+    void* empty = PoolAllocate(0, false);
+    EXPECT_NE(empty, nullptr) << "an empty block fits any budget";
+    PoolFree(empty);
     PoolFree(b);
     PoolSetBudget(-1);
     EXPECT_EQ(PoolBudgetLeft(), -1);
