@@ -76,6 +76,26 @@ TEST_F(Pool, BudgetFailsAllocationsPastItsBytes) {
     PoolFree(c);
 }
 
+TEST_F(Pool, ResizeKeepsTheBytesAndAFailureKeepsTheBlock) {
+    uint64_t bytes = PoolUsedBytes();
+    auto* block = static_cast<uint8_t*>(PoolAllocate(16, false));
+    for (int i = 0; i < 16; ++i) block[i] = uint8_t(i);
+    block = static_cast<uint8_t*>(PoolResize(block, 1 << 20));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(PoolBlockSize(block), size_t(1) << 20);
+    EXPECT_EQ(PoolUsedBytes(), bytes + (1 << 20));
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(block[i], i);
+    PoolSetBudget((1 << 21) - 1);
+    EXPECT_EQ(PoolResize(block, 1 << 21), nullptr);
+    EXPECT_EQ(block[15], 15) << "the old block is untouched";
+    EXPECT_EQ(PoolBudgetLeft(), (1 << 21) - 1);
+    PoolFree(block);
+    EXPECT_EQ(PoolUsedBytes(), bytes);
+    void* fresh = PoolResize(nullptr, 8);
+    EXPECT_NE(fresh, nullptr);
+    PoolFree(fresh);
+}
+
 struct HandlerLog {
     static inline int calls = 0;
     static inline size_t lastBytes = 0;
