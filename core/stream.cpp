@@ -50,6 +50,11 @@ void O_Stream::Destroy() {
     O_Object::Destroy();
 }
 
+O_Stream::~O_Stream() {
+    if (buffer) buffer->Destroy();
+    if (chunkStack) chunkStack->Destroy();
+}
+
 int16_t O_Stream::EnsureBuffer() {
     if (buffer) return STREAM_OK;
     O_Array* bytes = new O_Array;
@@ -85,8 +90,12 @@ int16_t O_Stream::Transfer(void* bytes, int32_t count) {
         if (length < end) {
             int16_t result = buffer->SetCount(int32_t(end));
             if (result != ARRAY_OK) return result;
-            // A write past the end leaves no undefined gap bytes.
-            ZeroBytes(static_cast<uint8_t*>(buffer->Data()) + length, end - length);
+            // New bytes that this write does not fill (a gap before the
+            // position, or all of them when only counting) become zeros,
+            // never undefined bytes that would reach a file.
+            auto* base = static_cast<uint8_t*>(buffer->Data());
+            int64_t unwritten = countOnly ? end : position;
+            ZeroBytes(base + length, unwritten - length);
         }
         if (!countOnly) MoveBytes(static_cast<uint8_t*>(buffer->Data()) + position, bytes, count);
         position = int32_t(end);

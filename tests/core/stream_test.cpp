@@ -242,3 +242,21 @@ TEST_F(MemoryStream, EndChunkReportsAFailedPadByte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StreamLifetime, AStreamOnTheStackFreesItsBlocks) {
+    uint64_t blocks = PoolUsedBlocks();
+    {
+        O_Stream local;
+        local.Init(STREAM_WRITE);
+        local.BeginChunk(MakeTag("A   "));
+        local.BeginChunk(MakeTag("B   "));
+        local.EndChunk();
+        local.EndChunk();
+        EXPECT_GT(PoolUsedBlocks(), blocks);
+    }
+    EXPECT_EQ(PoolUsedBlocks(), blocks);
+}
+
+}  // namespace
