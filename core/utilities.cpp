@@ -1,5 +1,7 @@
 #include "core/utilities.h"
 
+#include "core/object.h"
+
 void CToPString(char* buffer) {
     if (!buffer) return;
     size_t length = strlen(buffer);
@@ -58,3 +60,13 @@ void PlaceBesideRect(Rect& rect, const Rect& bounds, const Rect& anchor) {
 }
 
 void NoOpHook(const void*, const void*) {}
+
+uint16_t ColorBrightness(uint16_t red, uint16_t green, uint16_t blue) {
+    return uint16_t((uint32_t(red) + green + blue + 0x8000) >> 2);
+}
+
+uint16_t ColorBrightness(const Colour& colour) {
+    return ColorBrightness(colour.red, colour.green, colour.blue);
+}
+
+void FreeObject(O_Object* object) { O_Object::operator delete(object); }

@@ -37,6 +37,11 @@ void ClearSmallRecord(Record* record) {
     if (record) memset(reinterpret_cast<unsigned char*>(record) + 2, 0, sizeof(Record) - 2);
 }
 
+// A brightness for choosing black or white text on a colour: the channel sum
+// plus one half, divided by 4 (not 3), as 16 bits.
+uint16_t ColorBrightness(uint16_t red, uint16_t green, uint16_t blue);
+uint16_t ColorBrightness(const Colour& colour);
+
 // Returns an object's memory to the pool, without ending it first.
 void FreeObject(O_Object* object);
 
