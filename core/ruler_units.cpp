@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/pool.h"
+
 namespace {
 
 // Index -4 to 4: p, n, micro, m, none, k, M, G, T.
@@ -183,6 +185,8 @@ void RulerUnit::SetDefaults() {
     offset = 0;
     memset(name, 0, sizeof name);
 }
+
+void RulerUnit::Free() { PoolFree(this); }
 
 void RulerUnit::CopyFrom(const RulerUnit& other) {
     type = other.type;
