@@ -1,0 +1,4 @@
+// Regions, clipping and shapes of the layer's GDI (included by gdi.h).
+#pragma once
+
+#include "platform/types.h"
