@@ -311,8 +311,9 @@ void O_Stream::PopChunk() {
 int32_t O_Stream::ChunkBytesLeft() {
     int32_t length = 0;
     GetLength(&length);
-    int64_t room = std::max<int64_t>(0, int64_t(length) - GetPosition());
-    int64_t left = chunkLength == NO_CHUNK ? room : int64_t(chunkStart) + chunkLength - GetPosition();
+    int64_t at = GetPosition();
+    int64_t room = at < 0 ? 0 : std::max<int64_t>(0, length - at);
+    int64_t left = chunkLength == NO_CHUNK ? room : int64_t(chunkStart) + chunkLength - at;
     return int32_t(std::clamp<int64_t>(left, 0, room));
 }
 
