@@ -56,7 +56,8 @@ uint32_t SteadyTicks() {
 int16_t StepCursorShape(BusyCursorState& state, int16_t id, TickSource ticks) {
     if (id != CURSOR_BUSY) {
         state.currentId = id;
-        if (id == CURSOR_IBEAM || id == CURSOR_CROSS || id >= CURSOR_PROGRAM) return id;
+        bool own = id >= CURSOR_PROGRAM_FIRST && id <= CURSOR_PROGRAM_LAST;
+        if (id == CURSOR_IBEAM || id == CURSOR_CROSS || own) return id;
         return CURSOR_ARROW;
     }
     if (state.currentId != CURSOR_BUSY) {

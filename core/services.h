@@ -10,13 +10,13 @@
 
 #include <cstdint>
 
-// Cursor ids of SetCursorShape. Any id not listed (and below the program's
-// own range) gives the arrow.
+// Cursor ids of SetCursorShape. Any id not listed gives the arrow.
 constexpr int16_t CURSOR_ARROW = 0;
 constexpr int16_t CURSOR_IBEAM = 1;
 constexpr int16_t CURSOR_CROSS = 2;
 constexpr int16_t CURSOR_BUSY = 128;    // animated: frames 128 .. 139
-constexpr int16_t CURSOR_PROGRAM = 10000;  // the program's own cursors from here on
+constexpr int16_t CURSOR_PROGRAM_FIRST = 10000;  // the program's own cursors
+constexpr int16_t CURSOR_PROGRAM_LAST = 10015;
 
 constexpr int16_t BUSY_FRAME_COUNT = 12;
 constexpr uint32_t BUSY_START_DELAY = 30;  // ticks before the first frame shows
@@ -75,7 +75,7 @@ uint32_t SteadyTicks();
 
 // Applies SetCursorShape(id) to the state with the time from `ticks` and
 // answers the cursor to show: 128 .. 139 for a busy frame, CURSOR_IBEAM,
-// CURSOR_CROSS, an id from CURSOR_PROGRAM on, CURSOR_ARROW for any other id;
+// CURSOR_CROSS, one of the program's own ids, CURSOR_ARROW for any other id;
 // or -1 when nothing changes. For 128: the first call after another cursor
 // only notes the time; no frame shows while now <= start (first call + 30) or
 // while now - last frame <= 6; the frames wrap after 139. Wrap-safe.
