@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/array.h"
+#include "render/face.h"
+
 namespace {
 
 // Cross products of 16-bit differences need more than 32 bits for large spans.
@@ -170,4 +173,58 @@ int16_t SameSideTest(Point p1, Point p2, Point p3, Point p4, Point p5, Point p6)
     if (!GroupPasses(PointSide(p6, p1, p2), PointSide(p6, p5, p2), PointSide(p6, p5, p4))) return 0;
     if (!GroupPasses(PointSide(p5, p2, p6), PointSide(p5, p4, p6), PointSide(p5, p4, p3))) return 0;
     return 1;
+}
+
+int16_t PolygonOrientation(O_Array* points) {
+    if (!points) return -1;
+    const Vec2* block = static_cast<const Vec2*>(points->Lock());
+    int16_t result = PolygonOrientation(block, points->Count());
+    points->Unlock();
+    return result;
+}
+
+namespace {
+
+int16_t ChooseAxis(const int16_t n[3]) {
+    int32_t ax = std::abs(int32_t(n[0])), ay = std::abs(int32_t(n[1])), az = std::abs(int32_t(n[2]));
+    if (ax >= ay && ax >= az) return PROJECT_DROP_X;
+    if (ay >= ax && ay >= az) return PROJECT_DROP_Y;
+    return PROJECT_DROP_Z;
+}
+
+Vec2 Flatten(const Vec3& v, int16_t axis) {
+    switch (axis) {
+        case PROJECT_DROP_X: return {v.y, v.z};
+        case PROJECT_DROP_Y: return {v.z, v.x};
+        default: return {v.x, v.y};
+    }
+}
+
+}  // namespace
+
+int16_t ProjectFaceToPlane(const FaceProjectionSource& source, O_Array* target, int16_t* axis) {
+    const O_Face* face = source.face;
+    if (*axis == PROJECT_CHOOSE) *axis = ChooseAxis(face->worldNormal);
+    O_Array* indices = face->vertexIndices;
+    O_Array* vertices = source.worldVertices;
+    if (!indices || !vertices) return 0;
+    // The two lists walked are pinned; the target must stay free to grow.
+    const uint16_t* index = static_cast<const uint16_t*>(indices->Lock());
+    const Vec3* vertex = static_cast<const Vec3*>(vertices->Lock());
+    int16_t result = 0;
+    for (int32_t i = 0; i < indices->Count(); ++i) {
+        if (index[i] >= vertices->Count()) {
+            result = ARRAY_BAD_INDEX;
+            break;
+        }
+        Vec2 flat = Flatten(vertex[index[i]], *axis);
+        int32_t appended = target->Append(&flat);
+        if (appended < 0) {
+            result = int16_t(appended);
+            break;
+        }
+    }
+    vertices->Unlock();
+    indices->Unlock();
+    return result;
 }

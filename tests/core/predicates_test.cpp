@@ -178,3 +178,98 @@ TEST(SameSideTest, GroupsMustAgree) {
 }
 
 }  // namespace
+
+#include "core/array.h"
+#include "render/face.h"
+
+namespace {
+
+O_Array* NewArray(int32_t elementSize, int32_t step = 4) {
+    O_Array* a = new O_Array;
+    EXPECT_EQ(a->Init(0, elementSize, step), 0);
+    return a;
+}
+
+TEST(PolygonOrientation, ArrayIsLeftAsItWas) {
+    O_Array* list = NewArray(sizeof(Vec2));
+    for (auto p : Points({{0, 0}, {5, 1}, {10, 10}, {4, 9}})) list->Append(&p);
+    EXPECT_EQ(PolygonOrientation(list), 0);
+    EXPECT_EQ(list->Count(), 4);  // the scratch copy lost a vertex, not the list
+    EXPECT_EQ(list->LockCount(), 0);
+    EXPECT_EQ(list->At<Vec2>(0)->x, 0);
+    list->Destroy();
+}
+
+// A face of four vertices of an object; the world vertices are a fake list.
+class ProjectFace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        face = new O_Face;
+        face->vertexIndices = NewArray(sizeof(uint16_t));
+        for (uint16_t i : {2, 0, 1}) face->vertexIndices->Append(&i);
+        vertices = NewArray(sizeof(Vec3));
+        for (Vec3 v : {Vec3{F(1), F(2), F(3)}, Vec3{F(4), F(5), F(6)}, Vec3{F(7), F(8), F(9)}})
+            vertices->Append(&v);
+        target = NewArray(sizeof(Vec2));
+    }
+    void TearDown() override {
+        face->vertexIndices->Destroy();
+        face->Destroy();
+        vertices->Destroy();
+        target->Destroy();
+    }
+    void SetNormal(int16_t x, int16_t y, int16_t z) {
+        face->worldNormal[0] = x;
+        face->worldNormal[1] = y;
+        face->worldNormal[2] = z;
+    }
+    O_Face* face = nullptr;
+    O_Array* vertices = nullptr;
+    O_Array* target = nullptr;
+};
+
+TEST_F(ProjectFace, AxisFromTheNormalTiesGoToXThenY) {
+    struct Case {
+        int16_t nx, ny, nz, axis;
+    } cases[] = {{5, 5, 5, 1}, {-3, 2, 1, 1}, {0, -9, 9, 2}, {1, -2, 2, 2}, {1, 2, -3, 3}, {0, 0, 0, 1}};
+    for (const auto& c : cases) {
+        SetNormal(c.nx, c.ny, c.nz);
+        int16_t axis = PROJECT_CHOOSE;
+        EXPECT_EQ(ProjectFaceToPlane({face, vertices}, target, &axis), 0);
+        EXPECT_EQ(axis, c.axis) << c.nx << " " << c.ny << " " << c.nz;
+    }
+}
+
+TEST_F(ProjectFace, KeepsTheTwoOtherAxesInFaceOrder) {
+    SetNormal(0, 0, 100);
+    int16_t axis = PROJECT_DROP_Y;  // a code chosen earlier is reused, whatever the normal
+    ASSERT_EQ(ProjectFaceToPlane({face, vertices}, target, &axis), 0);
+    EXPECT_EQ(axis, PROJECT_DROP_Y);
+    ASSERT_EQ(target->Count(), 3);
+    EXPECT_EQ(*target->At<Vec2>(0), (Vec2{F(9), F(7)}));  // (z, x) of vertex 2
+    EXPECT_EQ(*target->At<Vec2>(1), (Vec2{F(3), F(1)}));
+    EXPECT_EQ(*target->At<Vec2>(2), (Vec2{F(6), F(4)}));
+    axis = PROJECT_DROP_X;
+    ProjectFaceToPlane({face, vertices}, target, &axis);
+    EXPECT_EQ(*target->At<Vec2>(3), (Vec2{F(8), F(9)}));  // appended after
+    axis = PROJECT_DROP_Z;
+    ProjectFaceToPlane({face, vertices}, target, &axis);
+    EXPECT_EQ(*target->At<Vec2>(6), (Vec2{F(7), F(8)}));
+    EXPECT_EQ(face->vertexIndices->LockCount(), 0);
+    EXPECT_EQ(vertices->LockCount(), 0);
+}
+
+TEST_F(ProjectFace, RefusalsAreReported) {
+    int16_t axis = PROJECT_DROP_Z;
+    Vec2 filler{};
+    while (target->Count() < target->Capacity()) target->Append(&filler);
+    target->Lock();  // a locked, full target cannot grow
+    EXPECT_EQ(ProjectFaceToPlane({face, vertices}, target, &axis), ARRAY_LOCKED);
+    target->Unlock();
+    uint16_t beyond = 3;
+    face->vertexIndices->Append(&beyond);
+    EXPECT_EQ(ProjectFaceToPlane({face, vertices}, target, &axis), ARRAY_BAD_INDEX);
+    EXPECT_EQ(vertices->LockCount(), 0);
+}
+
+}  // namespace
