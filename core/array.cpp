@@ -75,6 +75,9 @@ int16_t O_Array::WriteTo(O_Stream* stream) {
 int16_t O_Array::Init(int32_t initialCount, int32_t size, int32_t step) {
     if (initialCount < 0 || size < 0 || step < 0) return ARRAY_BAD_INDEX;
     if (step == 0) step = 1;
+    // A second Init starts over rather than leaking the block.
+    PoolFree(data);
+    data = nullptr;
     elementSize = size;
     growStep = step;
     lockCount = 0;

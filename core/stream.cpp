@@ -33,6 +33,9 @@ int32_t ClampToPosition(int64_t value) { return int32_t(std::min<int64_t>(value,
 }  // namespace
 
 int16_t O_Stream::Init(int16_t newMode) {
+    // A second Init starts over rather than leaking the blocks.
+    if (buffer) buffer->Destroy();
+    if (chunkStack) chunkStack->Destroy();
     mode = newMode;
     countOnly = 0;
     position = 0;
