@@ -66,8 +66,10 @@ Fixed FixedMulShort(Fixed a, int16_t n, int16_t s);
 inline Fixed FixedAdd(Fixed a, Fixed b);
 inline Fixed FixedSub(Fixed a, Fixed b);
 
-// a x 2^n for n >= 0 (status 1 when |FixedHigh| > 0x7FFF, FixedHigh =
-// integer part of a x 2^n); an arithmetic right shift by -n for n < 0.
+// a x 2^n cut to 32 bits for n >= 0: FixedHigh = (a >> 16) x 2^n (held to
+// the int32 range), status 1 when its magnitude exceeds 0x7FFF; from n = 32 on
+// the result is 0, with status 1 unless a is 0. For n < 0 an arithmetic right
+// shift by -n (0 or -1 from -32 on), FixedHigh left alone.
 Fixed FixedShift(Fixed a, int16_t n);
 
 inline Fixed FixedNegate(Fixed a);
