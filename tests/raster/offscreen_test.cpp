@@ -206,6 +206,21 @@ TEST_P(PortTest, DeviceColourTables) {
     }
 }
 
+TEST_P(PortTest, ChannelTablesAreLockedOncePerBracket) {
+    O_Offscreen* d = FirstDevice();
+    if (!d->redTable) return;  // indexed screens have no channel tables
+    O_Offscreen* p = MakePort({0, 0, 16, 16});
+    EXPECT_EQ(d->redTable->LockCount(), 0);
+    p->BeginDrawing();
+    p->SetupPixelAccess();  // as after a textured polygon
+    p->SetupPixelAccess();
+    EXPECT_EQ(d->redTable->LockCount(), 1);
+    EXPECT_EQ(SharedRedTable, d->redTable->Data());
+    p->EndDrawing();
+    EXPECT_EQ(d->redTable->LockCount(), 0);
+    EXPECT_EQ(SharedRedTable, nullptr);
+}
+
 TEST_P(PortTest, BracketsNestAndCloseOnce) {
     O_Offscreen* p = MakePort({0, 0, 16, 16});
     HDC before = CurrentDrawDC();
@@ -360,6 +375,19 @@ TEST_P(PortTest, PaletteRealisationAndRefresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PortTest, ::testing::ValuesIn(SCREENS), Name);
+
+TEST(PortBeforeTheDeviceList, GetsItsFillersAtTheFirstResize) {
+    ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Indexed8));
+    O_Offscreen* p = new O_Offscreen;
+    ASSERT_EQ(p->Init({0, 0, 32, 32}, -1, nullptr), 0);
+    EXPECT_EQ(p->RasterFlag(), 0);
+    BuildDeviceList();
+    EXPECT_EQ(p->RasterFlag(), 0);
+    EXPECT_EQ(p->Resize({0, 0, 32, 32}, 0), 0);
+    EXPECT_EQ(p->RasterFlag(), 1);
+    p->Delete();
+    DestroyDeviceList();
+}
 
 TEST(PortWithoutBlit, DeviceDepthIsZero) {
     ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Packed4));
