@@ -97,7 +97,9 @@ TEST(FillSpans, TwentyFourBitsStoresThreeBytesPerPixel) {
         RunSpan(wide, 32 - count, 0, count, false, MakeFillRowPatterns(PixelFormat::Bits24, 0xEE332211));
         EXPECT_EQ(wide.Get(31, 0), 0x332211u);
         EXPECT_EQ(wide.Get(32 - count, 0), 0x332211u);
-        if (count < 32) EXPECT_EQ(wide.Get(31 - count, 0), 0u);
+        if (count < 32) {
+            EXPECT_EQ(wide.Get(31 - count, 0), 0u);
+        }
         EXPECT_TRUE(wide.GuardIntact()) << count;
     }
 }
