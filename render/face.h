@@ -1,6 +1,9 @@
 // The renderer's per-object cache (RenderNode) and per-face record (O_Face):
 // their fields, in the order of the records. The world model fills them when
 // objects are built, moved or recoloured; the frame code reads them.
+//
+// Normals are unit vectors times 256 in three signed 16-bit values. Side 0 of
+// a face is the inside, side 2 the outside.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +15,16 @@ class O_Array;
 class O_Object3D;
 class O_Surface;
 class O_DepthList;
+class O_Placement;
 
 // Sides of a face as the Observer sees it (O_Face::facing).
 constexpr uint8_t FACING_NONE = 0;
 constexpr uint8_t FACING_INSIDE = 1;   // side 0
 constexpr uint8_t FACING_OUTSIDE = 2;  // side 2
 constexpr uint8_t FACING_EDGE_ON = 3;
+
+// Shade-table rows; the last one is used for a side without lights.
+constexpr int16_t SHADE_LEVELS = 32;
 
 // A plain record, zero-filled by the world model.
 struct RenderNode {
@@ -47,6 +54,37 @@ struct RenderNode {
 
 class O_Face : public O_Object {
 public:
+    // Stores node, surface and index, copies the index list, computes the
+    // normal: 0, or -1 when no normal could be computed (or memory ran out).
+    int16_t Init(RenderNode* owner, O_Surface* faceSurface, int16_t index, const O_Array* indices);
+    // Frees the index list, the work list, the outline and the texture lists
+    // the face holds, then the face.
+    void Delete();
+
+    // The outward normal from the object, else from the polygon: 0 or -1.
+    int16_t ComputeNormal();
+    // (x, y, z) scaled to length 256 in 16 bits; (0, 0, 0) for a null vector.
+    static void UnitNormal(int16_t out[3], int32_t x, int32_t y, int32_t z);
+    // The world normal through the temporary placements of a world update
+    // (each may be null); no translation.
+    void TransformGeometry(const O_Placement* scale, const O_Placement* shear,
+                           const O_Placement* rotation);
+    // Transforms the normal, resolves the colours and, when the node's mirror
+    // flag changed, reverses the polygon.
+    void Update(const O_Placement* scale, const O_Placement* shear, const O_Placement* rotation,
+                bool mirrorChanged);
+    // Plain colours and material from the surface or the object, lit colours
+    // and shade rows from the lights.
+    void ResolveColours();
+    // Widens an integer box by the polygon's local (mode 1) or world vertices,
+    // minima rounded down and maxima up.
+    void ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const;
+    // Frees the 2-D outline list.
+    void DropOutline();
+
+    int32_t VertexCount() const;
+    uint16_t VertexIndex(int32_t i) const;
+
     RenderNode* node = nullptr;
     O_Surface* surface = nullptr;     // none for faces without a surface object
     int16_t surfaceIndex = 0;
@@ -66,4 +104,12 @@ public:
     O_Array* workList = nullptr;      // clipping buffer, uint16_t, grow 4
     uint8_t facing = FACING_NONE;
     uint8_t clippedAway = 0;
+    // The shade levels behind shadeRow (row 31 without lights), kept so the
+    // rows can be looked up once the shade tables exist.
+    int16_t shadeLevel[2] = {};
 };
+
+// Where the shade tables start: 32 rows of 168 bytes; null until the raster
+// back end builds them (the rows then stay null).
+extern const uint8_t* ShadeTableBase;
+constexpr int32_t SHADE_ROW_BYTES = 168;

@@ -467,6 +467,8 @@ TEST_F(ArrayTest, DestroyGivesEverythingBack) {
     O_Array* a = new O_Array;
     ASSERT_NE(a, nullptr);
     a->Init(100, 4, 7);
+    a->Init(3, 8, 1);  // starts over
+    EXPECT_EQ(a->Capacity(), 3);
     a->Destroy();
     EXPECT_EQ(PoolUsedBlocks(), blocks);
 }
