@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/region.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +85,9 @@ struct GdiObject {
 HGDIOBJ NewObject(uint8_t type, void* data, const GdiObjectOps* ops);
 // The live entry of a handle, or null.
 GdiObject* LookupObject(HGDIOBJ handle);
-// The data of a live object of that type (not one pending deletion), or null.
+// The data of a live object of that type, or null. An object deleted while
+// selected still answers, so that the DCs holding it keep drawing with it;
+// it can no longer be selected.
 void* ObjectData(HGDIOBJ handle, uint8_t type);
 template <class T>
 T* Get(HGDIOBJ handle) {
@@ -113,11 +116,12 @@ struct BrushObj {
     LOGBRUSH brush;
     // Pattern and hatch brushes: 8 x 8 cell. monoPattern: row r, bit 7 is
     // column 0; 0 bits paint the text colour, 1 bits the back colour (hatch
-    // brushes: 0 bits the hatch colour). Otherwise colour holds the cell's
-    // colours row by row.
+    // brushes: 0 bits the hatch colour). Otherwise cell holds the pixel
+    // values of a colour bitmap of cellFormat, row by row.
     bool monoPattern;
     uint8_t mono[8];
-    COLORREF colour[64];
+    PixelFormat cellFormat;
+    uint32_t cell[64];
 };
 
 struct BitmapObj {
@@ -172,7 +176,7 @@ struct DcState {
     POINT windowOrg;
     POINT brushOrg;  // device coordinates
     POINT pos;       // current position, logical
-    HRGN clipRgn;    // application clip in device coordinates, owned; 0 none
+    HRGN clipRgn;    // application clip in device coordinates; each saved state owns its own copy; 0 none
 };
 
 struct DcObj : DcState {
@@ -185,6 +189,7 @@ struct DcObj : DcState {
     HRGN visRgn;             // visible region, surface coordinates, owned by the window layer; 0 whole
     RECT visRect;            // bound of the visible area, surface coordinates
     RECT clipBox;            // bound of all clipping, surface coordinates; empty clips everything
+    Region* clip;            // all clipping as a region when more than clipBox clips, else null; owned
     std::vector<DcState> saved;
     void* user;              // printer and picture data
 
@@ -196,7 +201,8 @@ struct DcObj : DcState {
 DcObj* GetDcObj(HDC dc);
 // A new DC drawing on a surface, with the default objects selected.
 HDC NewDc(DcKind kind, BitmapObj* surface);
-// Recomputes clipBox from the surface, visRect and the clip region's bound.
+// Recomputes clipBox and clip from the surface, visRect, visRgn and clipRgn;
+// call after changing any of them.
 void UpdateClipBox(DcObj* dc);
 
 // Drawing calls take 16-bit coordinates: larger values are clamped, not wrapped.
@@ -258,7 +264,19 @@ void ForEachClipSpan(const DcObj* dc, int y, int x0, int x1, F&& f) {
     if (y < c.top || y >= c.bottom) return;
     if (x0 < c.left) x0 = c.left;
     if (x1 > c.right) x1 = c.right;
-    if (x0 < x1) f(x0, x1);
+    if (x0 >= x1) return;
+    if (!dc->clip) {
+        f(x0, x1);
+        return;
+    }
+    const RgnBand* band = dc->clip->BandAt(y);
+    if (!band) return;
+    const RgnSpan* s = dc->clip->SpansOf(*band);
+    for (uint32_t i = 0; i < band->count && s[i].x0 < x1; ++i) {
+        int a = s[i].x0 > x0 ? int(s[i].x0) : x0;
+        int b = s[i].x1 < x1 ? int(s[i].x1) : x1;
+        if (a < b) f(a, b);
+    }
 }
 
 // Paints [x0, x1) on surface row y through the DC's clip, combining the paint
@@ -282,5 +300,9 @@ uint8_t NearestSystemIndex(COLORREF rgb, bool staticOnly);
 // source is the window of the DC that realised (0 for other DCs).
 using PaletteChangeHook = void (*)(HWND source);
 void SetPaletteChangeHook(PaletteChangeHook hook);
+// Whether a window's DC realises its palette in the foreground (the window
+// layer answers for the active window); without a hook every window does.
+using ForegroundHook = bool (*)(HWND window);
+void SetForegroundHook(ForegroundHook hook);
 
 }  // namespace gdi
