@@ -2,13 +2,12 @@
 // formats, clipping, alignment, extents and DrawText layout.
 #include <gtest/gtest.h>
 
-// Until the layer's screen and DCs are built this file has nothing to run.
-#if __has_include("platform/headless.h")
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/font_file.h"
 #include "platform/font_table.h"
@@ -47,8 +46,9 @@ BitmapFont ProbeFont(int height, int weight, const char* face = "Probe") {
     return f;
 }
 
+// Test processes run side by side: each writes its own files.
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::string path = testing::TempDir() + name;
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -56,22 +56,14 @@ std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes
 
 // The probe file: Probe at heights 4 and 6, Probe bold at 6, Other at 5.
 std::string ProbeFile() {
-    static std::string path = WriteFile(
-        "probe.fon", WriteFontFile({ProbeFont(4, 400), ProbeFont(6, 400), ProbeFont(6, 700),
-                                    ProbeFont(5, 400, "Other")},
-                                   "PROBE", "probe fonts"));
-    return path;
-}
-
-// The colour of a pixel of the bitmap a DC draws on.
-COLORREF Pixel(HDC dc, int x, int y) {
-    gdi::DcObj* d = gdi::GetDcObj(dc);
-    return gdi::PixelToRgb(d->Format(), gdi::ReadPixel(*d->surface, d->SurfaceX(x), d->SurfaceY(y)));
-}
-
-void Whiten(HDC dc, int16_t width, int16_t height) {
-    RECT r{0, 0, width, height};
-    FillRect(dc, &r, GetStockObject(WHITE_BRUSH));
+    static struct File {
+        std::string path = WriteFile(
+            "probe.fon", WriteFontFile({ProbeFont(4, 400), ProbeFont(6, 400), ProbeFont(6, 700),
+                                        ProbeFont(5, 400, "Other")},
+                                       "PROBE", "probe fonts"));
+        ~File() { std::remove(path.c_str()); }
+    } file;
+    return file.path;
 }
 
 HFONT Font(const char* face, int height, int weight = 0, BYTE italic = 0, BYTE underline = 0) {
@@ -85,7 +77,7 @@ protected:
         gdi::ResetFonts();
         ASSERT_EQ(AddFontResource(ProbeFile().c_str()), 4);
         dc = GetDC(0);
-        Whiten(dc, 24, 12);
+        PatBlt(dc, 0, 0, 24, 12, WHITENESS);
     }
     void Start() { Start(PixelFormat::Bgrx32); }
     void TearDown() override {
@@ -102,7 +94,7 @@ protected:
         std::string s;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                COLORREF c = Pixel(dc, x, y);
+                COLORREF c = GetPixel(dc, x, y);
                 s += c == RGB(255, 255, 255) ? 'w' : c == RGB(255, 0, 0) ? 'r' : c == RGB(0, 0, 255) ? 'b' : c == 0 ? 'k' : '?';
             }
             s += '/';
@@ -152,7 +144,7 @@ TEST_F(TextTest, MonochromeBitmapTakesTextAsBlack) {
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP bm = CreateBitmap(8, 4, 1, 1, nullptr);
     HGDIOBJ old = SelectObject(mem, bm);
-    Whiten(mem, 8, 4);
+    PatBlt(mem, 0, 0, 8, 4, WHITENESS);
     HFONT f = Font("Probe", -4);
     SelectObject(mem, f);
     SetTextColor(mem, RGB(0, 0, 0));
@@ -160,7 +152,7 @@ TEST_F(TextTest, MonochromeBitmapTakesTextAsBlack) {
     TextOut(mem, 0, 0, "A", 1);
     std::string s;
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) s += Pixel(mem, x, y) == 0 ? '#' : '.';
+        for (int x = 0; x < 4; ++x) s += GetPixel(mem, x, y) == 0 ? '#' : '.';
     EXPECT_EQ(s, "#.#." ".#.." "#.#.");
     SelectObject(mem, old);
     DeleteDC(mem);
@@ -186,9 +178,10 @@ TEST_F(TextTest, ExtTextOutClipsAndFillsItsRectangle) {
               "wwwwww/");
     // Without ETO_CLIPPED the text runs past the rectangle; the DC's clip
     // still holds.
-    Whiten(dc, 24, 12);
+    PatBlt(dc, 0, 0, 24, 12, WHITENESS);
     IntersectClipRect(dc, 0, 0, 5, 12);
     EXPECT_TRUE(ExtTextOut(dc, 1, 1, 0, &r, "AB", 2, nullptr));
+    SelectClipRgn(dc, 0);
     EXPECT_EQ(Screen(7, 2), "wwwwwww/" "wrwrrww/");
 }
 
@@ -206,15 +199,15 @@ TEST_F(TextTest, AlignmentAndCurrentPosition) {
         {TA_LEFT | TA_BASELINE, 10, 3}, {TA_LEFT | TA_BOTTOM, 10, 2},
     };
     for (const Case& c : cases) {
-        Whiten(dc, 24, 12);
+        PatBlt(dc, 0, 0, 24, 12, WHITENESS);
         SetTextAlign(dc, c.align);
         TextOut(dc, 10, 6, "B", 1);
-        EXPECT_EQ(Pixel(dc, c.x, c.y), 0u) << c.align;
-        EXPECT_EQ(Pixel(dc, c.x - 1, c.y), RGB(255, 255, 255)) << c.align;
-        EXPECT_EQ(Pixel(dc, c.x, c.y - 1), RGB(255, 255, 255)) << c.align;
+        EXPECT_EQ(GetPixel(dc, c.x, c.y), 0u) << c.align;
+        EXPECT_EQ(GetPixel(dc, c.x - 1, c.y), RGB(255, 255, 255)) << c.align;
+        EXPECT_EQ(GetPixel(dc, c.x, c.y - 1), RGB(255, 255, 255)) << c.align;
     }
     // TA_UPDATECP draws at the current position and moves it on.
-    Whiten(dc, 24, 12);
+    PatBlt(dc, 0, 0, 24, 12, WHITENESS);
     SetTextAlign(dc, TA_UPDATECP);
     MoveTo(dc, 2, 0);
     TextOut(dc, 99, 99, "B", 1);
@@ -321,14 +314,14 @@ TEST_F(TextTest, FontFilesAddAndRemove) {
 
     // A second add counts a reference; removal by the bare file name.
     EXPECT_EQ(AddFontResource(ProbeFile().c_str()), 4);
-    EXPECT_TRUE(RemoveFontResource("PROBE.FON"));
+    EXPECT_TRUE(RemoveFontResource((std::to_string(getpid()) + "_PROBE.FON").c_str()));
     GetTextFace(dc, sizeof face, face);
     EXPECT_STREQ(face, "Probe");
     EXPECT_TRUE(RemoveFontResource(ProbeFile().c_str()));
     // The font selected before now maps to another face.
     GetTextFace(dc, sizeof face, face);
     EXPECT_STRNE(face, "Probe");
-    EXPECT_FALSE(RemoveFontResource("PROBE.FON"));
+    EXPECT_FALSE(RemoveFontResource((std::to_string(getpid()) + "_probe.fon").c_str()));
 
     // The platform's drive and backslash form of a path.
     std::string dos = "C:" + ProbeFile();
@@ -342,7 +335,9 @@ TEST_F(TextTest, FontFilesAddAndRemove) {
     // Missing files and files that are not font files add nothing.
     EXPECT_EQ(AddFontResource((testing::TempDir() + "missing.fon").c_str()), 0);
     std::vector<uint8_t> junk(300, 0x4D);
-    EXPECT_EQ(AddFontResource(WriteFile("junk.fon", junk).c_str()), 0);
+    std::string junkFile = WriteFile("junk.fon", junk);
+    EXPECT_EQ(AddFontResource(junkFile.c_str()), 0);
+    std::remove(junkFile.c_str());
     EXPECT_EQ(AddFontResource(""), 0);
 }
 
@@ -413,7 +408,7 @@ TEST_F(TextTest, DrawTextPixels) {
               "wwwkkwwww/" "wwwkkwwww/" "wwwwwwwww/" "wwwwwwwww/");
     // Word wrap, right alignment, the prefix underline and clipping to the
     // rectangle's bottom.
-    Whiten(dc, 24, 12);
+    PatBlt(dc, 0, 0, 24, 12, WHITENESS);
     RECT w{0, 0, 8, 6};
     EXPECT_EQ(DrawText(dc, "&AB B", -1, &w, DT_WORDBREAK | DT_RIGHT), 8);
     EXPECT_EQ(Screen(9, 8),
@@ -461,5 +456,3 @@ TEST(PlatformFonts, ProgramFacesMatchExactly) {
 }
 
 }  // namespace
-
-#endif
