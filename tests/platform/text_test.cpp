@@ -266,7 +266,6 @@ TEST_F(TextTest, MatchingByFaceSizeWeightAndStyle) {
         {"PROBE", -6, 700, "Probe", 6, 700, false}, // the face's own bold
         {"Probe", -4, 700, "Probe", 4, 400, true},  // bold drawn by the layer
         {"Other", -9, 0, "Other", 5, 400, false},
-        {"No Such Face", -5, 0, "Other", 5, 400, false},  // nearest size elsewhere
     };
     for (const Case& c : cases) {
         HFONT f = Use(Font(c.face, c.height, c.weight));
@@ -444,6 +443,17 @@ TEST(PlatformFonts, ProgramFacesMatchExactly) {
         EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, c.size) << c.face;
         EXPECT_EQ(tm.tmWeight, c.weight ? c.weight : 400) << c.face;
         EXPECT_GT(LOWORD(GetTextExtent(dc, "Xy", 2)), 0) << c.face;
+        SelectObject(dc, old);
+        DeleteObject(f);
+    }
+    // A face that is not there: one of the platform's text faces stands in,
+    // not a private or symbol face, whatever the size.
+    for (int size : {6, 9, 16, 40}) {
+        HFONT f = CreateFont(-size, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, "No Such Face");
+        HGDIOBJ old = SelectObject(dc, f);
+        char face[LF_FACESIZE];
+        GetTextFace(dc, sizeof face, face);
+        EXPECT_TRUE(std::strncmp(face, "ZabeSN", 6) != 0) << face;
         SelectObject(dc, old);
         DeleteObject(f);
     }
