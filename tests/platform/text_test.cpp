@@ -385,6 +385,8 @@ TEST_F(TextTest, DrawTextLayout) {
         {"&A&&B", 0, 12, 4, 7},                    // prefix marks dropped
         {"&A&&B", DT_NOPREFIX, 12, 4, 11},
         {"", 0, 12, 0, 0},
+        {"A\tB", DT_EXPANDTABS, 40, 4, 18},      // tab stops 8 average widths apart
+        {"A\tB", 0, 40, 4, 7},                   // else a tab is a character
     };
     for (const Case& c : cases) {
         RECT r{0, 0, c.width, 100};
