@@ -47,6 +47,8 @@ protected:
         ReleaseDC(0, screen);
     }
     gdi::BitmapObj& Bits() { return *gdi::Get<gdi::BitmapObj>(bitmap); }
+    // The colour of a pixel of the bitmap, whatever the clip.
+    COLORREF At(int x, int y) { return gdi::PixelToRgb(Bits().format, gdi::ReadPixel(Bits(), x, y)); }
 
     static constexpr int W = 21, H = 9;
     HDC screen = 0, dc = 0;
