@@ -1,0 +1,115 @@
+// The renderer's per-object cache (RenderNode) and per-face record (O_Face):
+// their fields, in the order of the records. The world model fills them when
+// objects are built, moved or recoloured; the frame code reads them.
+//
+// Normals are unit vectors times 256 in three signed 16-bit values. Side 0 of
+// a face is the inside, side 2 the outside.
+#pragma once
+
+#include <cstdint>
+
+#include "core/object.h"
+#include "core/types.h"
+
+class O_Array;
+class O_Object3D;
+class O_Surface;
+class O_DepthList;
+class O_Placement;
+
+// Sides of a face as the Observer sees it (O_Face::facing).
+constexpr uint8_t FACING_NONE = 0;
+constexpr uint8_t FACING_INSIDE = 1;   // side 0
+constexpr uint8_t FACING_OUTSIDE = 2;  // side 2
+constexpr uint8_t FACING_EDGE_ON = 3;
+
+// Shade-table rows; the last one is used for a side without lights.
+constexpr int16_t SHADE_LEVELS = 32;
+
+// A plain record, zero-filled by the world model.
+struct RenderNode {
+    O_Object3D* object = nullptr;
+    O_Array* childList = nullptr;     // RenderNode*, element 4, grow 4; made on first use
+    O_Array* faceList = nullptr;      // O_Face*
+    int16_t objectBox[6] = {};        // min x, y, z, max x, y, z in the object frame
+    int16_t worldBox[6] = {};         // the same in world space, whole units
+    int16_t objectCentre[3] = {};
+    int16_t worldCentre[3] = {};
+    int16_t radius = 0;               // 0 without faces
+    uint8_t mirror = 0;               // odd number of negative world scale factors
+    uint16_t visitStamp = 0;
+    uint16_t depthListStamp = 0;
+    uint16_t openingStamp = 0;
+    int32_t screenMin[3] = {};        // projected x, camera depth (1/64 units), projected y
+    int32_t screenMax[3] = {};
+    int16_t centreDepth = 0;
+    int8_t outcode = 0;               // negative when culled
+    uint8_t visible = 0;
+    O_Array* contactList = nullptr;   // 16-byte contact records, grow 4
+    int16_t sortIndex = 0;
+    int16_t fixIndex = 0;
+    O_DepthList* depthList = nullptr; // visible children, farthest first
+    int16_t drawnCount = 0;
+};
+
+class O_Face : public O_Object {
+public:
+    // Stores node, surface and index, copies the index list, computes the
+    // normal: 0, or -1 when no normal could be computed (or memory ran out).
+    int16_t Init(RenderNode* owner, O_Surface* faceSurface, int16_t index, const O_Array* indices);
+    // Frees the index list, the work list, the outline and the texture lists
+    // the face holds, then the face.
+    void Delete();
+
+    // The outward normal from the object, else from the polygon: 0 or -1.
+    int16_t ComputeNormal();
+    // (x, y, z) scaled to length 256 in 16 bits; (0, 0, 0) for a null vector.
+    static void UnitNormal(int16_t out[3], int32_t x, int32_t y, int32_t z);
+    // The world normal through the temporary placements of a world update
+    // (each may be null); no translation.
+    void TransformGeometry(const O_Placement* scale, const O_Placement* shear,
+                           const O_Placement* rotation);
+    // Transforms the normal, resolves the colours and, when the node's mirror
+    // flag changed, reverses the polygon.
+    void Update(const O_Placement* scale, const O_Placement* shear, const O_Placement* rotation,
+                bool mirrorChanged);
+    // Plain colours and material from the surface or the object, lit colours
+    // and shade rows from the lights.
+    void ResolveColours();
+    // Widens an integer box by the polygon's local (mode 1) or world vertices,
+    // minima rounded down and maxima up.
+    void ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const;
+    // Frees the 2-D outline list.
+    void DropOutline();
+
+    int32_t VertexCount() const;
+    uint16_t VertexIndex(int32_t i) const;
+
+    RenderNode* node = nullptr;
+    O_Surface* surface = nullptr;     // none for faces without a surface object
+    int16_t surfaceIndex = 0;
+    O_Array* vertexIndices = nullptr; // uint16_t indices into the object's vertex lists
+    Colour colourSide0 = {};
+    Colour colourSide2 = {};
+    int16_t objectNormal[3] = {};     // unit normal x 256, object frame, outward
+    int16_t worldNormal[3] = {};      // unit normal x 256, world
+    Colour litColourSide0 = {};
+    Colour litColourSide2 = {};
+    uint16_t material = 0;
+    O_Array* outline = nullptr;       // 2-D Fixed points in the surface plane, on demand
+    O_Array* textureCoords[2] = {};   // side 0, side 2: 8-byte (u, v) pairs
+    O_Array* clippedTextureCoords[2] = {};
+    const uint8_t* shadeRow[2] = {};  // 168-byte shade-table rows of side 0, side 2
+    O_Array* clippedList = nullptr;   // the index list to draw this frame
+    O_Array* workList = nullptr;      // clipping buffer, uint16_t, grow 4
+    uint8_t facing = FACING_NONE;
+    uint8_t clippedAway = 0;
+    // The shade levels behind shadeRow (row 31 without lights), kept so the
+    // rows can be looked up once the shade tables exist.
+    int16_t shadeLevel[2] = {};
+};
+
+// Where the shade tables start: 32 rows of 168 bytes; null until the raster
+// back end builds them (the rows then stay null).
+extern const uint8_t* ShadeTableBase;
+constexpr int32_t SHADE_ROW_BYTES = 168;

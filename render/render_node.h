@@ -1,0 +1,67 @@
+// Upkeep of the renderer's per-object caches (RenderNode, render/face.h): the
+// world model calls these when objects are built, moved or recoloured.
+// A node is allocated zero-filled (RenderNodeNew) and bound with
+// RenderNodeInit. Boxes are min x, y, z, max x, y, z in whole units.
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/fixed.h"
+#include "render/face.h"
+
+class O_Face;
+class O_Object3D;
+class O_Surface;
+
+// Box index helpers: min x, y, z at 0..2, max x, y, z at 3..5.
+constexpr int16_t BOX_EMPTY_MIN = 32767;
+constexpr int16_t BOX_EMPTY_MAX = -32768;
+
+// Modes of the bounds operations.
+constexpr int16_t BOUNDS_LOCAL = 1;
+constexpr int16_t BOUNDS_WORLD = 2;
+
+
+// One contact with a touching node of the same container: the other node,
+// then a point and a normal scaled to 256.
+struct ContactRecord {
+    RenderNode* node;
+    int16_t point[3];
+    int16_t normal[3];
+};
+
+// A zero-filled node from the pool, or null.
+RenderNode* RenderNodeNew();
+// Binds the object and makes the face list; every other field cleared.
+void RenderNodeInit(RenderNode* node, O_Object3D* object);
+// Frees the child list, every face record, the face list, the contacts and the
+// depth list, then the node.
+void RenderNodeFree(RenderNode* node);
+
+// A face for the surface index from a copy of the index list; a face without a
+// normal is discarded. The surface, when given, is told of its face record.
+void RenderNodeAddFace(RenderNode* node, const O_Array* indices, int16_t surfaceIndex,
+                       O_Surface* surface);
+// BOUNDS_LOCAL: the object box and centre from the faces' local vertices;
+// otherwise the world box, centre and radius from the world vertices.
+void RenderNodeComputeBounds(RenderNode* node, int16_t mode);
+// Widens the box by the node's object box (BOUNDS_LOCAL) or world box.
+void RenderNodeUnionBounds(const RenderNode* node, int16_t min[3], int16_t max[3], int16_t mode);
+// Mirror flag and face normals from the object's world placement.
+void RenderNodeUpdateWorld(RenderNode* node);
+O_Face* RenderNodeFindFace(const RenderNode* node, int16_t surfaceIndex);
+// Re-resolves the colours of every face.
+void RenderNodeRefreshColours(RenderNode* node);
+// Frees every face's 2-D outline list.
+void RenderNodeDropOutlines(RenderNode* node);
+// Removes and deletes every face whose object normal is (0, 0, 0).
+void RenderNodeDropEmptyFaces(RenderNode* node);
+
+// Child nodes: the nodes of the objects standing inside this one.
+void RenderNodeAddChildren(RenderNode* node, O_Object3D* object);
+void RenderNodeRemoveChild(RenderNode* node, O_Object3D* object);
+
+// Contacts between nodes of one container.
+void RenderNodeContact(RenderNode* node, RenderNode* other);
+void RenderNodeClearContacts(RenderNode* node);

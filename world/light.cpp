@@ -1,0 +1,231 @@
+#include "world/light.h"
+
+#include "core/fields.h"
+#include "core/stream.h"
+
+namespace {
+
+// A saved 16.16 value back to 8.8, halves rounding up. Computed in 64 bits and
+// saturated, because a file can hold any 32-bit value.
+int16_t FixedTo88(int32_t v) {
+    int64_t r = (int64_t(v) + 128) >> 8;
+    if (r > INT16_MAX) return INT16_MAX;
+    if (r < INT16_MIN) return INT16_MIN;
+    return int16_t(r);
+}
+
+int32_t From88(int16_t v) { return int32_t(uint32_t(int32_t(v)) << 8); }
+
+}  // namespace
+
+void O_Light::Init() {
+    dx = 0;
+    dy = 0;
+    dz = 256;
+    red = green = blue = 0x8000;
+    brightness = 256;
+    on = 1;
+}
+
+O_Light* O_Light::Clone() const {
+    O_Light* light = new O_Light;
+    if (!light) return nullptr;
+    light->dx = dx;
+    light->dy = dy;
+    light->dz = dz;
+    light->red = red;
+    light->green = green;
+    light->blue = blue;
+    light->brightness = brightness;
+    light->on = on;
+    return light;
+}
+
+void O_Light::SetDirection(int16_t x, int16_t y, int16_t z) {
+    dx = x;
+    dy = y;
+    dz = z;
+}
+
+void O_Light::SetColor(uint16_t r, uint16_t g, uint16_t b) {
+    red = r;
+    green = g;
+    blue = b;
+}
+
+int16_t O_Light::Serialize(O_Stream* stream) {
+    bool writing = stream->GetMode() != STREAM_READ;
+    int16_t kind = IsAmbient() ? LIGHT_KIND_AMBIENT : LIGHT_KIND_DIRECTIONAL;
+    int16_t result = stream->TransferValue(&kind, VALUE_WORD);
+    if (result != 0) return result;
+
+    int32_t direction[3] = {From88(dx), From88(dy), From88(dz)};
+    uint16_t colour[3] = {red, green, blue};
+    int32_t bright = From88(brightness);
+    // The field results after the kind word are not reported.
+    TransferField(stream, direction, FIELD_POSITION);
+    TransferField(stream, colour, FIELD_COLOR);
+    TransferField(stream, &bright, FIELD_LONG);
+    if (!writing) {
+        dx = FixedTo88(direction[0]);
+        dy = FixedTo88(direction[1]);
+        dz = FixedTo88(direction[2]);
+        red = colour[0];
+        green = colour[1];
+        blue = colour[2];
+        brightness = FixedTo88(bright);
+    }
+    return result;
+}
+
+int16_t O_Light::SerializeOnFlag(O_Stream* stream) {
+    uint16_t word = on ? 1 : 0;
+    int16_t result = stream->TransferValue(&word, VALUE_WORD);
+    if (result == 0 && stream->GetMode() == STREAM_READ) on = int16_t(word & 1);
+    return result;
+}
+
+int16_t O_Light::ReadPlain(O_Stream* stream) {
+    int16_t direction[3] = {dx, dy, dz};
+    uint16_t colour[3] = {red, green, blue};
+    int16_t result = TransferField(stream, direction, FIELD_SHORT3);
+    if (result == 0) result = TransferField(stream, colour, FIELD_COLOR);
+    if (result == 0) result = stream->TransferValue(&brightness, VALUE_WORD);
+    if (result == 0) result = stream->TransferValue(&on, VALUE_WORD);
+    dx = direction[0];
+    dy = direction[1];
+    dz = direction[2];
+    red = colour[0];
+    green = colour[1];
+    blue = colour[2];
+    return result;
+}
+
+int16_t O_LightList::Init() { return O_Array::Init(0, sizeof(O_Light*), 4); }
+
+void O_LightList::Delete() {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        O_Light* light = Get(i);
+        O_Array::Delete(i);
+        if (light) light->Delete();
+    }
+    Destroy();
+}
+
+void O_LightList::CopyTo(O_LightList* other) const {
+    for (int32_t i = 0; i < Count(); ++i) {
+        O_Light* copy = Get(i)->Clone();
+        if (!copy) return;
+        if (other->Append(copy) < 0) {
+            copy->Delete();
+            return;
+        }
+    }
+}
+
+int16_t O_LightList::Remove(O_Light* light) {
+    int32_t index = Find(&light);
+    if (index < 0) return int16_t(index);
+    return O_Array::Delete(index);
+}
+
+O_Light* O_LightList::Get(int32_t index) const {
+    O_Light** slot = At<O_Light*>(index);
+    return slot ? *slot : nullptr;
+}
+
+int16_t O_LightList::Serialize(O_Stream* stream) {
+    if (stream->GetMode() != STREAM_READ) {
+        int16_t n = int16_t(Count());
+        int16_t result = stream->TransferValue(&n, VALUE_WORD);
+        for (int32_t i = 0; result == 0 && i < Count(); ++i) result = Get(i)->Serialize(stream);
+        return result;
+    }
+    uint16_t n = 0;
+    int16_t result = stream->TransferValue(&n, VALUE_WORD);
+    // The count comes from the file: each light must actually be read, so a
+    // large count ends at the chunk's end, never in a large allocation.
+    for (uint32_t i = 0; result == 0 && i < n; ++i) {
+        O_Light* light = new O_Light;
+        if (!light) return STREAM_NO_MEMORY;
+        light->Init();
+        result = light->Serialize(stream);
+        if (result == 0 && Append(light) < 0) result = STREAM_NO_MEMORY;
+        if (result != 0) light->Delete();
+    }
+    return result;
+}
+
+int16_t O_LightList::SerializeOnFlags(O_Stream* stream) {
+    if (stream->GetMode() != STREAM_READ) {
+        int16_t n = int16_t(Count());
+        int16_t result = stream->TransferValue(&n, VALUE_WORD);
+        for (int32_t i = 0; result == 0 && i < Count(); ++i) result = Get(i)->SerializeOnFlag(stream);
+        return result;
+    }
+    uint16_t n = 0;
+    int16_t result = stream->TransferValue(&n, VALUE_WORD);
+    // Words beyond the list's lights are left unread; the chunk end skips them.
+    for (int32_t i = 0; result == 0 && i < int32_t(n) && i < Count(); ++i)
+        result = Get(i)->SerializeOnFlag(stream);
+    return result;
+}
+
+int16_t O_LightList::ReadPlain(O_Stream* stream) {
+    uint16_t n = 0;
+    int16_t result = stream->TransferValue(&n, VALUE_WORD);
+    for (uint32_t i = 0; result == 0 && i < n; ++i) {
+        O_Light* light = new O_Light;
+        if (!light) return STREAM_NO_MEMORY;
+        light->Init();
+        result = light->ReadPlain(stream);
+        if (result == 0 && Append(light) < 0) result = STREAM_NO_MEMORY;
+        if (result != 0) light->Delete();
+    }
+    return result;
+}
+
+namespace {
+
+// The Lambert sum per channel, in 64 bits: directions read from a file need
+// not have length 256, and their products would overflow 32 bits.
+struct LitSums {
+    uint64_t r = 0, g = 0, b = 0;
+};
+
+LitSums SumLights(const O_LightList* lights, Colour c, int16_t nx, int16_t ny, int16_t nz) {
+    LitSums s;
+    if (!lights) return s;
+    for (int32_t i = 0; i < lights->Count(); ++i) {
+        const O_Light* l = lights->Get(i);
+        if (!l || !l->on) continue;
+        int64_t d = int64_t(l->dx) * nx + int64_t(l->dy) * ny + int64_t(l->dz) * nz;
+        if (l->IsAmbient()) d = 0x10000;
+        if (d < 0) d = 0;
+        uint64_t ud = uint64_t(d);
+        s.r += ((uint64_t(c.red) * l->red) >> 16) * ud >> 16;
+        s.g += ((uint64_t(c.green) * l->green) >> 16) * ud >> 16;
+        s.b += ((uint64_t(c.blue) * l->blue) >> 16) * ud >> 16;
+    }
+    return s;
+}
+
+uint16_t Saturate(uint64_t v) { return v >= 0x10000 ? 0xFFFF : uint16_t(v); }
+
+}  // namespace
+
+Colour ShadeFace(const O_LightList* lights, Colour colour, int16_t nx, int16_t ny, int16_t nz) {
+    LitSums s = SumLights(lights, colour, nx, ny, nz);
+    return Colour{Saturate(s.r), Saturate(s.g), Saturate(s.b)};
+}
+
+int16_t ShadeIndex(const O_LightList* lights, int16_t levels, int16_t nx, int16_t ny, int16_t nz) {
+    Colour lit = ShadeFace(lights, Colour{0xFFFF, 0xFFFF, 0xFFFF}, nx, ny, nz);
+    // Extended precision, rounded to a double once: in plain doubles two
+    // saturating lights give 65534.999... and so row 1 instead of row 0.
+    long double y = (long double)0.299 * lit.red + (long double)0.587 * lit.green +
+                    (long double)0.114 * lit.blue;
+    double yd = double(y);
+    int32_t top = levels - 1;
+    return int16_t(top - int32_t(double(top) * yd / 65535.0));
+}
