@@ -31,8 +31,8 @@ int GetBitmapInfo(const void* data, int size, void* out) {
 
 // Where bitmap memory lies, for the pointer checks.
 std::map<uintptr_t, size_t>& Blocks() {
-    static std::map<uintptr_t, size_t> blocks;
-    return blocks;
+    static std::map<uintptr_t, size_t>* blocks = new std::map<uintptr_t, size_t>;
+    return *blocks;
 }
 
 void DestroyBitmap(void* data) {
