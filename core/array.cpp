@@ -75,6 +75,9 @@ int16_t O_Array::WriteTo(O_Stream* stream) {
 int16_t O_Array::Init(int32_t initialCount, int32_t size, int32_t step) {
     if (initialCount < 0 || size < 0 || step < 0) return ARRAY_BAD_INDEX;
     if (step == 0) step = 1;
+    // A second Init starts over rather than leaking the block.
+    PoolFree(data);
+    data = nullptr;
     elementSize = size;
     growStep = step;
     lockCount = 0;
@@ -105,15 +108,14 @@ int16_t O_Array::GrowWithGap(int32_t gap) {
     if (lockCount > 0) return ARRAY_LOCKED;
     int64_t cap = int64_t(capacity) + growStep;
     if (cap > INT32_MAX || cap * elementSize > MAX_BYTES) return ARRAY_NO_MEMORY;
-    void* block = AllocateBlock(cap * elementSize);
+    // Resizing keeps the used bytes (in place where the pool can), so only the
+    // elements after the gap still move.
+    void* block = PoolResize(data, size_t(cap * elementSize));
     if (!block) return ARRAY_NO_MEMORY;
-    auto* to = static_cast<uint8_t*>(block);
-    int64_t before = int64_t(gap) * elementSize;
-    MoveBytes(to, data, before);
-    MoveBytes(to + before + elementSize, Bytes() + before, int64_t(bytesUsed) - before);
-    PoolFree(data);
     data = block;
     capacity = int32_t(cap);
+    int64_t before = int64_t(gap) * elementSize;
+    MoveBytes(Bytes() + before + elementSize, Bytes() + before, int64_t(bytesUsed) - before);
     return ARRAY_OK;
 }
 
@@ -181,10 +183,8 @@ int16_t O_Array::SetCount(int32_t n) {
     if (n > capacity) {
         int64_t cap = CapacityFor(n, growStep, elementSize);
         if (cap < 0) return ARRAY_NO_MEMORY;
-        void* block = AllocateBlock(cap * elementSize);
+        void* block = PoolResize(data, size_t(cap * elementSize));
         if (!block) return ARRAY_NO_MEMORY;
-        if (count > 0) HugeCopy(block, data, bytesUsed);
-        PoolFree(data);
         data = block;
         capacity = int32_t(cap);
     }

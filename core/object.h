@@ -11,6 +11,10 @@
 //
 // Fields of O_ classes carry zero default initialisers, so the zero fill holds
 // whatever the compiler assumes about storage before a constructor runs.
+// Constructors do no other work: Init does. The destructor is not the way to
+// end an object made with new (Destroy is); O_Array and O_Stream also free
+// their blocks in their destructors, so they can live on the stack or inside
+// another object, never being Destroyed.
 #pragma once
 
 #include <cstddef>

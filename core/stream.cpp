@@ -8,21 +8,34 @@
 
 namespace {
 
+// Transfers of up to 8 bytes (typed values) copy byte by byte, larger ones
+// with a block copy; a caller's buffer may lie in the stream's own bytes.
 void MoveBytes(void* destination, const void* source, int64_t n) {
-    if (n > 0) std::memmove(destination, source, size_t(n));
+    if (n <= 8) {
+        auto* to = static_cast<uint8_t*>(destination);
+        auto* from = static_cast<const uint8_t*>(source);
+        if (reinterpret_cast<uintptr_t>(to) <= reinterpret_cast<uintptr_t>(from)) {
+            for (int64_t k = 0; k < n; ++k) to[k] = from[k];
+        } else {
+            for (int64_t k = n - 1; k >= 0; --k) to[k] = from[k];
+        }
+        return;
+    }
+    std::memmove(destination, source, size_t(n));
 }
 
 void ZeroBytes(void* at, int64_t n) {
     if (n > 0) std::memset(at, 0, size_t(n));
 }
 
-void ReverseBytes(uint8_t* bytes, int n) { std::reverse(bytes, bytes + n); }
-
 int32_t ClampToPosition(int64_t value) { return int32_t(std::min<int64_t>(value, INT32_MAX)); }
 
 }  // namespace
 
 int16_t O_Stream::Init(int16_t newMode) {
+    // A second Init starts over rather than leaking the blocks.
+    if (buffer) buffer->Destroy();
+    if (chunkStack) chunkStack->Destroy();
     mode = newMode;
     countOnly = 0;
     position = 0;
@@ -38,6 +51,11 @@ void O_Stream::Destroy() {
     if (chunkStack) chunkStack->Destroy();
     buffer = chunkStack = nullptr;
     O_Object::Destroy();
+}
+
+O_Stream::~O_Stream() {
+    if (buffer) buffer->Destroy();
+    if (chunkStack) chunkStack->Destroy();
 }
 
 int16_t O_Stream::EnsureBuffer() {
@@ -75,8 +93,12 @@ int16_t O_Stream::Transfer(void* bytes, int32_t count) {
         if (length < end) {
             int16_t result = buffer->SetCount(int32_t(end));
             if (result != ARRAY_OK) return result;
-            // A write past the end leaves no undefined gap bytes.
-            ZeroBytes(static_cast<uint8_t*>(buffer->Data()) + length, end - length);
+            // New bytes that this write does not fill (a gap before the
+            // position, or all of them when only counting) become zeros,
+            // never undefined bytes that would reach a file.
+            auto* base = static_cast<uint8_t*>(buffer->Data());
+            int64_t unwritten = countOnly ? end : position;
+            ZeroBytes(base + length, unwritten - length);
         }
         if (!countOnly) MoveBytes(static_cast<uint8_t*>(buffer->Data()) + position, bytes, count);
         position = int32_t(end);
@@ -155,18 +177,27 @@ int16_t O_Stream::Kind() { return STREAM_KIND_MEMORY; }
 
 namespace {
 
-// Moves a value of `size` bytes stored in the given byte order. The caller's
-// variable is only read in write mode and only stored in read mode, so a
-// written value may be const.
-int16_t TransferOrdered(O_Stream* stream, void* value, int size, bool bigEndian) {
-    uint8_t local[8];
-    std::memcpy(local, value, size_t(size));
+template <class U>
+U SwapBytes(U v) {
+    if constexpr (sizeof(U) == 2) return U(__builtin_bswap16(v));
+    if constexpr (sizeof(U) == 4) return U(__builtin_bswap32(v));
+    if constexpr (sizeof(U) == 8) return U(__builtin_bswap64(v));
+}
+
+// Moves a value of sizeof(U) bytes stored in the given byte order. The
+// caller's variable is only read in write mode and only stored in read mode,
+// so a written value may be const; a short read stores what arrived, in
+// place, as the bytes of the value would lie in the stream.
+template <class U>
+int16_t TransferOrdered(O_Stream* stream, void* value, bool bigEndian) {
     bool reverse = bigEndian != (std::endian::native == std::endian::big);
-    if (reverse) ReverseBytes(local, size);
-    int16_t result = stream->Transfer(local, size);
+    U local;
+    std::memcpy(&local, value, sizeof(U));
+    if (reverse) local = SwapBytes(local);
+    int16_t result = stream->Transfer(&local, sizeof(U));
     if (stream->GetMode() == STREAM_READ) {
-        if (reverse) ReverseBytes(local, size);
-        std::memcpy(value, local, size_t(size));
+        if (reverse) local = SwapBytes(local);
+        std::memcpy(value, &local, sizeof(U));
     }
     return result;
 }
@@ -176,13 +207,13 @@ int16_t TransferOrdered(O_Stream* stream, void* value, int size, bool bigEndian)
 int16_t O_Stream::TransferValue(void* value, int16_t kind, int32_t capacity) {
     switch (kind) {
         case VALUE_BYTE: return Transfer(value, 1);
-        case VALUE_WORD: return TransferOrdered(this, value, 2, true);
-        case VALUE_LONG: return TransferOrdered(this, value, 4, true);
-        case VALUE_DOUBLE: return TransferOrdered(this, value, 8, true);
+        case VALUE_WORD: return TransferOrdered<uint16_t>(this, value, true);
+        case VALUE_LONG: return TransferOrdered<uint32_t>(this, value, true);
+        case VALUE_DOUBLE: return TransferOrdered<uint64_t>(this, value, true);
         case VALUE_STRING: return TransferString(static_cast<uint8_t*>(value), capacity);
-        case VALUE_WORD_LE: return TransferOrdered(this, value, 2, false);
-        case VALUE_LONG_LE: return TransferOrdered(this, value, 4, false);
-        case VALUE_DOUBLE_LE: return TransferOrdered(this, value, 8, false);
+        case VALUE_WORD_LE: return TransferOrdered<uint16_t>(this, value, false);
+        case VALUE_LONG_LE: return TransferOrdered<uint32_t>(this, value, false);
+        case VALUE_DOUBLE_LE: return TransferOrdered<uint64_t>(this, value, false);
         default: return STREAM_BAD_KIND;
     }
 }
@@ -311,8 +342,9 @@ void O_Stream::PopChunk() {
 int32_t O_Stream::ChunkBytesLeft() {
     int32_t length = 0;
     GetLength(&length);
-    int64_t room = std::max<int64_t>(0, int64_t(length) - GetPosition());
-    int64_t left = chunkLength == NO_CHUNK ? room : int64_t(chunkStart) + chunkLength - GetPosition();
+    int64_t at = GetPosition();
+    int64_t room = at < 0 ? 0 : std::max<int64_t>(0, length - at);
+    int64_t left = chunkLength == NO_CHUNK ? room : int64_t(chunkStart) + chunkLength - at;
     return int32_t(std::clamp<int64_t>(left, 0, room));
 }
 

@@ -134,6 +134,9 @@ public:
     // The byte buffer of a memory stream; null before the first byte.
     O_Array* Buffer() const { return buffer; }
 
+    // A stream on the stack or inside another object is ended here, not by Destroy.
+    ~O_Stream() override;
+
 protected:
     // Where reads stop: the end of the current chunk (or of the stream at top
     // level), never beyond the stream's `length`; in 64 bits.

@@ -37,7 +37,29 @@ void* TryAllocate(Pool& pool, size_t bytes, bool zeroFill) {
     return header + 1;
 }
 
+void* TryResize(Pool& pool, BlockHeader* header, size_t bytes) {
+    if (bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
+    if (pool.budgetLeft >= 0 && uint64_t(bytes) > uint64_t(pool.budgetLeft)) return nullptr;
+    size_t old = header->bytes;
+    auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + bytes));
+    if (!moved) return nullptr;
+    if (pool.budgetLeft >= 0) pool.budgetLeft -= int64_t(bytes);
+    moved->bytes = bytes;
+    pool.usedBytes = pool.usedBytes - old + bytes;
+    return moved + 1;
+}
+
 }  // namespace
+
+void* PoolResize(void* block, size_t bytes) {
+    if (!block) return PoolAllocate(bytes, false);
+    Pool& pool = DefaultPool();
+    auto* header = static_cast<BlockHeader*>(block) - 1;
+    for (int attempt = 1;; ++attempt) {
+        if (void* moved = TryResize(pool, header, bytes)) return moved;
+        if (!pool.handler || !pool.handler(bytes, attempt)) return nullptr;
+    }
+}
 
 void* PoolAllocate(size_t bytes, bool zeroFill) {
     Pool& pool = DefaultPool();

@@ -18,6 +18,12 @@ using PoolFailureHandler = int (*)(size_t bytes, int attempt);
 // gives a valid, unique block (not null), so empty element blocks are no failure.
 void* PoolAllocate(size_t bytes, bool zeroFill);
 
+// Resizes a block of PoolAllocate (null: a new block), keeping its first
+// bytes; bytes beyond the old size are undefined. Null on failure, and the
+// old block is then untouched. The budget counts the whole new size, as for a
+// new block. Growing in place spares large buffers a copy per growth.
+void* PoolResize(void* block, size_t bytes);
+
 // Frees a block of PoolAllocate; null is ignored.
 void PoolFree(void* block);
 

@@ -161,7 +161,7 @@ TEST(ServiceFakes, EveryTransferAdvancesTheBusyCursor) {
     int32_t value = 0;
     for (int k = 0; k < 100; ++k) stream->TransferValue(&value, VALUE_LONG);
     EXPECT_EQ(fakes->cursorCalls, 100);
-    // Two tick readings per call after the first (which reads twice too).
+    // The clock moves one tick per reading, so the animation gets going.
     ASSERT_FALSE(fakes->shownCursors.empty());
     EXPECT_EQ(fakes->shownCursors.front(), CURSOR_BUSY);
     stream->Destroy();

@@ -65,13 +65,35 @@ TEST_F(Pool, BudgetFailsAllocationsPastItsBytes) {
     void* b = PoolAllocate(40, true);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(PoolFreeBytes(), 0u);
-    EXPECT_NE(PoolAllocate(0, false), nullptr) << "an empty block fits any budget";
+    void* empty = PoolAllocate(0, false);
+    EXPECT_NE(empty, nullptr) << "an empty block fits any budget";
+    PoolFree(empty);
     PoolFree(b);
     PoolSetBudget(-1);
     EXPECT_EQ(PoolBudgetLeft(), -1);
     void* c = PoolAllocate(1000, false);
     EXPECT_NE(c, nullptr);
     PoolFree(c);
+}
+
+TEST_F(Pool, ResizeKeepsTheBytesAndAFailureKeepsTheBlock) {
+    uint64_t bytes = PoolUsedBytes();
+    auto* block = static_cast<uint8_t*>(PoolAllocate(16, false));
+    for (int i = 0; i < 16; ++i) block[i] = uint8_t(i);
+    block = static_cast<uint8_t*>(PoolResize(block, 1 << 20));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(PoolBlockSize(block), size_t(1) << 20);
+    EXPECT_EQ(PoolUsedBytes(), bytes + (1 << 20));
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(block[i], i);
+    PoolSetBudget((1 << 21) - 1);
+    EXPECT_EQ(PoolResize(block, 1 << 21), nullptr);
+    EXPECT_EQ(block[15], 15) << "the old block is untouched";
+    EXPECT_EQ(PoolBudgetLeft(), (1 << 21) - 1);
+    PoolFree(block);
+    EXPECT_EQ(PoolUsedBytes(), bytes);
+    void* fresh = PoolResize(nullptr, 8);
+    EXPECT_NE(fresh, nullptr);
+    PoolFree(fresh);
 }
 
 struct HandlerLog {

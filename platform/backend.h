@@ -1,0 +1,54 @@
+// The backend behind the layer: it shows the desktop framebuffer, delivers
+// host input and says whether a display exists. `headless` keeps everything
+// in memory for tests; others show the screen on the host.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The desktop framebuffer as a backend sees it.
+struct ScreenFrame {
+    const uint8_t* bits;        // top-down rows
+    int width;
+    int height;
+    int rowBytes;               // all planes of one row
+    int widthBytes;             // one plane of one row
+    int planes;
+    int bitsPixel;              // per plane
+    const PALETTEENTRY* colours;  // the colour of each index of indexed formats, else null
+    RECT dirty;                 // the part that changed since the last present
+};
+
+// One piece of host input, in screen coordinates.
+struct InputEvent {
+    enum Kind : uint8_t { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Char, DropFiles, Quit };
+    Kind kind;
+    uint8_t button;      // 1 left, 2 right, 3 middle
+    uint16_t key;        // virtual key code
+    uint16_t modifiers;  // MK_ bits of the mouse messages
+    int16_t x;
+    int16_t y;
+    uint32_t character;  // Char: the character
+    uint32_t time;       // milliseconds
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    virtual bool HasDisplay() const = 0;
+    virtual void Present(const ScreenFrame& frame) = 0;
+    // The next waiting input; false when there is none.
+    virtual bool NextInput(InputEvent* out) = 0;
+    virtual void PlaySound(const void* wave, size_t bytes) {}
+};
+
+// The backend in use: the one installed, else chosen by ZS_BACKEND and the
+// availability of a display (only `headless` exists so far).
+Backend* CurrentBackend();
+// Installs a backend (not owned); null returns to the default choice.
+void SetBackend(Backend* backend);
+// Hands the screen to the backend; dirty null means all of it.
+void PresentScreen(const RECT* dirty);

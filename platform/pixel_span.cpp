@@ -1,0 +1,110 @@
+// The span writer: every shape, brush fill and glyph ends up here, painting
+// runs of one row in any pixel format through a binary raster operation.
+#include "platform/pixel_format.h"
+
+#include <cstring>
+
+namespace gdi {
+
+namespace {
+
+template <PixelFormat F>
+uint32_t PaintAt(const SpanPaint& p, int x, int y) {
+    switch (p.kind) {
+    case SpanPaint::Solid: return p.solid;
+    case SpanPaint::MonoPattern: {
+        int row = (y - p.orgY) & 7, col = (x - p.orgX) & 7;
+        return ((p.mono[row] >> (7 - col)) & 1) ? p.back : p.fore;
+    }
+    case SpanPaint::ColourPattern: return p.colour[((y - p.orgY) & 7) * 8 + ((x - p.orgX) & 7)];
+    }
+    return 0;
+}
+
+// Solid copies of whole-byte pixels, the common case of every fill.
+template <PixelFormat F>
+bool FillSolidCopy(uint8_t* row, int x0, int x1, uint32_t v) {
+    constexpr int bpp = WholeBytesPerPixel(F);
+    if constexpr (bpp == 1) {
+        std::memset(row + x0, int(v & 0xFF), size_t(x1 - x0));
+        return true;
+    } else if constexpr (bpp == 2) {
+        for (int x = x0; x < x1; ++x) Pixels<F>::Put(row, x, 0, v);
+        return true;
+    } else if constexpr (bpp == 4) {
+        uint32_t word = v & 0xFFFFFF;
+        uint8_t* p = row + 4 * x0;
+        for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, &word, 4);
+        return true;
+    } else if constexpr (bpp == 3) {
+        for (int x = x0; x < x1; ++x) Pixels<F>::Put(row, x, 0, v);
+        return true;
+    }
+    return false;
+}
+
+template <PixelFormat F>
+void FillSpanOf(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, int rop2) {
+    using P = Pixels<F>;
+    uint8_t* row = bm.Row(y);
+    const int wb = bm.widthBytes;
+    if (rop2 == R2_NOP) return;
+    if (paint.kind == SpanPaint::Solid) {
+        if (rop2 == R2_COPYPEN && FillSolidCopy<F>(row, x0, x1, paint.solid)) return;
+        for (int x = x0; x < x1; ++x) {
+            uint32_t d = P::Get(row, x, wb);
+            P::Put(row, x, wb, ApplyRop2(rop2, paint.solid, d, P::MASK));
+        }
+        return;
+    }
+    for (int x = x0; x < x1; ++x) {
+        uint32_t s = PaintAt<F>(paint, x, y);
+        uint32_t d = rop2 == R2_COPYPEN ? 0 : P::Get(row, x, wb);
+        P::Put(row, x, wb, ApplyRop2(rop2, s, d, P::MASK));
+    }
+}
+
+template <PixelFormat F>
+void MaskRow(BitmapObj& bm, int y, int x0, int x1, int maskX, const uint8_t* bits, uint32_t ink,
+             uint32_t paper, bool opaque) {
+    using P = Pixels<F>;
+    uint8_t* row = bm.Row(y);
+    for (int x = x0; x < x1; ++x) {
+        int m = x - maskX;
+        bool set = (bits[m >> 3] >> (7 - (m & 7))) & 1;
+        if (set) P::Put(row, x, bm.widthBytes, ink);
+        else if (opaque) P::Put(row, x, bm.widthBytes, paper);
+    }
+}
+
+}  // namespace
+
+void FillSpanRaw(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, int rop2) {
+    if (x0 >= x1) return;
+    WithFormat(bm.format, [&](auto tag) { FillSpanOf<decltype(tag)::value>(bm, y, x0, x1, paint, rop2); });
+}
+
+void FillSpan(DcObj* dc, int y, int x0, int x1, const SpanPaint& paint, int rop2) {
+    BitmapObj& bm = *dc->surface;
+    WithFormat(bm.format, [&](auto tag) {
+        ForEachClipSpan(dc, y, x0, x1, [&](int a, int b) {
+            FillSpanOf<decltype(tag)::value>(bm, y, a, b, paint, rop2);
+        });
+    });
+}
+
+void DrawMonoMask(DcObj* dc, int x, int y, const uint8_t* bits, int stride, int width, int height,
+                  uint32_t ink, uint32_t paper, bool opaque) {
+    if (!bits || width <= 0 || height <= 0) return;
+    BitmapObj& bm = *dc->surface;
+    WithFormat(bm.format, [&](auto tag) {
+        for (int r = 0; r < height; ++r) {
+            const uint8_t* rowBits = bits + size_t(r) * size_t(stride);
+            ForEachClipSpan(dc, y + r, x, x + width, [&](int a, int b) {
+                MaskRow<decltype(tag)::value>(bm, y + r, a, b, x, rowBits, ink, paper, opaque);
+            });
+        }
+    });
+}
+
+}  // namespace gdi

@@ -1,0 +1,119 @@
+#include "raster/fill_spans.h"
+
+namespace {
+
+// Plane k's word for a 16-bit half: bit k of nibble (x AND 3) for every pixel x,
+// the nibbles taken from the most significant down, leftmost pixel in bit 7.
+uint32_t PlaneWord(uint32_t half, int k) {
+    uint32_t byte = 0;
+    for (int x = 0; x < 8; ++x) {
+        uint32_t nibble = (half >> (12 - 4 * (x & 3))) & 0xF;
+        if ((nibble >> k) & 1) byte |= 0x80u >> x;
+    }
+    return byte * 0x01010101u;
+}
+
+template <PixelFormat F, bool Door>
+void FillWords(uint8_t* first, int firstIndex, int count, uint32_t w, int parity) {
+    using T = PixelTraits<F>;
+    constexpr int p = T::pixelsPerWord;
+    const uint32_t door = Door ? T::doorKeep[parity & 1] : 0;
+    auto merge = [w](uint8_t* at, uint32_t keep) {
+        StoreWord(at, (LoadWord(at) & keep) | (w & ~keep));
+    };
+    int e = firstIndex + count;
+    if (e <= p) {
+        merge(first, T::leftMask[firstIndex] | (e < p ? T::rightMask[e] : 0) | door);
+        return;
+    }
+    int lastWord = e / p, endIndex = e % p, i = 0;
+    if (firstIndex != 0) {
+        merge(first, T::leftMask[firstIndex] | door);
+        i = 1;
+    }
+    for (; i < lastWord; ++i) {
+        if constexpr (Door) merge(first + 4 * i, door);
+        else StoreWord(first + 4 * i, w);
+    }
+    if (endIndex != 0) merge(first + 4 * lastWord, T::rightMask[endIndex] | door);
+}
+
+}  // namespace
+
+FillRowPatterns MakeFillRowPatterns(PixelFormat f, uint32_t pattern) {
+    FillRowPatterns r;
+    uint32_t hi = pattern >> 16, lo = pattern & 0xFFFF;
+    switch (f) {
+    case PixelFormat::Packed4:
+        r.word[0] = hi | (hi << 16);
+        r.word[1] = lo | (lo << 16);
+        break;
+    case PixelFormat::Planar4:
+        for (int k = 0; k < 4; ++k) {
+            r.word[2 * k] = PlaneWord(hi, k);
+            r.word[2 * k + 1] = PlaneWord(lo, k);
+        }
+        break;
+    case PixelFormat::Bits8:
+        r.word[0] = pattern;
+        r.word[1] = (pattern << 16) | (pattern >> 16);
+        break;
+    case PixelFormat::Bits16:
+        r.word[0] = r.word[1] = pattern;
+        break;
+    case PixelFormat::Bits24:
+    case PixelFormat::Bits32:
+        r.word[0] = pattern;
+        break;
+    }
+    return r;
+}
+
+template <PixelFormat F, bool Door>
+void FillSpan(FillSpanRecord r, int16_t parity, int16_t count, const FillRowPatterns& patterns) {
+    using T = PixelTraits<F>;
+    if (count <= 0) return;
+    if constexpr (F == PixelFormat::Planar4) {
+        for (int k = 0; k < 4; ++k)
+            FillWords<F, Door>(r.firstWord + k * r.bytesPerRow, r.firstIndex, count,
+                               patterns.word[2 * k + (parity & 1)], parity);
+    } else if constexpr (T::wordFormat) {
+        FillWords<F, Door>(r.firstWord, r.firstIndex, count, patterns.word[parity & 1], parity);
+    } else {
+        // Direct formats: whole pixels, no masks; 24 bits never store a fourth byte.
+        constexpr int bpp = T::bytesPerPixel;
+        uint8_t bytes[4];
+        std::memcpy(bytes, &patterns.word[0], 4);
+        uint8_t* at = r.firstWord;
+        int step = 1;
+        if constexpr (Door) {
+            uintptr_t cell = F == PixelFormat::Bits24 ? uintptr_t(at) : uintptr_t(at) / 4;
+            if (((parity & 1) + (cell & 1)) & 1) {
+                at += bpp;
+                --count;
+            }
+            step = 2;
+        }
+        int i = 0;
+        if constexpr (F == PixelFormat::Bits24 && !Door) {
+            // Four pixels are three whole words; the tail is stored pixel by pixel.
+            uint8_t group[12];
+            for (int k = 0; k < 12; ++k) group[k] = bytes[k % 3];
+            for (; i + 4 <= count; i += 4, at += 12) std::memcpy(at, group, 12);
+        }
+        for (; i < count; i += step, at += step * bpp) std::memcpy(at, bytes, bpp);
+    }
+}
+
+template void FillSpan<PixelFormat::Packed4, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Packed4, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Planar4, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Planar4, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits8, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits8, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits16, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits16, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits24, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits24, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits32, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits32, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);

@@ -1,0 +1,616 @@
+// Lines, shapes, brush fills and clipping on pixels, in every screen format
+// and on monochrome bitmaps. Expected pixels come from the pixel rules:
+// lines leave out their last pixel, rectangles hold their left and top edges,
+// polygons and ellipses the pixels whose centres lie inside.
+#include "platform/gdi.h"
+#include "platform/gdi_internal.h"
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gdi::PixelFormat;
+
+constexpr int W = 40, H = 24;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// The surfaces drawn on: memory bitmaps compatible with each screen format,
+// and a monochrome bitmap (on an 8-bit screen).
+const PixelFormat kSurfaces[] = {PixelFormat::Planar4, PixelFormat::Packed4,
+                                 PixelFormat::Indexed8, PixelFormat::Rgb565,
+                                 PixelFormat::Bgr24,    PixelFormat::Bgrx32,
+                                 PixelFormat::Mono1};
+
+std::string SurfaceName(const testing::TestParamInfo<PixelFormat>& info) {
+    switch (info.param) {
+    case PixelFormat::Planar4: return "Planar4";
+    case PixelFormat::Packed4: return "Packed4";
+    case PixelFormat::Indexed8: return "Indexed8";
+    case PixelFormat::Rgb565: return "Rgb565";
+    case PixelFormat::Bgr24: return "Bgr24";
+    case PixelFormat::Bgrx32: return "Bgrx32";
+    default: return "Mono1";
+    }
+}
+
+class Draw : public testing::TestWithParam<PixelFormat> {
+protected:
+    void SetUp() override {
+        PixelFormat f = GetParam();
+        ASSERT_TRUE(HeadlessStart(64, 48, f == PixelFormat::Mono1 ? PixelFormat::Indexed8 : f));
+        HDC screen = GetDC(0);
+        dc_ = CreateCompatibleDC(screen);
+        bitmap_ = f == PixelFormat::Mono1 ? CreateBitmap(W, H, 1, 1, nullptr)
+                                          : CreateCompatibleBitmap(screen, W, H);
+        ReleaseDC(0, screen);
+        ASSERT_NE(dc_, 0);
+        ASSERT_NE(bitmap_, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        Clear();
+    }
+    void TearDown() override {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+
+    void Clear(COLORREF c = kWhite) {
+        HBRUSH b = CreateSolidBrush(c);
+        RECT all{0, 0, W, H};
+        FillRect(dc_, &all, b);
+        DeleteObject(b);
+    }
+    // '#' where the pixel is ink, '.' elsewhere, over [0, w) x [0, h).
+    std::string Mask(int w, int h, COLORREF ink = kBlack) const {
+        std::string s;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) s += GetPixel(dc_, x, y) == ink ? '#' : '.';
+            s += '\n';
+        }
+        return s;
+    }
+    std::string Mask(COLORREF ink = kBlack) const { return Mask(W, H, ink); }
+    static std::string Blank(int w = W, int h = H) {
+        std::string s;
+        for (int y = 0; y < h; ++y) s += std::string(size_t(w), '.') + '\n';
+        return s;
+    }
+    void Line(int x0, int y0, int x1, int y1) {
+        MoveTo(dc_, x0, y0);
+        LineTo(dc_, x1, y1);
+    }
+    void UsePen(int style, int width, COLORREF c = kBlack) {
+        HGDIOBJ old = SelectObject(dc_, CreatePen(style, width, c));
+        DeleteObject(old);  // stock objects ignore this
+    }
+
+    HDC dc_ = 0;
+    HBITMAP bitmap_ = 0;
+    HGDIOBJ old_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, Draw, testing::ValuesIn(kSurfaces), SurfaceName);
+
+// ---- Lines -------------------------------------------------------------------
+
+struct LineCase {
+    int x0, y0, x1, y1;
+    const char* mask;  // 8 x 5
+};
+
+TEST_P(Draw, LinesLeaveOutTheirLastPixel) {
+    const LineCase cases[] = {
+        {1, 1, 6, 1, "........\n.#####..\n........\n........\n........\n"},
+        {6, 2, 1, 2, "........\n........\n..#####.\n........\n........\n"},
+        {2, 0, 2, 4, "..#.....\n..#.....\n..#.....\n..#.....\n........\n"},
+        {0, 0, 4, 4, "#.......\n.#......\n..#.....\n...#....\n........\n"},
+        // slope 1/4: the half step at x = 2 rounds towards the smaller y
+        {0, 0, 4, 1, "###.....\n...#....\n........\n........\n........\n"},
+        {4, 1, 0, 0, ".##.....\n...##...\n........\n........\n........\n"},
+        {7, 0, 5, 4, ".......#\n......#.\n......#.\n.....#..\n........\n"},
+        {3, 3, 3, 3, "........\n........\n........\n........\n........\n"},
+    };
+    for (const LineCase& c : cases) {
+        Clear();
+        Line(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(Mask(8, 5), c.mask) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+        EXPECT_EQ(GetCurrentPosition(dc_), MAKELONG(WORD(c.x1), WORD(c.y1)));
+    }
+}
+
+TEST_P(Draw, LinesRepeatExactlyAndReverseToTheSamePixels) {
+    const int lines[][4] = {{0, 0, 39, 23}, {3, 20, 37, 1}, {5, 2, 9, 23}, {30, 0, 2, 7},
+                            {-50, 40, 90, -30}, {0, 11, 39, 12}, {17, -400, 18, 400}};
+    SetROP2(dc_, R2_NOT);
+    for (const auto& l : lines) {
+        Clear();
+        Line(l[0], l[1], l[2], l[3]);
+        SetPixel(dc_, l[2], l[3], kBlack);  // close the end, in R2_NOT or not
+        std::string forward = Mask();
+        Line(l[0], l[1], l[2], l[3]);
+        SetPixel(dc_, l[2], l[3], kWhite);
+        EXPECT_EQ(Mask(), Blank()) << "drawn twice erases";
+        Line(l[2], l[3], l[0], l[1]);
+        SetPixel(dc_, l[0], l[1], kBlack);
+        EXPECT_EQ(Mask(), forward) << l[0] << "," << l[1] << " -> " << l[2] << "," << l[3];
+    }
+}
+
+TEST_P(Draw, DottedPenGapsTakeTheBackColourWhenOpaque) {
+    const COLORREF back = GetNearestColor(dc_, RGB(255, 0, 0)) == kBlack ? kWhite
+                                                                          : GetNearestColor(dc_, RGB(255, 0, 0));
+    UsePen(PS_DOT, 1);
+    SetBkColor(dc_, back);
+    Line(0, 0, 7, 0);
+    SetBkMode(dc_, TRANSPARENT);
+    Line(0, 1, 7, 1);
+    EXPECT_EQ(Mask(8, 2), "#.#.#.#.\n#.#.#.#.\n");
+    if (back != kWhite) {
+        std::string gaps = Mask(8, 2, back);
+        EXPECT_EQ(gaps, ".#.#.#..\n........\n");
+    }
+}
+
+TEST_P(Draw, MarchingAntsSwapDotsAndGapsWithTheRasterOperation) {
+    UsePen(PS_DOT, 1);  // black dots, white gaps, opaque
+    SetROP2(dc_, R2_NOTXORPEN);
+    RECT r{2, 2, 9, 6};
+    auto frame = [&] {
+        MoveTo(dc_, r.left, r.top);
+        LineTo(dc_, r.right - 1, r.top);
+        LineTo(dc_, r.right - 1, r.bottom - 1);
+        LineTo(dc_, r.left, r.bottom - 1);
+        LineTo(dc_, r.left, r.top);
+    };
+    frame();
+    EXPECT_EQ(Mask(10, 7),
+              "..........\n"
+              "..........\n"
+              "..#.#.#.#.\n"
+              "..#.......\n"
+              "........#.\n"
+              "..#.#.#.#.\n"
+              "..........\n");
+    frame();
+    EXPECT_EQ(Mask(10, 7), Blank(10, 7)) << "second pass erases";
+    SetROP2(dc_, R2_XORPEN);  // the other phase inverts the gaps instead
+    frame();
+    EXPECT_EQ(Mask(10, 7),
+              "..........\n"
+              "..........\n"
+              "...#.#.#..\n"
+              "........#.\n"
+              "..#.......\n"
+              "...#.#.#..\n"
+              "..........\n");
+}
+
+TEST_P(Draw, WidePensPaintSquaresCentredOnTheLine) {
+    UsePen(PS_SOLID, 3);
+    Line(2, 2, 6, 2);
+    Line(9, 1, 9, 4);
+    EXPECT_EQ(Mask(12, 6),
+              "........###.\n"
+              ".######.###.\n"
+              ".######.###.\n"
+              ".######.###.\n"
+              "........###.\n"
+              "............\n");
+    // Wide strokes are painted once per line even where squares overlap.
+    Clear();
+    SetROP2(dc_, R2_NOT);
+    Line(1, 1, 10, 5);
+    Line(1, 1, 10, 5);
+    EXPECT_EQ(Mask(), Blank());
+}
+
+TEST_P(Draw, SixteenBitCoordinatesClipInsteadOfWrapping) {
+    Line(-32768, 2, 32767, 2);
+    Line(5, 100000, 5, -100000);  // clamped to the 16-bit range
+    Line(-32768, -32768, 32767, 32767);
+    std::string m = Mask();
+    for (int x = 0; x < W; ++x) EXPECT_EQ(m[size_t(2 * (W + 1) + x)], '#') << x;
+    for (int y = 0; y < H; ++y) {
+        EXPECT_EQ(m[size_t(y * (W + 1) + 5)], '#') << y;
+        EXPECT_EQ(m[size_t(y * (W + 1) + y)], '#') << y;
+    }
+    Clear();
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc_, -40000, -40000, 40000, 40000);
+    EXPECT_EQ(Mask().find('.'), std::string::npos);
+}
+
+// ---- Raster operations ---------------------------------------------------------
+
+TEST_P(Draw, Rop2CombinesPenAndBrushWithThePixels) {
+    // Left half black, right half white; a pen line and a brush fill cross
+    // both halves in every binary raster operation.
+    HBRUSH white = HBRUSH(GetStockObject(WHITE_BRUSH)), black = HBRUSH(GetStockObject(BLACK_BRUSH));
+    for (int rop = R2_BLACK; rop <= R2_WHITE; ++rop)
+        for (COLORREF ink : {kBlack, kWhite}) {
+            Clear();
+            RECT left{0, 0, 4, 4};
+            FillRect(dc_, &left, black);
+            SetROP2(dc_, rop);
+            UsePen(PS_SOLID, 1, ink);
+            Line(0, 0, 8, 0);
+            SelectObject(dc_, GetStockObject(NULL_PEN));
+            SelectObject(dc_, ink == kBlack ? black : white);
+            POINT quad[] = {{0, 2}, {8, 2}, {8, 3}, {0, 3}};
+            Polygon(dc_, quad, 4);
+            const int f = rop - 1, p = ink == kWhite;
+            for (int x = 0; x < 8; ++x) {
+                int d = x >= 4;
+                int want = ((f & 8) && p && d) || ((f & 4) && p && !d) || ((f & 2) && !p && d) ||
+                           ((f & 1) && !p && !d);
+                COLORREF c = want ? kWhite : kBlack;
+                EXPECT_EQ(GetPixel(dc_, x, 0), c) << "pen rop " << rop << " x " << x;
+                EXPECT_EQ(GetPixel(dc_, x, 2), c) << "brush rop " << rop << " x " << x;
+                EXPECT_EQ(GetPixel(dc_, x, 1), d ? kWhite : kBlack) << "untouched row";
+            }
+        }
+}
+
+// ---- Shapes ----------------------------------------------------------------------
+// ---- Shapes ----------------------------------------------------------------------
+
+TEST_P(Draw, RectanglePenFrameInsideAndBrushInterior) {
+    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    Rectangle(dc_, 1, 1, 6, 5);
+    EXPECT_EQ(Mask(8, 6),
+              "........\n"
+              ".#####..\n"
+              ".#...#..\n"
+              ".#...#..\n"
+              ".#####..\n"
+              "........\n");
+    Clear();
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc_, 6, 5, 1, 1);  // reversed corners are put in order
+    EXPECT_EQ(Mask(8, 6),
+              "........\n"
+              ".#####..\n"
+              ".#####..\n"
+              ".#####..\n"
+              ".#####..\n"
+              "........\n");
+    // A wide pen's frame and the brush interior each paint a pixel once.
+    Clear();
+    UsePen(PS_SOLID, 2);
+    SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+    SetROP2(dc_, R2_NOT);
+    Rectangle(dc_, 0, 0, 7, 6);
+    EXPECT_EQ(Mask(8, 7),
+              "#######.\n#######.\n#######.\n#######.\n#######.\n#######.\n........\n");
+    // Drawn with R2_COPYPEN the wide frame is two pixels thick inside.
+    Clear();
+    SetROP2(dc_, R2_COPYPEN);
+    Rectangle(dc_, 0, 0, 7, 6);
+    EXPECT_EQ(Mask(8, 7),
+              "#######.\n#######.\n##...##.\n##...##.\n#######.\n#######.\n........\n");
+}
+
+TEST_P(Draw, BrushRectanglesIgnoreTheRasterOperationAndReversedCorners) {
+    HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
+    SetROP2(dc_, R2_NOP);
+    RECT r{1, 1, 5, 3};
+    FillRect(dc_, &r, black);
+    RECT reversed[] = {{9, 1, 6, 3}, {6, 3, 9, 1}, {6, 1, 6, 3}};
+    for (const RECT& q : reversed) FillRect(dc_, &q, black);
+    RECT f{6, 0, 11, 4};
+    FrameRect(dc_, &f, black);
+    EXPECT_EQ(Mask(12, 5),
+              "......#####.\n"
+              ".####.#...#.\n"
+              ".####.#...#.\n"
+              "......#####.\n"
+              "............\n");
+    RECT inv{0, 0, 3, 5};
+    InvertRect(dc_, &inv);
+    EXPECT_EQ(Mask(12, 5),
+              "###...#####.\n"
+              "#..##.#...#.\n"
+              "#..##.#...#.\n"
+              "###...#####.\n"
+              "###.........\n");
+    InvertRect(dc_, &inv);
+    InvertRect(dc_, &reversed[0]);  // holds no pixels
+    EXPECT_EQ(Mask(12, 5).substr(0, 13), "......#####.\n");
+}
+
+// Convex, concave and self-crossing outlines, some with edges through pixel
+// centres.
+const std::vector<std::vector<POINT>>& TestPolygons() {
+    static const std::vector<std::vector<POINT>> shapes = {
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+        {{2, 1}, {14, 13}, {2, 13}},
+        {{1, 1}, {25, 9}, {1, 20}, {11, 9}},
+        {{0, 0}, {10, 0}, {10, 5}, {5, 10}, {3, 5}, {0, 5}},
+        {{20, 1}, {27, 22}, {9, 9}, {31, 9}, {13, 22}},
+        {{3, 3}, {30, 20}, {30, 3}, {3, 20}},
+        {{2, 2}, {20, 2}, {20, 20}, {2, 20}, {2, 4}, {18, 4}, {18, 18}, {4, 18}, {4, 2}},
+        {{-10, -6}, {60, 12}, {-3, 40}},
+    };
+    return shapes;
+}
+
+TEST_P(Draw, PolygonPaintsExactlyItsRegionUnderBothFillRules) {
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    for (int mode : {ALTERNATE, WINDING})
+        for (const auto& pts : TestPolygons()) {
+            Clear();
+            SetPolyFillMode(dc_, mode);
+            Polygon(dc_, pts.data(), int(pts.size()));
+            HRGN rgn = CreatePolygonRgn(pts.data(), int(pts.size()), mode);
+            int painted = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    bool ink = GetPixel(dc_, x, y) == kBlack;
+                    painted += ink;
+                    ASSERT_EQ(ink, bool(PtInRegion(rgn, x, y)))
+                        << "mode " << mode << " shape " << pts[1].x << " pixel " << x << "," << y;
+                }
+            EXPECT_GT(painted, 0);
+            DeleteObject(rgn);
+        }
+}
+
+TEST_P(Draw, PolygonPixelRules) {
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    POINT square[] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+    Polygon(dc_, square, 4);
+    POINT tri[] = {{6, 0}, {10, 4}, {6, 4}};
+    Polygon(dc_, tri, 3);
+    EXPECT_EQ(Mask(11, 5),
+              "####.......\n"
+              "####..#....\n"
+              "####..##...\n"
+              "......###..\n"
+              "...........\n");
+    // The outline is the closed chain of lines, each corner painted once.
+    Clear();
+    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    SetROP2(dc_, R2_NOT);
+    Polygon(dc_, tri, 3);
+    EXPECT_EQ(Mask(11, 5),
+              "......#....\n"
+              "......##...\n"
+              "......#.#..\n"
+              "......#..#.\n"
+              "......#####\n");
+    EXPECT_FALSE(Polygon(dc_, tri, 1));
+}
+
+TEST_P(Draw, ShapesRespectTheWindowOrigin) {
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    SetWindowOrg(dc_, 100, -50);
+    POINT square[] = {{101, -49}, {103, -49}, {103, -47}, {101, -47}};
+    Polygon(dc_, square, 4);
+    RECT r{105, -50, 106, -46};
+    FillRect(dc_, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    SetWindowOrg(dc_, 0, 0);
+    EXPECT_EQ(Mask(7, 4),
+              ".....#.\n"
+              ".##..#.\n"
+              ".##..#.\n"
+              ".....#.\n");
+}
+
+TEST_P(Draw, EllipseMatchesItsRegionAndRingsItWithThePen) {
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    Ellipse(dc_, 3, 2, 30, 19);
+    HRGN whole = CreateEllipticRgn(3, 2, 30, 19);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(GetPixel(dc_, x, y) == kBlack, bool(PtInRegion(whole, x, y))) << x << "," << y;
+    // With a pen the ring is the ellipse less the one inset by the width.
+    Clear();
+    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    Ellipse(dc_, 3, 2, 30, 19);
+    HRGN inner = CreateEllipticRgn(4, 3, 29, 18);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(GetPixel(dc_, x, y) == kBlack,
+                      PtInRegion(whole, x, y) && !PtInRegion(inner, x, y))
+                << x << "," << y;
+    DeleteObject(whole);
+    DeleteObject(inner);
+    Clear();
+    Ellipse(dc_, 0, 0, 4, 4);
+    EXPECT_EQ(Mask(5, 5), ".##..\n#..#.\n#..#.\n.##..\n.....\n");
+}
+
+TEST_P(Draw, MonochromePatternBrushFollowsTextAndBackColours) {
+    const WORD rows[8] = {0x0F, 0x0F, 0x0F, 0x0F, 0xF0, 0xF0, 0xF0, 0xF0};  // word-aligned rows
+    HBITMAP cell = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH brush = CreatePatternBrush(cell);
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SelectObject(dc_, brush);
+    SetTextColor(dc_, kBlack);  // 0 bits
+    SetBkColor(dc_, kWhite);    // 1 bits
+    POINT quad[] = {{3, 1}, {20, 1}, {20, 13}, {3, 13}};
+    Polygon(dc_, quad, 4);
+    for (int y = 1; y < 13; ++y)
+        for (int x = 3; x < 20; ++x) {
+            bool one = (rows[y % 8] >> (7 - x % 8)) & 1;
+            ASSERT_EQ(GetPixel(dc_, x, y), one ? kWhite : kBlack) << x << "," << y;
+        }
+    SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+    DeleteObject(cell);
+}
+
+// ---- Clipping --------------------------------------------------------------------
+
+TEST_P(Draw, ClipRegionsLimitEveryPrimitive) {
+    const auto& star = TestPolygons()[4];
+    HRGN clip = CreatePolygonRgn(star.data(), int(star.size()), WINDING);
+    EXPECT_EQ(SelectClipRgn(dc_, clip), COMPLEXREGION);
+    HRGN kept = CreateRectRgn(0, 0, 1, 1);
+    CombineRgn(kept, clip, 0, RGN_COPY);
+    DeleteObject(clip);  // the DC holds its own copy
+    RECT all{0, 0, W, H};
+    FillRect(dc_, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    for (int y = 0; y < 8; ++y) Line(0, y * 3, W, y * 3 + 1);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(GetPixel(dc_, x, y) == kBlack, bool(PtInRegion(kept, x, y))) << x << "," << y;
+    RECT box;
+    EXPECT_EQ(GetClipBox(dc_, &box), COMPLEXREGION);
+    EXPECT_EQ(box.left, 10);  // the left tip (9, 9) covers no pixel centre on its row
+    EXPECT_EQ(box.top, 2);
+    EXPECT_EQ(box.right, 30);
+    EXPECT_EQ(box.bottom, 22);
+    DeleteObject(kept);
+
+    // Rectangles: intersect, then cut a hole; removing the clip frees all.
+    EXPECT_EQ(SelectClipRgn(dc_, 0), SIMPLEREGION);
+    Clear();
+    EXPECT_EQ(IntersectClipRect(dc_, 1, 1, 9, 5), SIMPLEREGION);
+    EXPECT_EQ(ExcludeClipRect(dc_, 3, 2, 5, 4), COMPLEXREGION);
+    FillRect(dc_, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(Mask(10, 6),
+              "..........\n"
+              ".########.\n"
+              ".##..####.\n"
+              ".##..####.\n"
+              ".########.\n"
+              "..........\n");
+    EXPECT_EQ(IntersectClipRect(dc_, 20, 20, 30, 30), NULLREGION);
+    EXPECT_EQ(GetClipBox(dc_, &box), NULLREGION);
+    Clear();
+    FillRect(dc_, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(Mask(), Blank());
+    SelectClipRgn(dc_, 0);
+    EXPECT_EQ(GetClipBox(dc_, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, W);
+    EXPECT_EQ(box.bottom, H);
+}
+
+TEST_P(Draw, ClipRegionsAreInDeviceCoordinates) {
+    SetWindowOrg(dc_, 10, 10);
+    IntersectClipRect(dc_, 12, 12, 14, 13);  // logical: device (2, 2) - (4, 3)
+    RECT box;
+    GetClipBox(dc_, &box);
+    EXPECT_EQ(box.left, 12);
+    EXPECT_EQ(box.top, 12);
+    HRGN r = CreateRectRgn(0, 0, 3, 3);  // device coordinates
+    SelectClipRgn(dc_, r);
+    DeleteObject(r);
+    RECT all{10, 10, 10 + W, 10 + H};
+    FillRect(dc_, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    SetWindowOrg(dc_, 0, 0);
+    EXPECT_EQ(Mask(5, 4), "###..\n###..\n###..\n.....\n");
+}
+
+// ---- Region objects --------------------------------------------------------------
+
+class RegionApi : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(HeadlessStart(64, 48, PixelFormat::Bgrx32)); }
+};
+
+TEST_F(RegionApi, CombineReturnsTheResultKind) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15);
+    HRGN d = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_AND), SIMPLEREGION);
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_OR), COMPLEXREGION);
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_XOR), COMPLEXREGION);
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_DIFF), COMPLEXREGION);
+    EXPECT_EQ(CombineRgn(d, a, a, RGN_DIFF), NULLREGION);
+    EXPECT_EQ(CombineRgn(d, b, 0, RGN_COPY), SIMPLEREGION);
+    EXPECT_TRUE(EqualRgn(d, b));
+    EXPECT_EQ(CombineRgn(a, a, b, RGN_AND), SIMPLEREGION);  // the result may be an operand
+    RECT box;
+    EXPECT_EQ(GetRgnBox(a, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.right, 10);
+    // Bad handles and modes are refused and leave the result alone.
+    EXPECT_EQ(CombineRgn(d, a, 0, RGN_OR), ERROR);
+    EXPECT_EQ(CombineRgn(d, a, b, 9), ERROR);
+    EXPECT_EQ(CombineRgn(HRGN(GetStockObject(BLACK_BRUSH)), a, b, RGN_OR), ERROR);
+    EXPECT_TRUE(EqualRgn(d, b));
+    for (HRGN h : {a, b, d}) EXPECT_TRUE(DeleteObject(h));
+    EXPECT_FALSE(PtInRegion(a, 7, 7));
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_OR), ERROR);
+    EXPECT_EQ(GetRgnBox(a, &box), ERROR);
+}
+
+TEST_F(RegionApi, QueriesAndEdits) {
+    HRGN r = CreateRectRgn(10, 8, 2, 4);  // put in order
+    RECT box;
+    EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.top, 4);
+    EXPECT_EQ(box.right, 10);
+    EXPECT_EQ(box.bottom, 8);
+    EXPECT_TRUE(PtInRegion(r, 2, 4));
+    EXPECT_FALSE(PtInRegion(r, 10, 4));
+    EXPECT_FALSE(PtInRegion(r, 2, 8));
+    RECT touching{10, 0, 20, 20}, overlapping{9, 7, 20, 20};
+    EXPECT_FALSE(RectInRegion(r, &touching));
+    EXPECT_TRUE(RectInRegion(r, &overlapping));
+    EXPECT_EQ(OffsetRgn(r, -2, 6), SIMPLEREGION);
+    EXPECT_TRUE(PtInRegion(r, 0, 10));
+    SetRectRgn(r, 0, 0, 0, 5);
+    EXPECT_EQ(GetRgnBox(r, &box), NULLREGION);
+    EXPECT_EQ(box.right, 0);
+    RECT inside{1, 1, 3, 3};
+    HRGN e = CreateEllipticRgnIndirect(&inside), q = CreateRectRgnIndirect(&inside);
+    EXPECT_TRUE(EqualRgn(e, q));  // a 2 x 2 ellipse holds all four pixels
+    POINT two[] = {{0, 0}, {5, 5}};
+    HRGN line = CreatePolygonRgn(two, 2, WINDING);
+    EXPECT_NE(line, 0);
+    EXPECT_EQ(GetRgnBox(line, &box), NULLREGION);
+    EXPECT_EQ(CreatePolygonRgn(nullptr, 3, WINDING), 0);
+    for (HRGN h : {r, e, q, line}) DeleteObject(h);
+}
+
+// Covering one outline by others, as the coverage tests of the world model do.
+TEST_F(RegionApi, CoverageByDifferenceAndEquality) {
+    POINT whole[] = {{0, 0}, {20, 0}, {20, 10}, {0, 10}};
+    POINT left[] = {{-5, -5}, {10, -5}, {10, 15}, {-5, 15}};
+    POINT right[] = {{10, 0}, {20, 0}, {20, 10}, {10, 10}};
+    HRGN w = CreatePolygonRgn(whole, 4, WINDING);
+    HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(uncovered, w, 0, RGN_COPY);
+    auto cover = [&](const POINT* pts) {
+        HRGN other = CreatePolygonRgn(pts, 4, WINDING), both = CreateRectRgn(0, 0, 0, 0);
+        int changed = 0;
+        if (CombineRgn(both, other, w, RGN_AND) != NULLREGION) {
+            HRGN next = CreateRectRgn(0, 0, 0, 0);
+            CombineRgn(next, uncovered, both, RGN_DIFF);
+            changed = !EqualRgn(next, uncovered);
+            DeleteObject(uncovered);
+            uncovered = next;
+        }
+        DeleteObject(other);
+        DeleteObject(both);
+        return changed;
+    };
+    EXPECT_EQ(cover(left), 1);
+    EXPECT_EQ(cover(left), 0);
+    RECT box;
+    EXPECT_EQ(GetRgnBox(uncovered, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(cover(right), 1);
+    EXPECT_EQ(GetRgnBox(uncovered, &box), NULLREGION);
+    DeleteObject(w);
+    DeleteObject(uncovered);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Font file reading and writing against hand-built bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/font_file.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    Put16(b, at, v & 0xFFFF);
+    Put16(b, at + 2, v >> 16);
+}
+
+// A version 2 font resource built byte by byte: cell height 3, ascent 2,
+// characters 'A' (width 3: an X) and 'B' (width 10: a frame whose right
+// column lies in the second byte column), default character 'B'.
+//   header 0..117, table 118..129 (three entries of 4 bytes), bits 130..,
+//   face "Tiny" after the bits.
+std::vector<uint8_t> TinyV2() {
+    std::vector<uint8_t> b(118 + 12 + 3 + 6 + 5, 0);
+    Put16(b, 0, 0x200);
+    Put32(b, 2, static_cast<uint32_t>(b.size()));
+    std::memcpy(&b[6], "(c) test", 8);
+    Put16(b, 68, 7);     // points
+    Put16(b, 70, 96);
+    Put16(b, 72, 96);
+    Put16(b, 74, 2);     // ascent
+    Put16(b, 76, 1);     // internal leading
+    Put16(b, 83, 400);   // weight
+    b[85] = 0;           // character set
+    Put16(b, 88, 3);     // pixel height
+    b[90] = 0x21;        // variable pitch, swiss
+    Put16(b, 91, 5);     // average width
+    Put16(b, 93, 10);    // max width
+    b[95] = 'A';
+    b[96] = 'B';
+    b[97] = 1;           // default: 'B'
+    b[98] = 0;
+    Put32(b, 105, 139);  // face
+    Put32(b, 113, 130);  // bits
+    Put16(b, 118, 3);  Put16(b, 120, 130);  // 'A'
+    Put16(b, 122, 10); Put16(b, 124, 133);  // 'B'
+    Put16(b, 126, 0);  Put16(b, 128, 139);  // spare entry
+    const uint8_t bits[] = {
+        0xA0, 0x40, 0xA0,                   // 'A': X . X / . X . / X . X
+        0xFF, 0x80, 0xFF, 0xC0, 0x40, 0xC0  // 'B': frame, columns 0-7 then 8-9
+    };
+    std::memcpy(&b[130], bits, sizeof bits);
+    std::memcpy(&b[139], "Tiny", 5);
+    return b;
+}
+
+std::string Picture(const BitmapFont& f, uint8_t code) {
+    const BitmapGlyph& g = f.Glyph(code);
+    std::string s;
+    for (int y = 0; y < f.pixHeight; ++y) {
+        for (int x = 0; x < g.width; ++x) s += f.Ink(g, x, y) ? '#' : '.';
+        s += '/';
+    }
+    return s;
+}
+
+BitmapFont SampleFont(uint16_t version) {
+    BitmapFont f;
+    f.version = version;
+    f.face = "Sample";
+    f.copyright = "nobody";
+    f.points = 9;
+    f.pixHeight = 5;
+    f.ascent = 4;
+    f.weight = 700;
+    f.italic = 1;
+    f.charSet = 255;
+    f.avgWidth = 4;
+    f.maxWidth = 9;
+    f.firstChar = 32;
+    f.lastChar = 34;
+    f.defaultChar = 0;
+    f.breakChar = 0;
+    const int widths[] = {2, 9, 4};
+    for (int i = 0; i < 3; ++i) {
+        BitmapGlyph& g = f.AddGlyph(static_cast<uint16_t>(widths[i]));
+        BitmapGlyph copy = g;
+        for (int y = 0; y < f.pixHeight; ++y) f.SetInk(copy, (y + i) % copy.width, y);
+    }
+    return f;
+}
+
+void ExpectSameFont(const BitmapFont& a, const BitmapFont& b) {
+    EXPECT_EQ(a.face, b.face);
+    EXPECT_EQ(a.copyright, b.copyright);
+    EXPECT_EQ(a.pixHeight, b.pixHeight);
+    EXPECT_EQ(a.ascent, b.ascent);
+    EXPECT_EQ(a.weight, b.weight);
+    EXPECT_EQ(a.italic, b.italic);
+    EXPECT_EQ(a.charSet, b.charSet);
+    EXPECT_EQ(a.firstChar, b.firstChar);
+    EXPECT_EQ(a.lastChar, b.lastChar);
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+    for (int c = a.firstChar; c <= a.lastChar; ++c)
+        EXPECT_EQ(Picture(a, uint8_t(c)), Picture(b, uint8_t(c))) << c;
+}
+
+}  // namespace
+
+TEST(FontFile, ReadsHandBuiltVersion2Resource) {
+    std::vector<uint8_t> bytes = TinyV2();
+    std::vector<BitmapFont> fonts;
+    ASSERT_EQ(ReadFontFile(bytes.data(), bytes.size(), fonts), FONTFILE_OK);
+    ASSERT_EQ(fonts.size(), 1u);
+    const BitmapFont& f = fonts[0];
+    EXPECT_EQ(f.face, "Tiny");
+    EXPECT_EQ(f.copyright, "(c) test");
+    EXPECT_EQ(f.points, 7);
+    EXPECT_EQ(f.pixHeight, 3);
+    EXPECT_EQ(f.ascent, 2);
+    EXPECT_EQ(f.internalLeading, 1);
+    EXPECT_EQ(f.weight, 400);
+    EXPECT_EQ(f.pitchAndFamily, 0x21);
+    EXPECT_EQ(f.avgWidth, 5);
+    EXPECT_EQ(f.maxWidth, 10);
+    EXPECT_EQ(Picture(f, 'A'), "#.#/.#./#.#/");
+    EXPECT_EQ(Picture(f, 'B'), "##########/#........#/##########/");
+    // Codes outside the range show the default character.
+    EXPECT_EQ(Picture(f, 'z'), Picture(f, 'B'));
+    EXPECT_EQ(Picture(f, 0), Picture(f, 'B'));
+}
+
+TEST(FontFile, WritesVersion2LayoutByteForByte) {
+    // The writer lays out the same structure as the hand-built resource.
+    std::vector<uint8_t> expected = TinyV2();
+    std::vector<BitmapFont> fonts;
+    ASSERT_EQ(ReadFontFile(expected.data(), expected.size(), fonts), FONTFILE_OK);
+    std::vector<uint8_t> written = WriteFontResource(fonts[0]);
+    // Width bytes (99) is the only field the hand-built bytes leave at 0.
+    Put16(expected, 99, 4);
+    EXPECT_EQ(written, expected);
+}
+
+TEST(FontFile, RoundTripsBothVersionsAndTheContainer) {
+    for (uint16_t version : {uint16_t(0x200), uint16_t(0x300)}) {
+        BitmapFont f = SampleFont(version);
+        std::vector<uint8_t> res = WriteFontResource(f);
+        ASSERT_EQ(res[0] | (res[1] << 8), version);
+        EXPECT_EQ(res[2] | (res[3] << 8), int(res.size()));
+        BitmapFont back;
+        ASSERT_EQ(ReadFontResource(res.data(), res.size(), back), FONTFILE_OK);
+        ExpectSameFont(f, back);
+        EXPECT_EQ(Picture(back, 33), ".#......./..#....../...#...../....#..../.....#.../");
+    }
+    std::vector<BitmapFont> two = {SampleFont(0x300), SampleFont(0x200)};
+    two[1].face = "Other";
+    std::vector<uint8_t> file = WriteFontFile(two, "SAMPLE", "test fonts");
+    ASSERT_GT(file.size(), 0x80u);
+    EXPECT_EQ(file[0], 'M');
+    EXPECT_EQ(file[0x40], 'N');
+    std::vector<BitmapFont> back;
+    ASSERT_EQ(ReadFontFile(file.data(), file.size(), back), FONTFILE_OK);
+    ASSERT_EQ(back.size(), 2u);
+    ExpectSameFont(two[0], back[0]);
+    ExpectSameFont(two[1], back[1]);
+}
+
+TEST(FontFile, RefusesBadResources) {
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<uint8_t>&);
+        FontFileResult result;
+    } cases[] = {
+        {"version 1", [](std::vector<uint8_t>& b) { Put16(b, 0, 0x100); }, FONTFILE_BAD_VERSION},
+        {"vector font", [](std::vector<uint8_t>& b) { b[66] = 1; }, FONTFILE_VECTOR},
+        {"size past end", [](std::vector<uint8_t>& b) { Put32(b, 2, uint32_t(b.size() + 1)); },
+         FONTFILE_TOO_SHORT},
+        {"zero height", [](std::vector<uint8_t>& b) { Put16(b, 88, 0); }, FONTFILE_BAD_HEADER},
+        {"huge height", [](std::vector<uint8_t>& b) { Put16(b, 88, 4000); }, FONTFILE_BAD_HEADER},
+        {"ascent over height", [](std::vector<uint8_t>& b) { Put16(b, 74, 4); }, FONTFILE_BAD_HEADER},
+        {"last before first", [](std::vector<uint8_t>& b) { b[96] = '@'; }, FONTFILE_BAD_HEADER},
+        {"default outside", [](std::vector<uint8_t>& b) { b[97] = 2; }, FONTFILE_BAD_HEADER},
+        {"face outside", [](std::vector<uint8_t>& b) { Put32(b, 105, 5000); }, FONTFILE_BAD_HEADER},
+        {"face unterminated", [](std::vector<uint8_t>& b) { b.back() = 'x'; }, FONTFILE_BAD_HEADER},
+        {"table outside", [](std::vector<uint8_t>& b) { b[96] = 'Z'; }, FONTFILE_BAD_TABLE},
+        {"glyph outside", [](std::vector<uint8_t>& b) { Put16(b, 124, 140); }, FONTFILE_BAD_GLYPH},
+        {"glyph too wide", [](std::vector<uint8_t>& b) { Put16(b, 122, 600); }, FONTFILE_BAD_GLYPH},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = TinyV2();
+        c.spoil(b);
+        BitmapFont f;
+        EXPECT_EQ(ReadFontResource(b.data(), b.size(), f), c.result) << c.what;
+        EXPECT_TRUE(f.glyphs.empty() && f.face.empty()) << c.what;
+    }
+    // Every truncation of a good resource is refused.
+    std::vector<uint8_t> good = TinyV2();
+    for (size_t n = 0; n < good.size(); ++n) {
+        BitmapFont f;
+        EXPECT_NE(ReadFontResource(good.data(), n, f), FONTFILE_OK) << n;
+    }
+}
+
+TEST(FontFile, RefusesBadContainers) {
+    std::vector<uint8_t> good = WriteFontFile({SampleFont(0x300)}, "SAMPLE", "x");
+    std::vector<BitmapFont> fonts;
+    const uint8_t text[] = "plain text, not a font";
+    EXPECT_EQ(ReadFontFile(text, sizeof text, fonts), FONTFILE_NOT_A_FONT);
+
+    auto spoiled = [&](size_t at, uint8_t v) {
+        std::vector<uint8_t> b = good;
+        b[at] = v;
+        return ReadFontFile(b.data(), b.size(), fonts);
+    };
+    EXPECT_EQ(spoiled(0x3D, 0x70), FONTFILE_NOT_A_FONT);     // new header far outside
+    EXPECT_EQ(spoiled(0x41, 'X'), FONTFILE_NOT_A_FONT);      // not "NE"
+    EXPECT_EQ(spoiled(0x40 + 0x25, 0x7F), FONTFILE_BAD_CONTAINER);  // resource table outside
+    EXPECT_EQ(spoiled(0x80, 17), FONTFILE_BAD_CONTAINER);    // alignment shift too large
+    EXPECT_EQ(spoiled(0x80 + 2 + 8 + 12 + 3, 0xFF), FONTFILE_BAD_CONTAINER);  // count too large
+
+    // A container without font resources.
+    std::vector<uint8_t> none = WriteFontFile({}, "EMPTY", "");
+    EXPECT_EQ(ReadFontFile(none.data(), none.size(), fonts), FONTFILE_NO_FONTS);
+    // A damaged font inside the container refuses the whole file.
+    std::vector<uint8_t> b = good;
+    size_t fontAt = size_t(b[0x80 + 2 + 8 + 12 + 8]) << 4;  // first font resource's offset
+    fontAt |= size_t(b[0x80 + 2 + 8 + 12 + 9]) << 12;
+    b[fontAt] = 9;
+    EXPECT_EQ(ReadFontFile(b.data(), b.size(), fonts), FONTFILE_BAD_VERSION);
+    EXPECT_TRUE(fonts.empty());
+    for (size_t n = 0; n + 16 <= good.size(); n += 7)
+        EXPECT_NE(ReadFontFile(good.data(), n, fonts), FONTFILE_OK) << n;
+}
