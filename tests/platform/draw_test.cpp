@@ -224,6 +224,13 @@ TEST_P(Draw, SixteenBitCoordinatesClipInsteadOfWrapping) {
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
     Rectangle(dc_, -40000, -40000, 40000, 40000);
     EXPECT_EQ(Mask().find('.'), std::string::npos);
+    Clear();
+    Ellipse(dc_, -32768, -32768, 32767, 32767);  // the canvas lies near its centre
+    EXPECT_EQ(Mask().find('.'), std::string::npos);
+    Clear();
+    POINT far[] = {{-32768, 32767}, {32767, -32768}, {32767, 32767}};
+    Polygon(dc_, far, 3);
+    EXPECT_EQ(Mask().find('.'), std::string::npos);
 }
 
 // ---- Raster operations ---------------------------------------------------------
@@ -499,6 +506,16 @@ TEST_P(Draw, ClipRegionsLimitEveryPrimitive) {
     EXPECT_EQ(GetClipBox(dc_, &box), SIMPLEREGION);
     EXPECT_EQ(box.right, W);
     EXPECT_EQ(box.bottom, H);
+    // A saved state keeps its clip through later changes.
+    IntersectClipRect(dc_, 2, 2, 6, 6);
+    int saved = SaveDC(dc_);
+    IntersectClipRect(dc_, 0, 0, 3, 3);
+    GetClipBox(dc_, &box);
+    EXPECT_EQ(box.right, 3);
+    RestoreDC(dc_, saved);
+    EXPECT_EQ(GetClipBox(dc_, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.right, 6);
 }
 
 TEST_P(Draw, ClipRegionsAreInDeviceCoordinates) {
