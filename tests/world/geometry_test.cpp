@@ -27,6 +27,13 @@ O_Array* Points(std::initializer_list<std::pair<double, double>> list) {
     return points;
 }
 
+int16_t OrientationOf(std::initializer_list<std::pair<double, double>> list) {
+    O_Array* points = Points(list);
+    int16_t result = PolygonOrientation(points);
+    points->Destroy();
+    return result;
+}
+
 struct Fixture : ::testing::Test {
     O_World* world = world_builder::NewWorld();
     std::vector<O_Object3D*> objects;
@@ -141,7 +148,7 @@ TEST_F(Fixture, NegativeBoxMinimumIsTheFloor) {
 
 TEST_F(Fixture, PointedPrismApexFirstOrLast) {
     const std::initializer_list<std::pair<double, double>> tri = {{0, 0}, {0, 2}, {2, 0}};
-    ASSERT_EQ(PolygonOrientation(Points(tri)), 1);
+    ASSERT_EQ(OrientationOf(tri), 1);
     O_Object3D* far = Prism(3, SHAPE_POINTED, tri, 5, 0);
     far->dx0 = F(1);
     far->dy0 = F(0.5);
@@ -188,7 +195,7 @@ TEST_F(Fixture, DoublePointedHalvesByFixedDivision) {
 TEST_F(Fixture, RoundedRingsLieOnACircleProfile) {
     std::initializer_list<std::pair<double, double>> hexagon = {{8, 0}, {4, -7}, {-4, -7},
                                                                {-8, 0}, {-4, 7}, {4, 7}};
-    ASSERT_EQ(PolygonOrientation(Points(hexagon)), 1);
+    ASSERT_EQ(OrientationOf(hexagon), 1);
     O_Object3D* o = Prism(3, SHAPE_ROUNDED, hexagon, 0, 4);
     o->levels = 4;
     o->Rebuild();
