@@ -134,6 +134,25 @@ TEST(RegionPolygon, MatchesPixelCentreSamplingForEveryShapeAndRule) {
     }
 }
 
+TEST(RegionPolygon, RandomOutlinesMatchPixelCentreSampling) {
+    uint32_t seed = 12345;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int((seed >> 16) % uint32_t(hi - lo + 1));
+    };
+    for (int k = 0; k < 60; ++k) {
+        std::vector<RgnPoint> pts(size_t(next(3, 12)));
+        for (RgnPoint& p : pts) p = {next(-20, 40), next(-20, 40)};
+        int mode = k % 2 ? RGN_FILL_WINDING : RGN_FILL_ALTERNATE;
+        Region r = Poly(pts, mode);
+        ExpectCanonical(r);
+        for (int y = -21; y < 42; ++y)
+            for (int x = -21; x < 42; ++x)
+                ASSERT_EQ(r.Contains(x, y), Reference(pts, mode, x, y))
+                    << "outline " << k << " pixel " << x << "," << y;
+    }
+}
+
 TEST(RegionPolygon, HandComputedPixels) {
     // Right and bottom edges are out; orientation does not matter.
     Region sq = Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, RGN_FILL_WINDING);
