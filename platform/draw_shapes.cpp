@@ -136,9 +136,10 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     SpanPaint brush;
     bool hasPen = GetPenPaint(dc, &pen), hasBrush = BrushPaint(dc, dc->brush, &brush);
     int w = hasPen ? pen.width : 0;
-    Region outer, inner;
-    outer.SetEllipse(r.left, r.top, r.right, r.bottom);
-    inner.SetEllipse(r.left + w, r.top + w, r.right - w, r.bottom - w);
+    Region outer, inner;  // only the rows the clip lets through
+    const int rowTop = dc->clipBox.top, rowBottom = dc->clipBox.bottom;
+    outer.SetEllipse(r.left, r.top, r.right, r.bottom, rowTop, rowBottom);
+    inner.SetEllipse(r.left + w, r.top + w, r.right - w, r.bottom - w, rowTop, rowBottom);
     PaintRing(dc, outer, inner, hasPen ? &pen : nullptr, hasBrush, brush);
     return TRUE;
 }

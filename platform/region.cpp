@@ -91,11 +91,11 @@ void Region::SetPolyPolygon(const RgnPoint* points, const int32_t* counts, size_
     EndBuild();
 }
 
-void Region::SetEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void Region::SetEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        int32_t rowTop, int32_t rowBottom) {
     BeginBuild();
-    top = ClampCoord(top);
-    bottom = ClampCoord(bottom);
-    for (int32_t y = top; y < bottom; ++y) {
+    int32_t y0 = std::max(ClampCoord(top), rowTop), y1 = std::min(ClampCoord(bottom), rowBottom);
+    for (int32_t y = y0; y < y1; ++y) {
         RgnSpan s;
         if (EllipseRowSpan(left, top, right, bottom, y, &s)) AddRows(y, y + 1, &s, 1);
     }

@@ -63,8 +63,10 @@ public:
     // Several polygons filled together under one fill rule.
     void SetPolyPolygon(const RgnPoint* points, const int32_t* counts, size_t polygons,
                         int fillMode);
-    // The ellipse inscribed in [left, right) x [top, bottom).
-    void SetEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The ellipse inscribed in [left, right) x [top, bottom), optionally only
+    // its rows in [rowTop, rowBottom).
+    void SetEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    int32_t rowTop = INT32_MIN, int32_t rowBottom = INT32_MAX);
 
     // this = a op b. Either operand may be this region.
     void Combine(const Region& a, const Region& b, RgnOp op);

@@ -27,25 +27,4 @@ inline Region* GetRegion(HRGN handle) {
 // visible rectangle and region, and the application clip region.
 void DcClipRegion(const DcObj* dc, Region* out);
 
-// Calls f(x0, x1) for each part of [x0, x1) on row y that lies in the region.
-template <class F>
-void ForEachRegionSpan(const Region& region, int y, int x0, int x1, F&& f) {
-    const RgnBand* band = region.BandAt(y);
-    if (!band) return;
-    const RgnSpan* s = region.SpansOf(*band);
-    const RgnSpan* end = s + band->count;
-    // the first span that ends right of x0
-    uint32_t lo = 0, hi = band->count;
-    while (lo < hi) {
-        uint32_t mid = (lo + hi) / 2;
-        if (s[mid].x1 <= x0) lo = mid + 1;
-        else hi = mid;
-    }
-    for (s += lo; s != end && s->x0 < x1; ++s) {
-        int a = s->x0 > x0 ? s->x0 : x0;
-        int b = s->x1 < x1 ? s->x1 : x1;
-        if (a < b) f(a, b);
-    }
-}
-
 }  // namespace gdi

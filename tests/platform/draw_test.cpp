@@ -190,6 +190,36 @@ TEST_P(Draw, MarchingAntsSwapDotsAndGapsWithTheRasterOperation) {
               "..........\n");
 }
 
+TEST_P(Draw, PolylineJoinsPointsAndLeavesThePositionAlone) {
+    MoveTo(dc_, 7, 7);
+    POINT chain[] = {{0, 0}, {4, 0}, {4, 3}, {2, 1}};
+    EXPECT_TRUE(Polyline(dc_, chain, 4));
+    EXPECT_FALSE(Polyline(dc_, chain, 1));
+    EXPECT_EQ(Mask(6, 4),
+              "#####.\n"
+              "....#.\n"  // the last point, (2, 1), is left out
+              "...##.\n"
+              "....#.\n");
+    EXPECT_EQ(GetCurrentPosition(dc_), MAKELONG(7, 7));
+}
+
+TEST_P(Draw, DottedRectangleFrameRunsRoundOnce) {
+    UsePen(PS_DOT, 1);
+    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    SetBkMode(dc_, TRANSPARENT);
+    Rectangle(dc_, 1, 1, 7, 5);
+    Rectangle(dc_, 1, 6, 6, 7);  // one row: one line
+    EXPECT_EQ(Mask(8, 8),
+              "........\n"
+              ".#.#.##.\n"
+              ".#......\n"
+              "......#.\n"
+              ".##.#.#.\n"
+              "........\n"
+              ".#.#.#..\n"
+              "........\n");
+}
+
 TEST_P(Draw, WidePensPaintSquaresCentredOnTheLine) {
     UsePen(PS_SOLID, 3);
     Line(2, 2, 6, 2);
@@ -223,6 +253,13 @@ TEST_P(Draw, SixteenBitCoordinatesClipInsteadOfWrapping) {
     SelectObject(dc_, GetStockObject(NULL_PEN));
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
     Rectangle(dc_, -40000, -40000, 40000, 40000);
+    EXPECT_EQ(Mask().find('.'), std::string::npos);
+    Clear();
+    Ellipse(dc_, -32768, -32768, 32767, 32767);  // the canvas lies near its centre
+    EXPECT_EQ(Mask().find('.'), std::string::npos);
+    Clear();
+    POINT far[] = {{-32768, 32767}, {32767, -32768}, {32767, 32767}};
+    Polygon(dc_, far, 3);
     EXPECT_EQ(Mask().find('.'), std::string::npos);
 }
 
@@ -499,6 +536,16 @@ TEST_P(Draw, ClipRegionsLimitEveryPrimitive) {
     EXPECT_EQ(GetClipBox(dc_, &box), SIMPLEREGION);
     EXPECT_EQ(box.right, W);
     EXPECT_EQ(box.bottom, H);
+    // A saved state keeps its clip through later changes.
+    IntersectClipRect(dc_, 2, 2, 6, 6);
+    int saved = SaveDC(dc_);
+    IntersectClipRect(dc_, 0, 0, 3, 3);
+    GetClipBox(dc_, &box);
+    EXPECT_EQ(box.right, 3);
+    RestoreDC(dc_, saved);
+    EXPECT_EQ(GetClipBox(dc_, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.right, 6);
 }
 
 TEST_P(Draw, ClipRegionsAreInDeviceCoordinates) {
