@@ -150,13 +150,22 @@ void CopyAlignedBits(BitmapObj& out, int y, int a, int b, const BitmapObj& src, 
         ReadRow(src, sy, x0 + ox, x1 - x0, edge);
         WriteRow(out, y, x0, x1, edge, 0xCC, nullptr);
     };
-    copyPixels(a, a8);
-    if (a8 < b8) {
-        for (int p = 0; p < out.planes; ++p)
+    auto copyBytes = [&] {
+        for (int p = 0; p < out.planes && a8 < b8; ++p)
             std::memmove(out.Row(y) + p * out.widthBytes + a8 / perByte,
                          src.Row(sy) + p * src.widthBytes + (a8 + ox) / perByte, size_t((b8 - a8) / perByte));
+    };
+    // Within one row of one bitmap the ends must not be written before the
+    // bytes that still read them: the leading end last when moving right.
+    if (ox < 0) {
+        copyPixels(b8, b);
+        copyBytes();
+        copyPixels(a, a8);
+    } else {
+        copyPixels(a, a8);
+        copyBytes();
+        copyPixels(b8, b);
     }
-    copyPixels(b8, b);
 }
 
 }  // namespace

@@ -115,6 +115,12 @@ TEST_P(Blits, OverlappingCopiesOnOneBitmapDoNotSmear) {
     BitBlt(dc, 0, 4, 10, 1, dc, 0, 1, SRCCOPY);
     BitBlt(dc, 1, 4, 10, 1, dc, 0, 4, SRCCOPY);  // right by one in place
     for (int x = 0; x < 6; ++x) EXPECT_EQ(GetPixel(dc, x + 2, 4), PURE[x + 1]) << x;
+    MakeSource(48, 1);
+    for (int shift : {2, 8, -8, -2, 3}) {  // in place, also by whole bytes of every format
+        for (int x = 0; x < 48; ++x) SetPixel(src, x, 0, PURE[x % 7]);
+        BitBlt(src, 17 + shift, 0, 21, 1, src, 17, 0, SRCCOPY);
+        for (int x = 0; x < 21; ++x) EXPECT_EQ(GetPixel(src, 17 + shift + x, 0), PURE[(17 + x) % 7]) << shift << " " << x;
+    }
     BitBlt(dc, 0, 0, 12, 5, dc, 1, 1, SRCCOPY);  // up-left over itself
     for (int x = 0; x < 6; ++x) {
         EXPECT_EQ(GetPixel(dc, x, 0), PURE[x + 1]) << x;
