@@ -93,6 +93,24 @@ TEST_P(Pixels, SpanWriterFillsHalfOpenClippedRuns) {
     SelectClipRgn(dc, 0);
 }
 
+// Whole bytes of sub-byte formats and runs of whole-byte ones are filled at
+// once; their ends must stop exactly.
+TEST_P(Pixels, SolidRunsStopAtTheirEnds) {
+    gdi::DcObj* d = gdi::GetDcObj(dc);
+    const int runs[][2] = {{0, 21}, {1, 20}, {3, 17}, {7, 9}, {8, 16}, {5, 6}, {9, 10}, {0, 8}, {16, 21}};
+    for (const auto& r : runs) {
+        for (int i = 0; i < 8; ++i) {
+            COLORREF back = PURE[i], ink = PURE[(i + 3) % 8];
+            gdi::FillSpan(d, 1, 0, W, gdi::SolidPaint(gdi::ColorToPixel(d, back)), R2_COPYPEN);
+            gdi::FillSpan(d, 1, r[0], r[1], gdi::SolidPaint(gdi::ColorToPixel(d, ink)), R2_COPYPEN);
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(GetPixel(dc, x, 1), x >= r[0] && x < r[1] ? ink : back) << r[0] << ".." << r[1] << " x " << x;
+            EXPECT_EQ(GetPixel(dc, 5, 0), RGB(0, 0, 0)) << "the row above is untouched";
+            EXPECT_EQ(GetPixel(dc, 5, 2), RGB(0, 0, 0)) << "the row below is untouched";
+        }
+    }
+}
+
 TEST_P(Pixels, MonoPatternsAlignToTheDcOrigin) {
     // Column stripes: 0 bits take the text colour, 1 bits the back colour.
     const uint8_t cell[16] = {0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
