@@ -168,6 +168,34 @@ void CopyAlignedBits(BitmapObj& out, int y, int a, int b, const BitmapObj& src, 
     }
 }
 
+// The common source-and-destination operations on whole-byte pixels work on
+// the bytes themselves; they keep the unused byte of 32-bit pixels 0.
+template <class Op>
+void CombineBytes(uint8_t* d, const uint8_t* s, size_t n, Op op) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s + i, 8);
+        std::memcpy(&b, d + i, 8);
+        b = op(a, b);
+        std::memcpy(d + i, &b, 8);
+    }
+    for (; i < n; ++i) d[i] = uint8_t(op(uint64_t(s[i]), uint64_t(d[i])));
+}
+
+bool CombineRaw(uint8_t code, uint8_t* d, const uint8_t* s, size_t n) {
+    switch (code) {
+    case 0x66: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return a ^ b; }); return true;
+    case 0x88: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return a & b; }); return true;
+    case 0xEE: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return a | b; }); return true;
+    case 0x22: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return b & ~a; }); return true;
+    case 0x44: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return a & ~b; }); return true;
+    default: return false;
+    }
+}
+
+bool IsRawOperation(uint8_t code) { return code == 0x66 || code == 0x88 || code == 0xEE || code == 0x22 || code == 0x44; }
+
 }  // namespace
 
 void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, const DcObj* srcDc,
@@ -190,11 +218,21 @@ void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, 
     bool copy = code == 0xCC && map.kind == SourceMap::Identity;
     bool fast = copy && bpp > 0;
     bool aligned = copy && bpp == 0 && (ox * out.bitsPixel) % 8 == 0;
+    bool raw = !copy && map.kind == SourceMap::Identity && bpp > 0 && IsRawOperation(code);
+    std::vector<uint8_t> bytes(raw ? size_t(x1 - x0) * size_t(bpp) : 0);
     for (int i = 0; i < y1 - y0; ++i) {
         int y = up ? y1 - 1 - i : y0 + i;
         if (fast) {
             ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) {
                 std::memmove(out.Row(y) + a * bpp, src.Row(y + oy) + (a + ox) * bpp, size_t(b - a) * size_t(bpp));
+            });
+            continue;
+        }
+        if (raw) {
+            // The source bytes are taken first: source and destination may overlap.
+            std::memcpy(bytes.data(), src.Row(y + oy) + (x0 + ox) * bpp, bytes.size());
+            ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) {
+                CombineRaw(code, out.Row(y) + a * bpp, bytes.data() + (a - x0) * bpp, size_t(b - a) * size_t(bpp));
             });
             continue;
         }
