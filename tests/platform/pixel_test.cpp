@@ -134,6 +134,35 @@ TEST_P(Pixels, MonoPatternsAlignToTheDcOrigin) {
     DeleteObject(brush);
 }
 
+TEST_P(Pixels, ColourPatternsRepeatTheirCell) {
+    // A 2 x 2 cell of the screen's format, and one of 8-bit pixels.
+    HBITMAP own = CreateCompatibleBitmap(screen, 2, 2);
+    HBITMAP eight = CreateBitmap(2, 2, 1, 8, nullptr);
+    HDC m = CreateCompatibleDC(screen);
+    HGDIOBJ prev = SelectObject(m, own);
+    const COLORREF cell[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+    for (int i = 0; i < 4; ++i) SetPixel(m, i % 2, i / 2, cell[i]);
+    SelectObject(m, eight);
+    for (int i = 0; i < 4; ++i) SetPixel(m, i % 2, i / 2, cell[3 - i]);
+    SelectObject(m, prev);
+    DeleteDC(m);
+    HBRUSH a = CreatePatternBrush(own), b = CreatePatternBrush(eight);
+    DeleteObject(own);
+    DeleteObject(eight);
+    HGDIOBJ old = SelectObject(dc, a);
+    PatBlt(dc, 0, 0, 8, 4, PATCOPY);
+    SelectObject(dc, b);
+    PatBlt(dc, 8, 0, 8, 4, PATCOPY);
+    SelectObject(dc, old);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x) {
+            int i = (y % 2) * 2 + x % 2;
+            EXPECT_EQ(GetPixel(dc, x, y), x < 8 ? cell[i] : cell[3 - i]) << x << "," << y;
+        }
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
 TEST_P(Pixels, MonoMasksPaintInkAndOptionalPaper) {
     gdi::DcObj* d = gdi::GetDcObj(dc);
     const uint8_t glyph[2] = {0xA0, 0x40};  // rows "x.x" and ".x."
