@@ -109,6 +109,8 @@ int CapsOf(PixelFormat f, int index) {
     }
 }
 
+DcProviders g_providers = {};
+
 DWORD PackPoint(POINT p) { return MAKELONG(WORD(p.x), WORD(p.y)); }
 
 DWORD SetPoint(HDC hdc, POINT DcState::*field, int x, int y) {
@@ -142,6 +144,8 @@ int GetMode(HDC hdc, int16_t DcState::*field) {
 }  // namespace
 
 DcObj* GetDcObj(HDC dc) { return Get<DcObj>(dc); }
+
+void SetDcProviders(const DcProviders& providers) { g_providers = providers; }
 
 HDC NewDc(DcKind kind, BitmapObj* surface) {
     EnsureStarted();
@@ -206,15 +210,19 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
-    if (hdc && !GetDcObj(hdc)) return 0;
+    DcObj* like = GetDcObj(hdc);
+    if (hdc && !like) return 0;
     EnsureStarted();
-    return NewDc(DcKind::Memory, ScreenBitmap());
+    HDC h = NewDc(DcKind::Memory, ScreenBitmap());
+    // A memory DC answers for the device it is compatible with.
+    if (DcObj* dc = GetDcObj(h); dc && like) dc->deviceCaps = like->deviceCaps;
+    return h;
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
     bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) ||
                    (!driver && device && strcasecmp(device, "DISPLAY") == 0);
-    if (!display) return 0;
+    if (!display) return g_providers.createDeviceDc ? g_providers.createDeviceDc(driver, device, output, init) : 0;
     EnsureStarted();
     return NewDc(DcKind::Display, ScreenBitmap());
 }
@@ -226,14 +234,16 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 HDC GetDC(HWND window) {
-    if (window != 0) return 0;  // window DCs come from the window layer
+    if (window != 0) return g_providers.getWindowDc ? g_providers.getWindowDc(window) : 0;
     EnsureStarted();
     return NewDc(DcKind::Display, ScreenBitmap());
 }
 
-int ReleaseDC(HWND, HDC hdc) {
+int ReleaseDC(HWND window, HDC hdc) {
     DcObj* dc = GetDcObj(hdc);
     if (!dc || dc->kind == DcKind::Memory) return 0;
+    if (window != 0 || dc->kind == DcKind::Window)
+        return g_providers.releaseWindowDc ? g_providers.releaseWindowDc(window, hdc) : 0;
     FreeObject(hdc);
     return 1;
 }
@@ -277,7 +287,9 @@ BOOL RestoreDC(HDC hdc, int level) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    if (!GetDcObj(hdc)) return 0;
+    DcObj* dc = GetDcObj(hdc);
+    if (!dc) return 0;
+    if (dc->deviceCaps) return dc->deviceCaps(dc, index);
     // Memory DCs answer for the device they are compatible with.
     return CapsOf(ScreenFormat(), index);
 }

@@ -192,6 +192,8 @@ struct DcObj : DcState {
     Region* clip;            // all clipping as a region when more than clipBox clips, else null; owned
     std::vector<DcState> saved;
     void* user;              // printer and picture data
+    // Answers GetDeviceCaps for DCs of other devices (printers); null: the screen's.
+    int (*deviceCaps)(const DcObj* dc, int index);
 
     int SurfaceX(int x) const { return x - windowOrg.x + viewportOrg.x + dcOrg.x; }
     int SurfaceY(int y) const { return y - windowOrg.y + viewportOrg.y + dcOrg.y; }
@@ -204,6 +206,16 @@ HDC NewDc(DcKind kind, BitmapObj* surface);
 // Recomputes clipBox and clip from the surface, visRect, visRgn and clipRgn;
 // call after changing any of them.
 void UpdateClipBox(DcObj* dc);
+
+// The window layer makes window DCs (GetDC of a window) and takes them back
+// (ReleaseDC returns its answer); the printing layer makes the DCs of
+// CreateDC for devices other than "DISPLAY". Without them those calls fail.
+struct DcProviders {
+    HDC (*getWindowDc)(HWND window);
+    int (*releaseWindowDc)(HWND window, HDC dc);
+    HDC (*createDeviceDc)(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
+};
+void SetDcProviders(const DcProviders& providers);
 
 // Drawing calls take 16-bit coordinates: larger values are clamped, not wrapped.
 constexpr int Coord16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }

@@ -13,3 +13,9 @@ inline int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (q > INT32_MAX || q < INT32_MIN) return -1;
     return int32_t(q);
 }
+
+// Whether count bytes from p cannot be read or written. Memory of
+// device-dependent bitmaps is checked against the bitmap's block; a null
+// pointer is bad; other memory of the process counts as good.
+BOOL IsBadReadPtr(const void* p, UINT count);
+BOOL IsBadWritePtr(void* p, UINT count);

@@ -265,8 +265,10 @@ void IntersectAtY(Fixed* x1, Fixed* y1, Fixed value, Fixed x2, Fixed y2) {
 }
 
 int16_t ClipSegmentToRect(const Rect& r, Fixed* x1, Fixed* y1, Fixed* x2, Fixed* y2) {
-    Fixed left = r.left * 65536 + QUARTER, right = r.right * 65536 - QUARTER;
-    Fixed top = r.top * 65536 + QUARTER, bottom = r.bottom * 65536 - QUARTER;
+    Fixed left = Clamp32(int64_t(r.left) * 65536 + QUARTER);
+    Fixed right = Clamp32(int64_t(r.right) * 65536 - QUARTER);
+    Fixed top = Clamp32(int64_t(r.top) * 65536 + QUARTER);
+    Fixed bottom = Clamp32(int64_t(r.bottom) * 65536 - QUARTER);
     if (*x1 < left && left <= *x2) IntersectAtX(x1, y1, left, *x2, *y2);
     else if (*x2 < left && left <= *x1) IntersectAtX(x2, y2, left, *x1, *y1);
     if (*x1 > right && right >= *x2) IntersectAtX(x1, y1, right, *x2, *y2);

@@ -53,7 +53,7 @@ protected:
         InstallRasterServices(s);
         alerts.clear();
         deletedPorts.clear();
-        CreateAppPalette();
+        created = CreateAppPalette();
         BuildDeviceList();
     }
     void Stop() {
@@ -90,6 +90,7 @@ protected:
         return {widen(c.red, 5), widen(c.green, 6), widen(c.blue, 5)};
     }
     std::vector<O_Offscreen*> ports;
+    uint16_t created = 0;
 };
 
 // The platform's objects end with the program: stop it once after all tests.
@@ -205,6 +206,21 @@ TEST_P(PortTest, DeviceColourTables) {
     }
 }
 
+TEST_P(PortTest, ChannelTablesAreLockedOncePerBracket) {
+    O_Offscreen* d = FirstDevice();
+    if (!d->redTable) return;  // indexed screens have no channel tables
+    O_Offscreen* p = MakePort({0, 0, 16, 16});
+    EXPECT_EQ(d->redTable->LockCount(), 0);
+    p->BeginDrawing();
+    p->SetupPixelAccess();  // as after a textured polygon
+    p->SetupPixelAccess();
+    EXPECT_EQ(d->redTable->LockCount(), 1);
+    EXPECT_EQ(SharedRedTable, d->redTable->Data());
+    p->EndDrawing();
+    EXPECT_EQ(d->redTable->LockCount(), 0);
+    EXPECT_EQ(SharedRedTable, nullptr);
+}
+
 TEST_P(PortTest, BracketsNestAndCloseOnce) {
     O_Offscreen* p = MakePort({0, 0, 16, 16});
     HDC before = CurrentDrawDC();
@@ -285,6 +301,12 @@ TEST_P(PortTest, DeleteClearsTheViewsOfThePort) {
     EXPECT_EQ(deletedPorts[0], p);
 }
 
+TEST_P(PortTest, DeleteCopesWithAHalfMadePort) {
+    O_Offscreen* p = new O_Offscreen;  // no context, bitmap or row table yet
+    p->Delete();
+    EXPECT_EQ(deletedPorts.size(), 1u);
+}
+
 TEST_P(PortTest, ActivateDeletesNothing) {
     O_Offscreen* a = MakePort({0, 0, 16, 16});
     O_Offscreen* b = MakePort({0, 0, 16, 16});
@@ -330,7 +352,60 @@ TEST_P(PortTest, InitFillsAndTwentyFourBitPixelsRoundTrip) {
     }
 }
 
+TEST_P(PortTest, PaletteRealisationAndRefresh) {
+    O_Offscreen* d = FirstDevice();
+    if (GetParam().bits != 8) {
+        EXPECT_EQ(RealizeAppPalette(0), 0);
+        EXPECT_EQ(d->RefreshColourTables(), 0);
+        return;
+    }
+    // The palette was realised at start; realising it again changes nothing.
+    EXPECT_GT(created, 150);
+    EXPECT_EQ(RealizeAppPalette(0), 0);
+    O_Offscreen* p = MakePort({0, 0, 8, 8});
+    Colour grey{0x8000, 0x8000, 0x8000};
+    uint32_t match = p->MatchColour(grey);
+    uint32_t cell = 0;
+    d->colourCache->Get(ColourCacheCell(grey), &cell);
+    EXPECT_EQ(cell, match);
+    EXPECT_EQ(RefreshDeviceColourTables(), 0);
+    d->colourCache->Get(ColourCacheCell(grey), &cell);
+    EXPECT_EQ(cell, COLOUR_CACHE_EMPTY);
+    EXPECT_EQ(d->deviceColours->Count(), 216);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, PortTest, ::testing::ValuesIn(SCREENS), Name);
+
+TEST(PortBeforeTheDeviceList, GetsItsFillersAtTheFirstResize) {
+    ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Indexed8));
+    O_Offscreen* p = new O_Offscreen;
+    ASSERT_EQ(p->Init({0, 0, 32, 32}, -1, nullptr), 0);
+    EXPECT_EQ(p->RasterFlag(), 0);
+    BuildDeviceList();
+    EXPECT_EQ(p->RasterFlag(), 0);
+    EXPECT_EQ(p->Resize({0, 0, 32, 32}, 0), 0);
+    EXPECT_EQ(p->RasterFlag(), 1);
+    p->Delete();
+    DestroyDeviceList();
+}
+
+TEST(PortWithoutBlit, DeviceDepthIsZero) {
+    ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Packed4));
+    RasterServiceTable s{};
+    s.blitDepth = [] { return int16_t(0); };
+    InstallRasterServices(s);
+    BuildDeviceList();
+    O_Offscreen* d = FirstDevice();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->DeviceDepth(), 0);
+    ASSERT_NE(d->deviceColours, nullptr);
+    EXPECT_EQ(d->deviceColours->Count(), 1);  // 2 to the power 0
+    O_Drawable picture;
+    picture.SetDepthIfBlitCapable(8);
+    EXPECT_EQ(picture.depth, 0);
+    DestroyDeviceList();
+    InstallRasterServices(DefaultRasterServices());
+}
 
 TEST(PortOnMonochrome, UnsupportedFormatGetsNoFillers) {
     ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Mono1));
