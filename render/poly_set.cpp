@@ -222,6 +222,7 @@ void O_PolySet::BuildFrom(const O_PolySet* parent, const Point* points, int n) {
 O_PolySet* O_PolySet::InitRect(const Rect& r) {
     Point corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
     O_PolySet* set = new O_PolySet;
+    if (!set) return nullptr;
     set->bounded = 1;
     set->rasterFormat = 1;
     set->BuildFrom(nullptr, corners, 4);
@@ -233,6 +234,7 @@ O_PolySet* O_PolySet::IntersectPolygon(const Point* points, int n) const {
     if (n < 3) return nullptr;
     if (bounded && empty) return nullptr;
     O_PolySet* set = new O_PolySet;
+    if (!set) return nullptr;
     set->bounded = 1;
     set->rasterFormat = rasterFormat ? rasterFormat : 1;
     set->BuildFrom(windowPoints.empty() ? nullptr : this, points, n);
@@ -240,7 +242,9 @@ O_PolySet* O_PolySet::IntersectPolygon(const Point* points, int n) const {
     return set;
 }
 
-void O_PolySet::Delete(O_PolySet* set) { delete set; }
+void O_PolySet::Delete(O_PolySet* set) {
+    if (set) set->Destroy();
+}
 
 void IntersectAtX(Fixed* x1, Fixed* y1, Fixed value, Fixed x2, Fixed y2) {
     int64_t dx = int64_t(x2) - *x1;
@@ -261,8 +265,10 @@ void IntersectAtY(Fixed* x1, Fixed* y1, Fixed value, Fixed x2, Fixed y2) {
 }
 
 int16_t ClipSegmentToRect(const Rect& r, Fixed* x1, Fixed* y1, Fixed* x2, Fixed* y2) {
-    Fixed left = r.left * 65536 + QUARTER, right = r.right * 65536 - QUARTER;
-    Fixed top = r.top * 65536 + QUARTER, bottom = r.bottom * 65536 - QUARTER;
+    Fixed left = Clamp32(int64_t(r.left) * 65536 + QUARTER);
+    Fixed right = Clamp32(int64_t(r.right) * 65536 - QUARTER);
+    Fixed top = Clamp32(int64_t(r.top) * 65536 + QUARTER);
+    Fixed bottom = Clamp32(int64_t(r.bottom) * 65536 - QUARTER);
     if (*x1 < left && left <= *x2) IntersectAtX(x1, y1, left, *x2, *y2);
     else if (*x2 < left && left <= *x1) IntersectAtX(x2, y2, left, *x1, *y1);
     if (*x1 > right && right >= *x2) IntersectAtX(x1, y1, right, *x2, *y2);

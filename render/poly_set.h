@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/array.h"
 #include "core/types.h"
 
 struct FixedPoint {
     Fixed x;
     Fixed y;
+    bool operator==(const FixedPoint&) const = default;
 };
 
 // The line a*x + b*y + c = 0 through two window corners; negative inside a
@@ -24,7 +26,8 @@ struct EdgeLine {
 void MakeEdgeLine(const FixedPoint& p1, const FixedPoint& p2, EdgeLine* out);
 
 // The raster-mode part of a polygon set: a convex window of 16.16 corners.
-class O_PolySet {
+// The array part holds the band records of GDI-mode sets.
+class O_PolySet : public O_Array {
 public:
     int16_t bounded = 0;
     int16_t rasterFormat = 0;
