@@ -295,6 +295,15 @@ void SourceRange(const Axis& a, int i, bool combine, int* lo, int* hi) {
 
 void StretchBitmap(DcObj* dst, int x, int y, int w, int h, const BitmapObj& src, const DcObj* srcDc,
                    int sx, int sy, int sw, int sh, uint8_t code) {
+    if (&src == dst->surface) {
+        // Scaling onto itself reads a copy, so no row is read after it was written.
+        BitmapObj* copy = NewBitmap(src.format, src.width, src.height);
+        if (!copy) return;
+        std::memcpy(copy->bits, src.bits, src.bytes);
+        StretchBitmap(dst, x, y, w, h, *copy, srcDc, sx, sy, sw, sh, code);
+        DeleteBitmapObj(copy);
+        return;
+    }
     SpanPaint paint;
     const SpanPaint* pattern;
     if (!PatternFor(dst, code, &paint, &pattern)) return;

@@ -207,6 +207,10 @@ TEST_P(Blits, StretchSamplesPixelCentresAndMirrors) {
     StretchBlt(dc, 0, 3, 2, 1, src, 0, 0, 4, 1, SRCCOPY);  // shrink: centres of 1 and 3
     EXPECT_EQ(GetPixel(dc, 0, 3), PURE[3]);
     EXPECT_EQ(GetPixel(dc, 1, 3), PURE[5]);
+    // Doubling in place, over its own source.
+    for (int y = 0; y < 4; ++y) SetPixel(dc, 12, y, PURE[y + 2]);
+    StretchBlt(dc, 12, 0, 1, 8, dc, 12, 0, 1, 4, SRCCOPY);
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(GetPixel(dc, 12, y), PURE[y / 2 + 2]) << y;
     StretchBlt(dc, 0, 4, 3, 3, src, 0, 0, 1, 1, SRCINVERT);
     EXPECT_EQ(GetPixel(dc, 2, 6), PURE[2] ^ 0u);
 }
