@@ -215,7 +215,10 @@ void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, 
     bool up = &src == &out && oy < 0;
     std::vector<uint32_t> row(size_t(x1 - x0));
     int bpp = WholeBytesPerPixel(out.format);
-    bool copy = code == 0xCC && map.kind == SourceMap::Identity;
+    // Several clip spans of a row copied onto the same row of the same bitmap
+    // would read what an earlier span wrote: such rows go through a buffer.
+    bool spansMayMeet = &src == &out && oy == 0 && dst->clip;
+    bool copy = code == 0xCC && map.kind == SourceMap::Identity && !spansMayMeet;
     bool fast = copy && bpp > 0;
     bool aligned = copy && bpp == 0 && (ox * out.bitsPixel) % 8 == 0;
     bool raw = !copy && map.kind == SourceMap::Identity && bpp > 0 && IsRawOperation(code);

@@ -115,6 +115,19 @@ TEST_P(Blits, OverlappingCopiesOnOneBitmapDoNotSmear) {
     BitBlt(dc, 0, 4, 10, 1, dc, 0, 1, SRCCOPY);
     BitBlt(dc, 1, 4, 10, 1, dc, 0, 4, SRCCOPY);  // right by one in place
     for (int x = 0; x < 6; ++x) EXPECT_EQ(GetPixel(dc, x + 2, 4), PURE[x + 1]) << x;
+    // In place through a clip of two parts: the right part still reads what
+    // the left one replaces.
+    for (int x = 0; x < W; ++x) SetPixel(dc, x, 7, PURE[x % 7]);
+    HRGN parts = CreateRectRgn(10, 0, 12, H), right = CreateRectRgn(14, 0, W, H);
+    CombineRgn(parts, parts, right, RGN_OR);
+    SelectClipRgn(dc, parts);
+    BitBlt(dc, 10, 7, 11, 1, dc, 6, 7, SRCCOPY);
+    SelectClipRgn(dc, 0);
+    for (int x = 10; x < W; ++x) {
+        if (x < 12 || x >= 14) EXPECT_EQ(GetPixel(dc, x, 7), PURE[(x - 4) % 7]) << x;
+    }
+    DeleteObject(parts);
+    DeleteObject(right);
     MakeSource(48, 1);
     for (int shift : {2, 8, -8, -2, 3}) {  // in place, also by whole bytes of every format
         for (int x = 0; x < 48; ++x) SetPixel(src, x, 0, PURE[x % 7]);
