@@ -124,7 +124,8 @@ TEST_P(Blits, OverlappingCopiesOnOneBitmapDoNotSmear) {
     BitBlt(dc, 10, 7, 11, 1, dc, 6, 7, SRCCOPY);
     SelectClipRgn(dc, 0);
     for (int x = 10; x < W; ++x) {
-        if (x < 12 || x >= 14) EXPECT_EQ(GetPixel(dc, x, 7), PURE[(x - 4) % 7]) << x;
+        if (x >= 12 && x < 14) continue;  // outside the clip
+        EXPECT_EQ(GetPixel(dc, x, 7), PURE[(x - 4) % 7]) << x;
     }
     DeleteObject(parts);
     DeleteObject(right);
