@@ -105,6 +105,33 @@ TEST_P(Blits, MonochromeSourcesTakeTheTextAndBackColours) {
     DeleteObject(mono);
 }
 
+// A masked copy as the program does it: the destination where the mask is
+// white, the source where it is black.
+TEST_P(Blits, MaskedCopiesCombineThroughAMonochromeMask) {
+    MakeSource(4, 1);
+    for (int x = 0; x < 4; ++x) SetPixel(src, x, 0, PURE[x + 2]);
+    const uint8_t maskBits[2] = {0x50, 0};  // 0 1 0 1
+    HBITMAP mask = CreateBitmap(4, 1, 1, 1, maskBits);
+    HDC m = CreateCompatibleDC(screen);
+    HGDIOBJ prev = SelectObject(m, mask);
+    for (int x = 0; x < 4; ++x) SetPixel(dc, x, 0, YELLOW);
+    HBITMAP b = CreateCompatibleBitmap(screen, 4, 1);
+    HDC bdc = CreateCompatibleDC(screen);
+    HGDIOBJ bprev = SelectObject(bdc, b);
+    BitBlt(bdc, 0, 0, 4, 1, dc, 0, 0, SRCCOPY);
+    BitBlt(bdc, 0, 0, 4, 1, m, 0, 0, SRCAND);
+    BitBlt(src, 0, 0, 4, 1, m, 0, 0, DSna);
+    BitBlt(bdc, 0, 0, 4, 1, src, 0, 0, SRCPAINT);
+    BitBlt(dc, 0, 0, 4, 1, bdc, 0, 0, SRCCOPY);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dc, x, 0), (x & 1) ? YELLOW : PURE[x + 2]) << x;
+    SelectObject(bdc, bprev);
+    SelectObject(m, prev);
+    DeleteDC(bdc);
+    DeleteDC(m);
+    DeleteObject(b);
+    DeleteObject(mask);
+}
+
 TEST_P(Blits, OverlappingCopiesOnOneBitmapDoNotSmear) {
     for (int x = 0; x < 6; ++x) SetPixel(dc, x, 0, PURE[x + 1]);
     BitBlt(dc, 1, 1, 10, 3, dc, 0, 0, SRCCOPY);  // down-right over itself
