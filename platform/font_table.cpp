@@ -140,11 +140,16 @@ std::shared_ptr<const BitmapFont> PlaceholderFont() {
 
 // How far a font is from the request; the smallest wins. The face decides
 // first, then the size (a smaller size is better than a larger one, as
-// bitmap fonts go), then pitch, weight, slant and character set.
-long Penalty(const LOGFONT& r, const BitmapFont& f) {
+// bitmap fonts go), then pitch, weight, slant and character set. A face
+// that is not there is stood in for by one of the platform's text faces,
+// never by a symbol face or a program's private one.
+long Penalty(const LOGFONT& r, const BitmapFont& f, bool platformFile) {
     long p = 0;
-    if (r.lfFaceName[0] != 0 && strncasecmp(r.lfFaceName, f.face.c_str(), LF_FACESIZE) != 0)
+    if (r.lfFaceName[0] != 0 && strncasecmp(r.lfFaceName, f.face.c_str(), LF_FACESIZE) != 0) {
         p += 1000000;
+        if (!platformFile) p += 200000;
+        if ((f.pitchAndFamily & 0xF0) == FF_DECORATIVE) p += 200000;
+    }
     if (r.lfFaceName[0] == 0 && strcasecmp(f.face.c_str(), "System") != 0) p += 500000;
 
     int size, target;
@@ -201,7 +206,7 @@ RealFont MatchFont(const LOGFONT& request) {
     long bestPenalty = LONG_MAX;
     for (const LoadedFile& file : g_files)
         for (const auto& f : file.fonts) {
-            long p = Penalty(request, *f);
+            long p = Penalty(request, *f, file.platform);
             if (p < bestPenalty) {
                 bestPenalty = p;
                 best = f;

@@ -91,6 +91,7 @@ void WrapRun(std::vector<Line>& lines, const Run& run, int width) {
 
 std::vector<Line> Layout(const RealFont& font, const uint8_t* s, int n, UINT format, int width, int extra) {
     std::vector<Line> lines;
+    if (n <= 0) return lines;
     if (format & DT_SINGLELINE) {
         Run r = MakeRun(font, s, n, format, extra);
         Append(lines, r, 0, r.text.size());
