@@ -9,7 +9,7 @@ class O_Stream;
 
 // Field kinds and what the field pointer addresses in memory.
 constexpr int16_t FIELD_LONG = 101;            // int32_t; high word first
-constexpr int16_t FIELD_LONG_LOW_FIRST = 102;  // uint16_t[2], memory order: the first word first
+constexpr int16_t FIELD_LONG_LOW_FIRST = 102;  // uint16_t[2] in memory order ({low, high} for a long)
 constexpr int16_t FIELD_RECT = 103;            // uint16_t[4] (a Rect)
 constexpr int16_t FIELD_SHORT3 = 104;          // uint16_t[3]
 constexpr int16_t FIELD_SHORT3_B = 105;        // uint16_t[3], as 104

@@ -10,16 +10,9 @@ FixedBinaryOp FixedDivEntry = FixedDiv;
 
 namespace {
 
-// |v| as unsigned: |INT32_MIN| is 2^31, which no int32 holds.
-uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - uint32_t(v) : uint32_t(v); }
+using fixed_detail::Magnitude;
 
 Fixed Negated(uint32_t magnitude) { return Fixed(0u - magnitude); }
-
-// Signed integer part of v by sign and magnitude (-1.5 gives -1).
-int32_t SignMagnitudeIntegerPart(Fixed v) {
-    int32_t whole = int32_t(Magnitude(v) >> 16);
-    return v < 0 ? -whole : whole;
-}
 
 // The partial products of two magnitudes split into 16-bit halves, with the
 // discarded low half rounded up at one half: hh and the mid sum.
@@ -38,32 +31,6 @@ Partial MultiplyMagnitudes(uint32_t a, uint32_t b) {
 }
 
 }  // namespace
-
-Fixed FixedMul(Fixed a, Fixed b) {
-    FixedStatus = FIXED_OK;
-    FixedHigh = 0;
-    if (a == 0 || b == 0) return 0;
-    // The shortcut must still leave the true integer part for clamping callers.
-    if (a == FIXED_ONE) {
-        FixedHigh = SignMagnitudeIntegerPart(b);
-        return b;
-    }
-    if (b == FIXED_ONE) {
-        FixedHigh = SignMagnitudeIntegerPart(a);
-        return a;
-    }
-    bool negative = (a < 0) != (b < 0);
-    Partial p = MultiplyMagnitudes(Magnitude(a), Magnitude(b));
-    uint32_t result = (p.hh << 16) + p.mid;
-    int32_t high = int32_t(p.hh + (p.mid >> 16));
-    if (high > 0x7FFF) FixedStatus = FIXED_OVERFLOW;
-    if (negative) {
-        FixedHigh = -high;
-        return Negated(result);
-    }
-    FixedHigh = high;
-    return Fixed(result);
-}
 
 int32_t FixedMulToInt(Fixed a, Fixed b) {
     bool negative = (a < 0) != (b < 0);
@@ -125,20 +92,6 @@ Fixed FixedDiv(Fixed a, Fixed b) {
     return negative ? Negated(result) : Fixed(result);
 }
 
-Fixed FixedAdd(Fixed a, Fixed b) {
-    FixedStatus = FIXED_OK;
-    int64_t exact = int64_t(a) + int64_t(b);
-    FixedHigh = int32_t(exact >> 16);
-    return Fixed(uint32_t(a) + uint32_t(b));
-}
-
-Fixed FixedSub(Fixed a, Fixed b) {
-    FixedStatus = FIXED_OK;
-    int64_t exact = int64_t(a) - int64_t(b);
-    FixedHigh = int32_t(exact >> 16);
-    return Fixed(uint32_t(a) - uint32_t(b));
-}
-
 Fixed FixedShift(Fixed a, int16_t n) {
     FixedStatus = FIXED_OK;
     if (n < 0) {
@@ -162,10 +115,6 @@ Fixed FixedShift(Fixed a, int16_t n) {
     if (high > 0x7FFF || high < -0x7FFF) FixedStatus = FIXED_OVERFLOW;
     return Fixed(uint32_t(a) << n);
 }
-
-Fixed FixedNegate(Fixed a) { return Fixed(0u - uint32_t(a)); }
-
-int16_t FixedCompare(Fixed a, Fixed b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
 Fixed LongDoubleToFixed(long double x) {
     long double scaled = x * 65536.0L;
@@ -206,7 +155,6 @@ int16_t SignificantBits(uint32_t v) {
 
 double SafeSqrt(double x) { return x < 0 ? 1.0 : std::sqrt(x); }
 
-long double SafeSqrtL(long double x) { return x < 0 ? 1.0L : std::sqrt(x); }
 
 void RestoreFixedMulDiv() {
     FixedMulEntry = FixedMul;

@@ -47,7 +47,7 @@ constexpr bool operator==(const Vec3& a, const Vec3& b) {
 // the magnitude exceeds 0x7FFF (so -32768.0 counts as overflow); FixedHigh is
 // the signed integer part. An operand of exactly 1.0 answers the other one,
 // with FixedHigh the other's signed integer part and status 0.
-Fixed FixedMul(Fixed a, Fixed b);
+inline Fixed FixedMul(Fixed a, Fixed b);
 
 // a / b truncated toward zero. b = 0 gives 0x7FFFFFFF with status 2 (a = 0
 // gives 0 first); a quotient whose integer part exceeds 0x7FFF gives
@@ -63,17 +63,19 @@ Fixed FixedMulShort(Fixed a, int16_t n, int16_t s);
 
 // Wrapping sum and difference; status 0 and FixedHigh the integer part of the
 // exact sum or difference (so a carry out of the fraction is seen).
-Fixed FixedAdd(Fixed a, Fixed b);
-Fixed FixedSub(Fixed a, Fixed b);
+inline Fixed FixedAdd(Fixed a, Fixed b);
+inline Fixed FixedSub(Fixed a, Fixed b);
 
-// a x 2^n for n >= 0 (status 1 when |FixedHigh| > 0x7FFF, FixedHigh =
-// integer part of a x 2^n); an arithmetic right shift by -n for n < 0.
+// a x 2^n cut to 32 bits for n >= 0: FixedHigh = (a >> 16) x 2^n (held to
+// the int32 range), status 1 when its magnitude exceeds 0x7FFF; from n = 32 on
+// the result is 0, with status 1 unless a is 0. For n < 0 an arithmetic right
+// shift by -n (0 or -1 from -32 on), FixedHigh left alone.
 Fixed FixedShift(Fixed a, int16_t n);
 
-Fixed FixedNegate(Fixed a);
+inline Fixed FixedNegate(Fixed a);
 
 // 1 when a > b, -1 when a < b, 0 when equal.
-int16_t FixedCompare(Fixed a, Fixed b);
+inline int16_t FixedCompare(Fixed a, Fixed b);
 
 // x x 65536 truncated toward zero, through a 64-bit integer cut to its low
 // 32 bits (no clamping). NaN and magnitudes of 2^63 or more give 0.
@@ -93,7 +95,6 @@ int16_t SignificantBits(uint32_t v);
 
 // Square root, 1.0 for a negative argument.
 double SafeSqrt(double x);
-long double SafeSqrtL(long double x);
 
 // The two replaceable entry points of multiplication and division. Calling
 // FixedMul and FixedDiv directly has the same effect.
@@ -117,3 +118,59 @@ Vec2 FixedPairFromInts(int32_t h, int32_t v);
 
 // Component-wise wrapping difference a - b.
 Vec3 Vec3Sub(const Vec3& a, const Vec3& b);
+
+// ---- The operations of the inner loops, inline.
+
+namespace fixed_detail {
+
+// |v| as unsigned: |INT32_MIN| is 2^31, which no int32 holds.
+inline uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - uint32_t(v) : uint32_t(v); }
+
+// Signed integer part of v by sign and magnitude (-1.5 gives -1).
+inline int32_t SignMagnitudeIntegerPart(Fixed v) {
+    int32_t whole = int32_t(Magnitude(v) >> 16);
+    return v < 0 ? -whole : whole;
+}
+
+}  // namespace fixed_detail
+
+inline Fixed FixedMul(Fixed a, Fixed b) {
+    using namespace fixed_detail;
+    FixedStatus = FIXED_OK;
+    FixedHigh = 0;
+    if (a == 0 || b == 0) return 0;
+    // The shortcut must still leave the true integer part for clamping callers.
+    if (a == FIXED_ONE) {
+        FixedHigh = SignMagnitudeIntegerPart(b);
+        return b;
+    }
+    if (b == FIXED_ONE) {
+        FixedHigh = SignMagnitudeIntegerPart(a);
+        return a;
+    }
+    bool negative = (a < 0) != (b < 0);
+    // The exact product of the magnitudes rounded half up at the discarded
+    // 16 bits: what the sum of the four 16-bit partial products gives.
+    uint64_t rounded = (uint64_t(Magnitude(a)) * Magnitude(b) + 0x8000) >> 16;
+    uint32_t result = uint32_t(rounded);
+    int32_t high = int32_t(rounded >> 16);
+    if (high > 0x7FFF) FixedStatus = FIXED_OVERFLOW;
+    FixedHigh = negative ? -high : high;
+    return negative ? Fixed(0u - result) : Fixed(result);
+}
+
+inline Fixed FixedAdd(Fixed a, Fixed b) {
+    FixedStatus = FIXED_OK;
+    FixedHigh = int32_t((int64_t(a) + int64_t(b)) >> 16);
+    return Fixed(uint32_t(a) + uint32_t(b));
+}
+
+inline Fixed FixedSub(Fixed a, Fixed b) {
+    FixedStatus = FIXED_OK;
+    FixedHigh = int32_t((int64_t(a) - int64_t(b)) >> 16);
+    return Fixed(uint32_t(a) - uint32_t(b));
+}
+
+inline Fixed FixedNegate(Fixed a) { return Fixed(0u - uint32_t(a)); }
+
+inline int16_t FixedCompare(Fixed a, Fixed b) { return a > b ? 1 : (a < b ? -1 : 0); }

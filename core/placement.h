@@ -22,6 +22,9 @@ class O_Stream;
 
 constexpr uint32_t POSITION_CHUNK_TAG = 0x504F534E;  // "POSN"
 
+// Made zero-filled from the pool (new), set up by Init and released by Free.
+// A temporary may also live on the stack: Init it and let it go out of scope
+// (never Free one that was not made by new).
 class O_Placement : public O_Object {
 public:
     int16_t Init();

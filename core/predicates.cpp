@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "core/array.h"
 #include "render/face.h"
@@ -38,9 +37,9 @@ struct Extremes {
     int32_t minY, maxY, minX, maxX;
 };
 
-Extremes FindExtremes(const std::vector<Vec2>& pts) {
+Extremes FindExtremes(const Vec2* pts, int32_t count) {
     Extremes e{0, 0, 0, 0};
-    for (int32_t i = 1; i < int32_t(pts.size()); ++i) {
+    for (int32_t i = 1; i < count; ++i) {
         if (FixedCompare(pts[i].y, pts[e.minY].y) < 0) e.minY = i;
         if (FixedCompare(pts[i].y, pts[e.maxY].y) > 0) e.maxY = i;
         if (FixedCompare(pts[i].x, pts[e.minX].x) < 0) e.minX = i;
@@ -82,12 +81,14 @@ int16_t FixedTurn(Fixed x0, Fixed y0, Fixed x1, Fixed y1, Fixed x2, Fixed y2) {
     return 0;
 }
 
-int16_t PolygonOrientation(const Vec2* points, int32_t count) {
-    std::vector<Vec2> pts(points, points + (count > 0 ? count : 0));
+// The direction of the points held in a scratch list, which it shortens.
+static int16_t OrientationOfScratch(O_Array* pts) {
     for (;;) {
-        if (pts.size() < 3) return -1;
-        if (pts.size() == 3) return TurnOf(pts[0], pts[1], pts[2]);
-        Extremes e = FindExtremes(pts);
+        int32_t n = pts->Count();
+        const Vec2* p = static_cast<const Vec2*>(pts->Data());
+        if (n < 3) return -1;
+        if (n == 3) return TurnOf(p[0], p[1], p[2]);
+        Extremes e = FindExtremes(p, n);
         // All points on one horizontal or vertical line: fewer than three
         // distinct extremes, and no direction of travel.
         if (e.minY == e.maxY || e.minX == e.maxX) return 2;
@@ -95,14 +96,14 @@ int16_t PolygonOrientation(const Vec2* points, int32_t count) {
         if (!onlyTwo) {
             int32_t order[4] = {e.minX, e.minY, e.maxX, e.maxY};
             int32_t l[4];
-            int n = 0;
+            int k = 0;
             for (int32_t index : order)
-                if (n == 0 || l[n - 1] != index) l[n++] = index;
-            if (n < 3 || l[2] == l[0]) return 2;
+                if (k == 0 || l[k - 1] != index) l[k++] = index;
+            if (k < 3 || l[2] == l[0]) return 2;
             if (l[2] < l[1]) return (l[1] < l[0] || l[0] < l[2]) ? 1 : 0;
             return (l[1] < l[0] && l[0] < l[2]) ? 1 : 0;
         }
-        pts.erase(pts.begin() + e.minY);
+        pts->Delete(e.minY);
     }
 }
 
@@ -175,11 +176,28 @@ int16_t SameSideTest(Point p1, Point p2, Point p3, Point p4, Point p5, Point p6)
     return 1;
 }
 
+// Both forms work on a scratch copy, as the search drops vertices; without
+// memory for it the answer is -1, as for too few points.
+int16_t PolygonOrientation(const Vec2* points, int32_t count) {
+    O_Array* scratch = new O_Array;
+    if (!scratch) return -1;
+    int16_t result = -1;
+    if (scratch->Init(0, sizeof(Vec2), 4) == ARRAY_OK && count > 0 && scratch->SetCount(count) == ARRAY_OK) {
+        HugeCopy(scratch->Data(), points, count * int32_t(sizeof(Vec2)));
+        result = OrientationOfScratch(scratch);
+    }
+    scratch->Destroy();
+    return result;
+}
+
 int16_t PolygonOrientation(O_Array* points) {
     if (!points) return -1;
-    const Vec2* block = static_cast<const Vec2*>(points->Lock());
-    int16_t result = PolygonOrientation(block, points->Count());
-    points->Unlock();
+    O_Array* scratch = new O_Array;
+    if (!scratch) return -1;
+    int16_t result = -1;
+    if (scratch->Init(0, sizeof(Vec2), 4) == ARRAY_OK && points->CopyTo(scratch) == ARRAY_OK)
+        result = OrientationOfScratch(scratch);
+    scratch->Destroy();
     return result;
 }
 

@@ -9,7 +9,7 @@
 #include "core/types.h"
 
 class O_Array;
-struct O_Face;
+class O_Face;
 
 // Side codes of PointSide and PointSideLoose.
 constexpr int16_t SIDE_POSITIVE = 0;   // cross product > 0

@@ -145,6 +145,9 @@ uint32_t ColorToPixel(const DcObj* dc, COLORREF colour) {
             index = NearestEntry(p, rgb);
         }
         if (f == PixelFormat::Indexed8) return MapPaletteEntry(p, index);
+        // An explicit entry names a hardware index on any indexed format.
+        if (tag == 1 && FormatInfo(f).indexed && (p->entries[size_t(index)].peFlags & PC_EXPLICIT))
+            return p->entries[size_t(index)].peRed & FormatInfo(f).valueMask;
         if (tag == 1) rgb = EntryRgb(p->entries[size_t(index)]);
     }
     return RgbToPixel(f, rgb);

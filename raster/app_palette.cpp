@@ -157,3 +157,55 @@ uint32_t SolidPatternOf(uint32_t match, int s) {
     default: return match;
     }
 }
+
+// ---- The palette on the platform ------------------------------------------------
+
+#include <vector>
+
+#include "platform/gdi.h"
+#include "raster/drawable.h"
+
+namespace {
+HPALETTE appPalette = 0;
+}
+
+HPALETTE AppPaletteHandle() { return appPalette; }
+
+uint16_t CreateAppPalette() {
+    O_Array* list = AppColourList();
+    if (!list) return 0;
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * APP_PALETTE_SIZE);
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = APP_PALETTE_SIZE;
+    for (int i = 0; i < APP_PALETTE_SIZE; ++i) {
+        Colour c;
+        list->Get(i, &c);
+        lp->palPalEntry[i] = {BYTE(c.red >> 8), BYTE(c.green >> 8), BYTE(c.blue >> 8), 0};
+    }
+    appPalette = CreatePalette(lp);
+    if (!appPalette) return 0;
+    HDC screen = GetDrawingDC(0);
+    HPALETTE previous = SelectPalette(screen, appPalette, 0);
+    uint16_t changed = uint16_t(RealizePalette(screen));
+    SelectPalette(screen, previous, 1);
+    ReleaseDrawingDC(0, screen);
+    return changed;
+}
+
+uint16_t RealizeAppPalette(HWND window) {
+    if (!appPalette) return 0;
+    HDC dc = GetDrawingDC(window);
+    HPALETTE previous = SelectPalette(dc, appPalette, 0);
+    uint16_t changed = uint16_t(RealizePalette(dc));
+    SelectPalette(dc, previous, 1);
+    ReleaseDrawingDC(window, dc);
+    return changed;
+}
+
+void DeleteAppPalette() {
+    if (appPalette) DeleteObject(appPalette);
+    appPalette = 0;
+    if (appColours) appColours->Destroy();
+    appColours = nullptr;
+}

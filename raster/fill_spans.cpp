@@ -94,7 +94,14 @@ void FillSpan(FillSpanRecord r, int16_t parity, int16_t count, const FillRowPatt
             }
             step = 2;
         }
-        for (int i = 0; i < count; i += step, at += step * bpp) std::memcpy(at, bytes, bpp);
+        int i = 0;
+        if constexpr (F == PixelFormat::Bits24 && !Door) {
+            // Four pixels are three whole words; the tail is stored pixel by pixel.
+            uint8_t group[12];
+            for (int k = 0; k < 12; ++k) group[k] = bytes[k % 3];
+            for (; i + 4 <= count; i += 4, at += 12) std::memcpy(at, group, 12);
+        }
+        for (; i < count; i += step, at += step * bpp) std::memcpy(at, bytes, bpp);
     }
 }
 

@@ -113,3 +113,42 @@ ZS_LINE_INSTANTIATE(PixelFormat::Bits8)
 ZS_LINE_INSTANTIATE(PixelFormat::Bits16)
 ZS_LINE_INSTANTIATE(PixelFormat::Bits24)
 ZS_LINE_INSTANTIATE(PixelFormat::Bits32)
+
+// ---- The line drawers on a port ----------------------------------------------
+
+#include "raster/offscreen.h"
+
+template <PixelFormat F>
+void DrawLineClipped(O_Offscreen* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
+                     const Colour& colour) {
+    if (!target || !target->format.rowArray) return;
+    Rect clip;
+    target->GetClipRect(&clip);
+    DrawLineClippedOn<F>(target->Surface(), clip, x0, y0, x1, y1, target->DitherPattern(colour));
+}
+
+template <PixelFormat F>
+void DrawLineInWindow(O_Offscreen* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
+                      const Colour& colour, const O_PolySet* window) {
+    if (!target || !target->format.rowArray) return;
+    DrawLineInWindowOn<F>(target->Surface(), x0, y0, x1, y1, target->DitherPattern(colour), window);
+}
+
+template <PixelFormat F>
+void DrawLineFixed(O_Offscreen* target, Fixed x0, Fixed y0, Fixed x1, Fixed y1, const Colour& colour) {
+    if (!target || !target->format.rowArray) return;
+    DrawLineFixedOn<F>(target->Surface(), x0, y0, x1, y1, target->DitherPattern(colour));
+}
+
+#define ZS_PORT_LINE_INSTANTIATE(F)                                                            \
+    template void DrawLineClipped<F>(O_Offscreen*, int16_t, int16_t, int16_t, int16_t,         \
+                                     const Colour&);                                           \
+    template void DrawLineInWindow<F>(O_Offscreen*, int16_t, int16_t, int16_t, int16_t,        \
+                                      const Colour&, const O_PolySet*);                        \
+    template void DrawLineFixed<F>(O_Offscreen*, Fixed, Fixed, Fixed, Fixed, const Colour&);
+ZS_PORT_LINE_INSTANTIATE(PixelFormat::Packed4)
+ZS_PORT_LINE_INSTANTIATE(PixelFormat::Planar4)
+ZS_PORT_LINE_INSTANTIATE(PixelFormat::Bits8)
+ZS_PORT_LINE_INSTANTIATE(PixelFormat::Bits16)
+ZS_PORT_LINE_INSTANTIATE(PixelFormat::Bits24)
+ZS_PORT_LINE_INSTANTIATE(PixelFormat::Bits32)

@@ -214,3 +214,94 @@ ZS_FILLER_INSTANTIATE(PixelFormat::Bits8)
 ZS_FILLER_INSTANTIATE(PixelFormat::Bits16)
 ZS_FILLER_INSTANTIATE(PixelFormat::Bits24)
 ZS_FILLER_INSTANTIATE(PixelFormat::Bits32)
+
+// ---- The fillers on a port ---------------------------------------------------
+
+#include "core/array.h"
+#include "raster/offscreen.h"
+
+namespace {
+
+// The fill pattern: 16 bits and up always dither, the others by the flag.
+template <PixelFormat F>
+uint32_t FillPatternOf(O_Offscreen* target, const Colour& c, uint16_t flags) {
+    bool dither = (flags & FILL_DITHERED) || F == PixelFormat::Bits16 || F == PixelFormat::Bits24 ||
+                  F == PixelFormat::Bits32;
+    return dither ? target->DitherPattern(c) : target->SolidPattern(c);
+}
+
+struct LockedPoints {
+    O_Array* a;
+    const Point* p;
+    int n;
+    explicit LockedPoints(O_Array* array)
+        : a(array), p(array ? static_cast<const Point*>(array->Lock()) : nullptr),
+          n(array ? int(array->Count()) : 0) {}
+    ~LockedPoints() {
+        if (a) a->Unlock();
+    }
+};
+
+int16_t NoFlatFiller(O_Offscreen*, O_Array*, const Colour*, const Colour*, uint16_t, int16_t) { return 0; }
+int16_t NoWindowFiller(O_Offscreen*, O_Array*, const Colour*, const Colour*, const O_PolySet*,
+                       uint16_t, int16_t) {
+    return 0;
+}
+
+}  // namespace
+
+template <PixelFormat F>
+int16_t FillPolygon(O_Offscreen* target, O_Array* points, const Colour* fill, const Colour* frame,
+                    uint16_t flags, int16_t door) {
+    if (!target || !target->format.rowArray) return 0;
+    LockedPoints pts(points);
+    uint32_t fillP = 0, frameP = 0;
+    if (fill && (flags & FILL_POLYGON)) fillP = FillPatternOf<F>(target, *fill, flags);
+    if (frame && (flags & FILL_OUTLINE)) frameP = target->DitherPattern(*frame);
+    Rect clip;
+    target->GetClipRect(&clip);
+    return FillPolygonOn<F>(target->Surface(), clip, pts.p, pts.n, fill ? &fillP : nullptr,
+                            frame ? &frameP : nullptr, flags, door);
+}
+
+template <PixelFormat F>
+int16_t FillPolygonInWindow(O_Offscreen* target, O_Array* points, const Colour* fill,
+                            const Colour* frame, const O_PolySet* window, uint16_t flags,
+                            int16_t door) {
+    if (!target || !target->format.rowArray) return 0;
+    LockedPoints pts(points);
+    uint32_t fillP = 0, frameP = 0;
+    if (fill && (flags & FILL_POLYGON)) fillP = FillPatternOf<F>(target, *fill, flags);
+    if (frame && (flags & FILL_OUTLINE)) frameP = target->DitherPattern(*frame);
+    Rect clip;
+    target->GetClipRect(&clip);
+    return FillPolygonInWindowOn<F>(target->Surface(), clip, pts.p, pts.n, fill ? &fillP : nullptr,
+                                    frame ? &frameP : nullptr, window, flags, door);
+}
+
+#define ZS_PORT_FILLER_INSTANTIATE(F)                                                          \
+    template int16_t FillPolygon<F>(O_Offscreen*, O_Array*, const Colour*, const Colour*,      \
+                                    uint16_t, int16_t);                                        \
+    template int16_t FillPolygonInWindow<F>(O_Offscreen*, O_Array*, const Colour*,             \
+                                            const Colour*, const O_PolySet*, uint16_t, int16_t);
+ZS_PORT_FILLER_INSTANTIATE(PixelFormat::Packed4)
+ZS_PORT_FILLER_INSTANTIATE(PixelFormat::Planar4)
+ZS_PORT_FILLER_INSTANTIATE(PixelFormat::Bits8)
+ZS_PORT_FILLER_INSTANTIATE(PixelFormat::Bits16)
+ZS_PORT_FILLER_INSTANTIATE(PixelFormat::Bits24)
+ZS_PORT_FILLER_INSTANTIATE(PixelFormat::Bits32)
+
+FlatFillerFn FlatPolygonFiller = &NoFlatFiller;
+WindowFillerFn WindowPolygonFiller = &NoWindowFiller;
+
+void SelectCurrentFillers(PixelFormat f) {
+    WithFormat(f, [](auto fmt) {
+        FlatPolygonFiller = &FillPolygon<fmt()>;
+        WindowPolygonFiller = &FillPolygonInWindow<fmt()>;
+    });
+}
+
+void ClearCurrentFillers() {
+    FlatPolygonFiller = &NoFlatFiller;
+    WindowPolygonFiller = &NoWindowFiller;
+}

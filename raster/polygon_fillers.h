@@ -47,3 +47,59 @@ ZS_FILLER_EXTERN(PixelFormat::Bits16)
 ZS_FILLER_EXTERN(PixelFormat::Bits24)
 ZS_FILLER_EXTERN(PixelFormat::Bits32)
 #undef ZS_FILLER_EXTERN
+
+// ---- The fillers on a port ---------------------------------------------------
+
+class O_Array;
+class O_Offscreen;
+
+// Flat filler (target, points as an O_Array of Point, fill colour, frame
+// colour, flags, door) and window filler (the same with the window before the
+// flags). A null colour leaves its part out. The target's own rows are written.
+using FlatFillerFn = int16_t (*)(O_Offscreen* target, O_Array* points, const Colour* fill,
+                                 const Colour* frame, uint16_t flags, int16_t door);
+using WindowFillerFn = int16_t (*)(O_Offscreen* target, O_Array* points, const Colour* fill,
+                                   const Colour* frame, const O_PolySet* window, uint16_t flags,
+                                   int16_t door);
+
+template <PixelFormat F>
+int16_t FillPolygon(O_Offscreen* target, O_Array* points, const Colour* fill, const Colour* frame,
+                    uint16_t flags, int16_t door);
+template <PixelFormat F>
+int16_t FillPolygonInWindow(O_Offscreen* target, O_Array* points, const Colour* fill,
+                            const Colour* frame, const O_PolySet* window, uint16_t flags,
+                            int16_t door);
+
+#define ZS_PORT_FILLER_EXTERN(F)                                                              \
+    extern template int16_t FillPolygon<F>(O_Offscreen*, O_Array*, const Colour*,             \
+                                           const Colour*, uint16_t, int16_t);                 \
+    extern template int16_t FillPolygonInWindow<F>(O_Offscreen*, O_Array*, const Colour*,     \
+                                                   const Colour*, const O_PolySet*, uint16_t, \
+                                                   int16_t);
+ZS_PORT_FILLER_EXTERN(PixelFormat::Packed4)
+ZS_PORT_FILLER_EXTERN(PixelFormat::Planar4)
+ZS_PORT_FILLER_EXTERN(PixelFormat::Bits8)
+ZS_PORT_FILLER_EXTERN(PixelFormat::Bits16)
+ZS_PORT_FILLER_EXTERN(PixelFormat::Bits24)
+ZS_PORT_FILLER_EXTERN(PixelFormat::Bits32)
+#undef ZS_PORT_FILLER_EXTERN
+
+inline constexpr FlatFillerFn FillPolygonPacked4 = &FillPolygon<PixelFormat::Packed4>;
+inline constexpr FlatFillerFn FillPolygonPlanar4 = &FillPolygon<PixelFormat::Planar4>;
+inline constexpr FlatFillerFn FillPolygon8 = &FillPolygon<PixelFormat::Bits8>;
+inline constexpr FlatFillerFn FillPolygon16 = &FillPolygon<PixelFormat::Bits16>;
+inline constexpr FlatFillerFn FillPolygon24 = &FillPolygon<PixelFormat::Bits24>;
+inline constexpr FlatFillerFn FillPolygon32 = &FillPolygon<PixelFormat::Bits32>;
+inline constexpr WindowFillerFn FillPolygonInWindowPacked4 = &FillPolygonInWindow<PixelFormat::Packed4>;
+inline constexpr WindowFillerFn FillPolygonInWindowPlanar4 = &FillPolygonInWindow<PixelFormat::Planar4>;
+inline constexpr WindowFillerFn FillPolygonInWindow8 = &FillPolygonInWindow<PixelFormat::Bits8>;
+inline constexpr WindowFillerFn FillPolygonInWindow16 = &FillPolygonInWindow<PixelFormat::Bits16>;
+inline constexpr WindowFillerFn FillPolygonInWindow24 = &FillPolygonInWindow<PixelFormat::Bits24>;
+inline constexpr WindowFillerFn FillPolygonInWindow32 = &FillPolygonInWindow<PixelFormat::Bits32>;
+
+// The current fillers, of the format of the port set up last; fillers that draw
+// nothing (result 0) when that port has none.
+extern FlatFillerFn FlatPolygonFiller;
+extern WindowFillerFn WindowPolygonFiller;
+void SelectCurrentFillers(PixelFormat f);
+void ClearCurrentFillers();

@@ -222,6 +222,7 @@ void O_PolySet::BuildFrom(const O_PolySet* parent, const Point* points, int n) {
 O_PolySet* O_PolySet::InitRect(const Rect& r) {
     Point corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
     O_PolySet* set = new O_PolySet;
+    if (!set) return nullptr;
     set->bounded = 1;
     set->rasterFormat = 1;
     set->BuildFrom(nullptr, corners, 4);
@@ -233,6 +234,7 @@ O_PolySet* O_PolySet::IntersectPolygon(const Point* points, int n) const {
     if (n < 3) return nullptr;
     if (bounded && empty) return nullptr;
     O_PolySet* set = new O_PolySet;
+    if (!set) return nullptr;
     set->bounded = 1;
     set->rasterFormat = rasterFormat ? rasterFormat : 1;
     set->BuildFrom(windowPoints.empty() ? nullptr : this, points, n);
@@ -240,7 +242,9 @@ O_PolySet* O_PolySet::IntersectPolygon(const Point* points, int n) const {
     return set;
 }
 
-void O_PolySet::Delete(O_PolySet* set) { delete set; }
+void O_PolySet::Delete(O_PolySet* set) {
+    if (set) set->Destroy();
+}
 
 void IntersectAtX(Fixed* x1, Fixed* y1, Fixed value, Fixed x2, Fixed y2) {
     int64_t dx = int64_t(x2) - *x1;

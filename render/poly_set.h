@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/array.h"
 #include "core/types.h"
 
 struct FixedPoint {
@@ -24,7 +25,8 @@ struct EdgeLine {
 void MakeEdgeLine(const FixedPoint& p1, const FixedPoint& p2, EdgeLine* out);
 
 // The raster-mode part of a polygon set: a convex window of 16.16 corners.
-class O_PolySet {
+// The array part holds the band records of GDI-mode sets.
+class O_PolySet : public O_Array {
 public:
     int16_t bounded = 0;
     int16_t rasterFormat = 0;

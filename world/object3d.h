@@ -17,6 +17,7 @@
 #include "core/types.h"
 
 class O_World;
+class O_Object3D;
 class O_LightList;
 class O_Unit;
 class O_Plane;

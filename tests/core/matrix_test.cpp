@@ -189,3 +189,22 @@ TEST(Xform, DeterminantAndSnapping) {
 }
 
 }  // namespace
+
+namespace {
+
+// Within 0.01 of a quarter turn the middle angle counts as a gimbal lock: the
+// first angle is folded into the third and stored as 0.
+TEST(Xform, GimbalBandForcesTheFirstAngleToZero) {
+    Fixed scale[3] = {FIXED_ONE, FIXED_ONE, FIXED_ONE}, shear[3] = {0, 0, 0};
+    Fixed angles[3] = {F(0.3), F(M_PI / 2 - 0.005), F(0.2)};
+    Xform x = Compose(scale, shear, angles);
+    x.Decompose();
+    EXPECT_EQ(x.rotation[0], 0);
+    EXPECT_GE(FixedToDouble(x.rotation[1]), 1.5607963267948965);
+    Fixed outside[3] = {F(0.3), F(M_PI / 2 - 0.02), F(0.2)};
+    Xform y = Compose(scale, shear, outside);
+    y.Decompose();
+    EXPECT_NEAR(FixedToDouble(y.rotation[0]), 0.3, 1e-3);
+}
+
+}  // namespace

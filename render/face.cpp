@@ -1,0 +1,198 @@
+#include "render/face.h"
+
+#include <cmath>
+
+#include "core/array.h"
+#include "core/fixed.h"
+#include "core/placement.h"
+#include "core/services.h"
+#include "render/render_node.h"
+#include "world/light.h"
+#include "world/object3d.h"
+#include "world/surface.h"
+
+const uint8_t* ShadeTableBase = nullptr;
+
+namespace {
+
+O_Array* NewIndexList() {
+    O_Array* list = new O_Array;
+    if (!list) return nullptr;
+    if (list->Init(0, sizeof(uint16_t), 4) != 0) {
+        list->Destroy();
+        return nullptr;
+    }
+    return list;
+}
+
+void DestroyList(O_Array*& list) {
+    if (list) list->Destroy();
+    list = nullptr;
+}
+
+const uint8_t* ShadeRowOf(int16_t level) {
+    return ShadeTableBase ? ShadeTableBase + int32_t(level) * SHADE_ROW_BYTES : nullptr;
+}
+
+}  // namespace
+
+int32_t O_Face::VertexCount() const { return vertexIndices ? vertexIndices->Count() : 0; }
+
+uint16_t O_Face::VertexIndex(int32_t i) const { return *vertexIndices->At<uint16_t>(i); }
+
+int16_t O_Face::Init(RenderNode* owner, O_Surface* faceSurface, int16_t index, const O_Array* indices) {
+    SetCursorShape(CURSOR_BUSY);
+    node = owner;
+    surface = faceSurface;
+    surfaceIndex = index;
+    vertexIndices = NewIndexList();
+    if (!vertexIndices || (indices && indices->CopyTo(vertexIndices) != 0)) return -1;
+    outline = nullptr;
+    textureCoords[0] = textureCoords[1] = nullptr;
+    clippedTextureCoords[0] = clippedTextureCoords[1] = nullptr;
+    shadeRow[0] = shadeRow[1] = nullptr;
+    workList = NewIndexList();
+    if (!workList) return -1;
+    clippedList = workList;
+    facing = FACING_NONE;
+    clippedAway = 0;
+    return ComputeNormal();
+}
+
+void O_Face::Delete() {
+    DestroyList(vertexIndices);
+    DestroyList(workList);
+    clippedList = nullptr;
+    DestroyList(outline);
+    for (int i = 0; i < 2; ++i) {
+        DestroyList(textureCoords[i]);
+        DestroyList(clippedTextureCoords[i]);
+    }
+    Destroy();
+}
+
+int16_t O_Face::ComputeNormal() {
+    const O_Object3D* object = node ? node->object : nullptr;
+    if (!object) return -1;
+    Vec3 n = object->SurfaceNormal(surfaceIndex);
+    if (n.x != 0 || n.y != 0 || n.z != 0) {
+        UnitNormal(objectNormal, n.x, n.y, n.z);
+        return 0;
+    }
+    int32_t count = VertexCount();
+    const O_Array* vertices = object->localVertices;
+    if (count < 3 || !vertices) return -1;
+    const Vec3* a = vertices->At<Vec3>(VertexIndex(0));
+    const Vec3* b = vertices->At<Vec3>(VertexIndex((count + 2) >> 2));
+    const Vec3* c = vertices->At<Vec3>(VertexIndex((count + 1) >> 1));
+    if (!a || !b || !c) return -1;
+    double ux = FixedToDouble(a->x) - FixedToDouble(b->x);
+    double uy = FixedToDouble(a->y) - FixedToDouble(b->y);
+    double uz = FixedToDouble(a->z) - FixedToDouble(b->z);
+    double vx = FixedToDouble(c->x) - FixedToDouble(b->x);
+    double vy = FixedToDouble(c->y) - FixedToDouble(b->y);
+    double vz = FixedToDouble(c->z) - FixedToDouble(b->z);
+    double nx = uy * vz - uz * vy;
+    double ny = uz * vx - ux * vz;
+    double nz = ux * vy - uy * vx;
+    double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (length == 0.0) return -1;
+    UnitNormal(objectNormal, int32_t(32767.0 * nx / length), int32_t(32767.0 * ny / length),
+               int32_t(32767.0 * nz / length));
+    return 0;
+}
+
+void O_Face::UnitNormal(int16_t out[3], int32_t x, int32_t y, int32_t z) {
+    // Bring each component to 14 bits so the squares sum within 32 bits.
+    int32_t* parts[3] = {&x, &y, &z};
+    for (int32_t* p : parts) {
+        int shift = 0;
+        int64_t m = *p < 0 ? -int64_t(*p) : int64_t(*p);
+        while ((m >> shift) > 0x3FFF) ++shift;
+        if (shift) {
+            x >>= shift;
+            y >>= shift;
+            z >>= shift;
+        }
+    }
+    int32_t m = IntSqrt(uint32_t(x * x + y * y + z * z));
+    if (m == 0) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    out[0] = int16_t(x * 256 / m);
+    out[1] = int16_t(y * 256 / m);
+    out[2] = int16_t(z * 256 / m);
+}
+
+void O_Face::TransformGeometry(const O_Placement* scale, const O_Placement* shear,
+                               const O_Placement* rotation) {
+    Vec3 n{int32_t(uint32_t(int32_t(objectNormal[0])) << 16),
+           int32_t(uint32_t(int32_t(objectNormal[1])) << 16),
+           int32_t(uint32_t(int32_t(objectNormal[2])) << 16)};
+    if (scale) n = scale->TransformPoint(n);
+    if (shear) {
+        Vec3 k = shear->GetShear();
+        n.z = FixedSub(n.z, FixedAdd(FixedMul(k.z, n.y), FixedMul(FixedSub(k.y, FixedMul(k.x, k.z)), n.x)));
+        n.y = FixedSub(n.y, FixedMul(k.x, n.x));
+    }
+    if (rotation) n = rotation->TransformPoint(n);
+    UnitNormal(worldNormal, n.x, n.y, n.z);
+}
+
+void O_Face::Update(const O_Placement* scale, const O_Placement* shear, const O_Placement* rotation,
+                    bool mirrorChanged) {
+    TransformGeometry(scale, shear, rotation);
+    ResolveColours();
+    if (mirrorChanged && vertexIndices) vertexIndices->Reverse();
+}
+
+void O_Face::ResolveColours() {
+    SetCursorShape(CURSOR_BUSY);
+    O_Object3D* object = node ? node->object : nullptr;
+    if (!object) return;
+    if (surface) {
+        colourSide0 = surface->GetColor(0);
+        colourSide2 = surface->GetColor(2);
+        material = surface->GetMaterial();
+    } else {
+        colourSide0 = object->GetColor(0);
+        colourSide2 = object->GetColor(2);
+        material = object->GetMaterial();
+    }
+    const O_LightList* own = object->GetLights();
+    const O_LightList* outer = object->parent ? object->parent->GetLights() : own;
+    int16_t inx = int16_t(-worldNormal[0]), iny = int16_t(-worldNormal[1]),
+            inz = int16_t(-worldNormal[2]);
+    litColourSide0 = own ? ShadeFace(own, colourSide0, inx, iny, inz) : Colour{0, 0, 0};
+    litColourSide2 = outer ? ShadeFace(outer, colourSide2, worldNormal[0], worldNormal[1], worldNormal[2])
+                           : Colour{0, 0, 0};
+    if (surface) surface->RebuildFeatures();
+    shadeLevel[0] = own ? ShadeIndex(own, SHADE_LEVELS, inx, iny, inz) : int16_t(SHADE_LEVELS - 1);
+    shadeLevel[1] = outer ? ShadeIndex(outer, SHADE_LEVELS, worldNormal[0], worldNormal[1], worldNormal[2])
+                          : int16_t(SHADE_LEVELS - 1);
+    shadeRow[0] = ShadeRowOf(shadeLevel[0]);
+    shadeRow[1] = ShadeRowOf(shadeLevel[1]);
+}
+
+void O_Face::ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const {
+    const O_Object3D* object = node ? node->object : nullptr;
+    if (!object) return;
+    const O_Array* vertices = mode == BOUNDS_LOCAL ? object->localVertices : object->worldVertices;
+    if (!vertices) return;
+    for (int32_t i = 0; i < VertexCount(); ++i) {
+        const Vec3* v = vertices->At<Vec3>(VertexIndex(i));
+        if (!v) continue;
+        const Fixed c[3] = {v->x, v->y, v->z};
+        for (int k = 0; k < 3; ++k) {
+            // Floor for the minimum, ceiling for the maximum, in whole units.
+            int32_t lo = c[k] >> 16;
+            int32_t hi = lo + ((c[k] & 0xFFFF) ? 1 : 0);
+            if (lo < min[k]) min[k] = int16_t(lo);
+            if (hi > max[k]) max[k] = int16_t(hi);
+        }
+    }
+    // Features on the face widen the box too, once the feature classes exist.
+}
+
+void O_Face::DropOutline() { DestroyList(outline); }
