@@ -187,7 +187,7 @@ void O_Face::ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const {
         for (int k = 0; k < 3; ++k) {
             // Floor for the minimum, ceiling for the maximum, in whole units.
             int32_t lo = c[k] >> 16;
-            int32_t hi = lo + ((c[k] & 0xFFFF) ? 1 : 0);
+            int32_t hi = lo + ((c[k] & 0xFFFF) && lo < INT16_MAX ? 1 : 0);
             if (lo < min[k]) min[k] = int16_t(lo);
             if (hi > max[k]) max[k] = int16_t(hi);
         }

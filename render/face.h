@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/fixed.h"
 #include "core/object.h"
 #include "core/types.h"
 
@@ -81,6 +82,12 @@ public:
     void ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const;
     // Frees the 2-D outline list.
     void DropOutline();
+    // Cuts the polygon by a plane, given the signed distances of the object's
+    // local vertices to it (kept side >= 0); crossing points become local
+    // vertices of the object, and the cut edge is appended to the segments
+    // (entering index in the low half, leaving index in the high half).
+    // 1 when a polygon of three distinct vertices remains, else 0.
+    int16_t CutByPlane(const O_Array* distances, O_Array* segments);
 
     int32_t VertexCount() const;
     uint16_t VertexIndex(int32_t i) const;
@@ -108,6 +115,13 @@ public:
     // rows can be looked up once the shade tables exist.
     int16_t shadeLevel[2] = {};
 };
+
+// A point on the segment a-b where the signed distance, da at a and db at b,
+// is zero.
+Vec3 CrossingPoint(const Vec3& a, const Vec3& b, double da, double db);
+// The index of the object's local vertex equal to the point, appending it when
+// there is none: -1 when 16-bit indices could not address a new one.
+int32_t AddVertexUnique(O_Object3D* object, const Vec3& point);
 
 // Where the shade tables start: 32 rows of 168 bytes; null until the raster
 // back end builds them (the rows then stay null).

@@ -55,6 +55,12 @@ O_Face* RenderNodeFindFace(const RenderNode* node, int16_t surfaceIndex);
 void RenderNodeRefreshColours(RenderNode* node);
 // Frees every face's 2-D outline list.
 void RenderNodeDropOutlines(RenderNode* node);
+// Cuts the faces by each of the object's slice planes in turn (faces cut away
+// are deleted) and adds each slice's face under its surface index.
+void RenderNodeBuildSliceFaces(RenderNode* node);
+// The signed distance a·x + b·y + c·z + d of every local vertex of the node's
+// object, as doubles, into the list (resized to the vertex count).
+void PlaneDistances(const RenderNode* node, const class O_Plane* plane, O_Array* distances);
 // Removes and deletes every face whose object normal is (0, 0, 0).
 void RenderNodeDropEmptyFaces(RenderNode* node);
 

@@ -80,8 +80,7 @@ void O_Object3D::UpdateSurfaces() {
 }
 
 void O_Object3D::ApplySlices() {
-    // The cut of faces by the slice planes belongs to the renderer's face
-    // code; until it exists the faces stay whole.
+    for (int32_t i = 0; i < RenderNodeCount(); ++i) RenderNodeBuildSliceFaces(RenderNodeAt(i));
 }
 
 void O_Object3D::DropEmptyFaces() {

@@ -401,3 +401,68 @@ TEST(GeometryCounts, KindsWithoutPrismData) {
     blank->Destroy();
     world_builder::FreeWorld(world);
 }
+
+namespace {
+
+O_Plane* AddSlice(O_Object3D* o, Fixed a, Fixed b, Fixed c, Fixed d) {
+    if (!o->slices) {
+        o->slices = new O_Array;
+        o->slices->Init(0, sizeof(O_Plane*), 4);
+    }
+    O_Plane* p = o->NewPlane();
+    p->Init(a, b, c, d);
+    o->slices->Append(&p);
+    o->Rebuild();
+    return p;
+}
+
+}  // namespace
+
+TEST_F(Fixture, SliceCutsFacesAndAddsItsOwnFace) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 2);
+    AddSlice(o, 0, 0, -FIXED_ONE, FIXED_ONE);  // keeps z <= 1
+    RenderNode* node = o->renderNode;
+    EXPECT_EQ(o->FindFaceRecord(0), nullptr);  // the top cap is cut away
+    EXPECT_EQ(node->faceList->Count(), 4 + 1 + 1);
+    EXPECT_EQ(o->localVertices->Count(), 8 + 4);  // one crossing point per vertical edge
+    O_Face* cut = o->FindFaceRecord(6);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->VertexCount(), 4);
+    for (int32_t i = 0; i < cut->VertexCount(); ++i)
+        EXPECT_EQ(o->localVertices->At<Vec3>(cut->VertexIndex(i))->z, F(1));
+    EXPECT_EQ(std::vector<int16_t>(cut->objectNormal, cut->objectNormal + 3), (std::vector<int16_t>{0, 0, 256}));
+    O_Face* side = o->FindFaceRecord(1);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->VertexCount(), 4);
+    // The local box is the one of the solid before the cut; the world box is
+    // taken from the cut faces.
+    EXPECT_EQ(Box(o->localBox), (std::vector<int16_t>{0, 0, 0, 2, 2, 2}));
+    EXPECT_EQ(Box(o->worldBox), (std::vector<int16_t>{0, 0, 0, 2, 2, 1}));
+}
+
+TEST_F(Fixture, SlicesThroughVerticesOrMissingKeepFacesWhole) {
+    struct Case {
+        const char* what;
+        Fixed c, d;
+    } cases[] = {
+        {"through the top vertices", -FIXED_ONE, 2 * FIXED_ONE},
+        {"missing the prism", -FIXED_ONE, 5 * FIXED_ONE},
+        {"without a normal", 0, -FIXED_ONE},  // would cut everything away
+    };
+    for (const Case& c : cases) {
+        O_Object3D* o = Prism(3, SHAPE_SLAB, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 2);
+        AddSlice(o, 0, 0, c.c, c.d);
+        EXPECT_EQ(o->localVertices->Count(), 8) << c.what;
+        EXPECT_EQ(o->renderNode->faceList->Count(), 6) << c.what;
+        EXPECT_EQ(FaceIndices(o, 0), (std::vector<uint16_t>{0, 1, 2, 3})) << c.what;
+        EXPECT_EQ(o->FindFaceRecord(6), nullptr) << c.what;
+    }
+}
+
+TEST_F(Fixture, SliceKeepingNothingLeavesNoFaces) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 2);
+    AddSlice(o, 0, 0, FIXED_ONE, -5 * FIXED_ONE);  // keeps z >= 5
+    EXPECT_EQ(o->renderNode->faceList->Count(), 0);
+    EXPECT_EQ(o->renderNode->radius, 0);
+    EXPECT_EQ(Box(o->worldBox), (std::vector<int16_t>{0, 0, 0, 0, 0, 0}));
+}
