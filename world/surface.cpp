@@ -1,10 +1,13 @@
 #include "world/surface.h"
 
+#include "core/placement.h"
 #include "render/face.h"
 #include "world/object3d.h"
 
 void O_Surface::Init(O_Object3D* surfaceOwner) {
     owner = surfaceOwner;
+    texturePlacement = new O_Placement;
+    if (texturePlacement) texturePlacement->Init();
     flags = 0;
     colour[0] = colour[1] = Colour{0, 0, 0};
     material = 0;
@@ -18,6 +21,8 @@ void O_Surface::Destroy() {
         if (list) list->Destroy();
         list = nullptr;
     }
+    if (texturePlacement) texturePlacement->Free();
+    texturePlacement = nullptr;
     for (int i = 0; i < 2; ++i) {
         if (textureVertices[i]) textureVertices[i]->Destroy();
         if (textureCoords[i]) textureCoords[i]->Destroy();
