@@ -383,10 +383,20 @@ void DefaultFillPolygon(const Point* points, int32_t count, const Colour& fill, 
     if (gdiPoints != stack) PoolFree(gdiPoints);
 }
 
+void DefaultDrawTextAt(const char* text, int32_t count, int16_t x, int16_t y) {
+    HDC dc = CurrentDrawDC();
+    if (!dc || count <= 0) return;
+    COLORREF old = SetTextColor(dc, Ref(state.fore));
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, x, y, text, count);
+    SetBkMode(dc, oldMode);
+    SetTextColor(dc, old);
+}
+
 constexpr DesignDrawingTable DEFAULT_DRAWING = {
     DefaultForeColor, DefaultBackColor, DefaultFillPattern, DefaultPenMode,
     DefaultPenSize,   DefaultMoveTo,    DefaultLineTo,      DefaultPaintRect,
-    DefaultFrameRect, DefaultDotPattern, DefaultFillPolygon,
+    DefaultFrameRect, DefaultDotPattern, DefaultFillPolygon, DefaultDrawTextAt,
 };
 
 template <class T>
@@ -410,5 +420,6 @@ DesignDrawingTable InstallDesignDrawing(const DesignDrawingTable& t) {
     Take(DesignDrawing.frameRect, t.frameRect, d.frameRect);
     Take(DesignDrawing.setDotPattern, t.setDotPattern, d.setDotPattern);
     Take(DesignDrawing.fillPolygon, t.fillPolygon, d.fillPolygon);
+    Take(DesignDrawing.drawTextAt, t.drawTextAt, d.drawTextAt);
     return previous;
 }

@@ -141,6 +141,8 @@ struct DesignDrawingTable {
     // is non-zero.
     void (*fillPolygon)(const Point* points, int32_t count, const Colour& fill,
                         const Colour& frame, int16_t framed);
+    // The characters at (x, y), the top left of the text, in the fore colour.
+    void (*drawTextAt)(const char* text, int32_t count, int16_t x, int16_t y);
 };
 
 extern DesignDrawingTable DesignDrawing;
@@ -160,6 +162,9 @@ inline void FrameRect(const Rect& r) { DesignDrawing.frameRect(r); }
 inline void FillPolygon(const Point* p, int32_t n, const Colour& fill, const Colour& frame,
                         int16_t framed) {
     DesignDrawing.fillPolygon(p, n, fill, frame, framed);
+}
+inline void DrawTextAt(const char* t, int32_t n, int16_t x, int16_t y) {
+    DesignDrawing.drawTextAt(t, n, x, y);
 }
 }  // namespace drawing
 
