@@ -137,6 +137,30 @@ bool PatternFor(const DcObj* dc, uint8_t code, SpanPaint* paint, const SpanPaint
     return true;
 }
 
+namespace {
+
+// A copy within one format of pixels smaller than a byte whose source and
+// destination share their bit offset: whole bytes move at once, per plane.
+void CopyAlignedBits(BitmapObj& out, int y, int a, int b, const BitmapObj& src, int sy, int ox) {
+    const int bits = out.bitsPixel, perByte = 8 / bits;
+    int a8 = std::min(b, (a + perByte - 1) / perByte * perByte), b8 = std::max(a8, b / perByte * perByte);
+    uint32_t edge[8];
+    auto copyPixels = [&](int x0, int x1) {
+        if (x0 >= x1) return;
+        ReadRow(src, sy, x0 + ox, x1 - x0, edge);
+        WriteRow(out, y, x0, x1, edge, 0xCC, nullptr);
+    };
+    copyPixels(a, a8);
+    if (a8 < b8) {
+        for (int p = 0; p < out.planes; ++p)
+            std::memmove(out.Row(y) + p * out.widthBytes + a8 / perByte,
+                         src.Row(sy) + p * src.widthBytes + (a8 + ox) / perByte, size_t((b8 - a8) / perByte));
+    }
+    copyPixels(b8, b);
+}
+
+}  // namespace
+
 void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, const DcObj* srcDc,
                 int sx, int sy, uint8_t code) {
     BitmapObj& out = *dst->surface;
@@ -154,13 +178,19 @@ void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, 
     bool up = &src == &out && oy < 0;
     std::vector<uint32_t> row(size_t(x1 - x0));
     int bpp = WholeBytesPerPixel(out.format);
-    bool fast = code == 0xCC && map.kind == SourceMap::Identity && bpp > 0;
+    bool copy = code == 0xCC && map.kind == SourceMap::Identity;
+    bool fast = copy && bpp > 0;
+    bool aligned = copy && bpp == 0 && (ox * out.bitsPixel) % 8 == 0;
     for (int i = 0; i < y1 - y0; ++i) {
         int y = up ? y1 - 1 - i : y0 + i;
         if (fast) {
             ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) {
                 std::memmove(out.Row(y) + a * bpp, src.Row(y + oy) + (a + ox) * bpp, size_t(b - a) * size_t(bpp));
             });
+            continue;
+        }
+        if (aligned) {
+            ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) { CopyAlignedBits(out, y, a, b, src, y + oy, ox); });
             continue;
         }
         ReadRow(src, y + oy, x0 + ox, x1 - x0, row.data());

@@ -157,6 +157,35 @@ TEST_P(Blits, ScreenAndMemoryDcsCopyBothWays) {
     EXPECT_EQ(GetPixel(dc, 2, 1), YELLOW);
 }
 
+// Copies whose source and destination share a byte offset move whole bytes;
+// their ragged ends and every other offset go pixel by pixel.
+TEST_P(Blits, CopiesAgreePixelForPixelAtAnyOffset) {
+    MakeSource(48, 1);
+    for (int x = 0; x < 48; ++x) SetPixel(src, x, 0, PURE[(x * 3 + x / 8) % 8]);
+    HRGN clip = CreateRectRgn(0, 0, W, H);
+    HRGN hole = CreateRectRgn(9, 0, 11, H);
+    CombineRgn(clip, clip, hole, RGN_DIFF);
+    for (int ox : {0, 8, 16, 2, 1, 3}) {
+        for (int a : {0, 1, 3, 5}) {
+            for (int w : {1, 7, 13, 16}) {
+                for (bool clipped : {false, true}) {
+                    PatBlt(dc, 0, 0, W, 1, BLACKNESS);
+                    SelectClipRgn(dc, clipped ? clip : 0);
+                    BitBlt(dc, a, 0, w, 1, src, a + ox, 0, SRCCOPY);
+                    SelectClipRgn(dc, 0);
+                    for (int x = 0; x < W; ++x) {
+                        bool copied = x >= a && x < a + w && !(clipped && x >= 9 && x < 11);
+                        ASSERT_EQ(GetPixel(dc, x, 0), copied ? PURE[((x + ox) * 3 + (x + ox) / 8) % 8] : BLACK)
+                            << "ox " << ox << " a " << a << " w " << w << " x " << x;
+                    }
+                }
+            }
+        }
+    }
+    DeleteObject(clip);
+    DeleteObject(hole);
+}
+
 TEST_P(Blits, StretchSamplesPixelCentresAndMirrors) {
     MakeSource(4, 2);
     for (int x = 0; x < 4; ++x) SetPixel(src, x, 0, PURE[x + 2]);

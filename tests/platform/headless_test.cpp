@@ -1,8 +1,10 @@
 #include "gdi_fixture.h"
 #include "platform/bmp_save.h"
+#include "platform/gdi_object.h"
 #include "platform/kernel.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -47,6 +49,22 @@ TEST(Headless, RestartingFreesEverythingAndSizesTheScreen) {
     EXPECT_FALSE(HeadlessStart(20, 40000, PixelFormat::Bgrx32));
     EXPECT_STREQ(CurrentBackend()->Name(), "headless");
     EXPECT_FALSE(CurrentBackend()->HasDisplay());
+}
+
+TEST(Headless, TheEnvironmentChoosesTheFirstScreen) {
+    gdi::StopGdi();
+    setenv("ZS_SCREEN", "40x30x16", 1);
+    HDC s = GetDC(0);
+    unsetenv("ZS_SCREEN");
+    EXPECT_EQ(GetDeviceCaps(s, HORZRES), 40);
+    EXPECT_EQ(GetDeviceCaps(s, VERTRES), 30);
+    EXPECT_EQ(GetDeviceCaps(s, BITSPIXEL), 16);
+    ReleaseDC(0, s);
+    gdi::StopGdi();
+    setenv("ZS_SCREEN", "nonsense", 1);
+    EXPECT_EQ(gdi::ScreenBitmap()->width, 1024) << "a bad setting gives the default screen";
+    EXPECT_EQ(gdi::ScreenFormat(), PixelFormat::Bgrx32);
+    unsetenv("ZS_SCREEN");
 }
 
 TEST(Headless, InputArrivesInOrderAndPresentsAreCounted) {
