@@ -199,3 +199,32 @@ void O_Face::ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const {
 }
 
 void O_Face::DropOutline() { DestroyList(outline); }
+
+O_Array* O_Face::Outline() {
+    if (surface && (surface->flags & SURFACE_OWN_TEXTURE_MASK)) return surface->outline;
+    if (!outline) BuildOutline();
+    return outline;
+}
+
+void O_Face::BuildOutline() {
+    O_Object3D* object = node ? node->object : nullptr;
+    if (!object) return;
+    O_Surface* from = surface;
+    bool borrowed = false;
+    if (!from) {
+        from = object->GetSurface(surfaceIndex);
+        borrowed = from != nullptr;
+    }
+    if (from && from->outline) {
+        if (!outline) {
+            outline = new O_Array;
+            if (outline && outline->Init(0, sizeof(Vec2), 4) != 0) DestroyList(outline);
+        }
+        if (outline) from->outline->CopyTo(outline);
+    }
+    if (!borrowed) return;
+    // Destroying the borrowed surface unbinds this face from it again.
+    O_Surface* none = nullptr;
+    object->surfaces->Set(surfaceIndex, &none);
+    from->Destroy();
+}

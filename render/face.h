@@ -36,7 +36,8 @@ struct RenderNode {
     int16_t worldBox[6] = {};         // the same in world space, whole units
     int16_t objectCentre[3] = {};
     int16_t worldCentre[3] = {};
-    int16_t radius = 0;               // 0 without faces
+    // 32 bits: the half-diagonal of a box in 16-bit units exceeds 32767.
+    int32_t radius = 0;               // 0 without faces
     uint8_t mirror = 0;               // odd number of negative world scale factors
     uint16_t visitStamp = 0;
     uint16_t depthListStamp = 0;
@@ -82,6 +83,13 @@ public:
     void ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const;
     // Frees the 2-D outline list.
     void DropOutline();
+    // The 2-D outline in the surface plane, built on first request: the
+    // surface's own outline when its own-texture bits say so, else the
+    // face's copy; null when there is none.
+    O_Array* Outline();
+    // Makes the face's outline from its surface's (a face without a surface
+    // object borrows a temporary one from the object).
+    void BuildOutline();
     // Cuts the polygon by a plane, given the signed distances of the object's
     // local vertices to it (kept side >= 0); crossing points become local
     // vertices of the object, and the cut edge is appended to the segments
