@@ -83,19 +83,27 @@ public:
     void ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const;
     // Frees the 2-D outline list.
     void DropOutline();
-    // The 2-D outline in the surface plane, built on first request: the
-    // surface's own outline when its own-texture bits say so, else the
-    // face's copy; null when there is none.
-    O_Array* Outline();
-    // Makes the face's outline from its surface's (a face without a surface
-    // object borrows a temporary one from the object).
-    void BuildOutline();
     // Cuts the polygon by a plane, given the signed distances of the object's
     // local vertices to it (kept side >= 0); crossing points become local
     // vertices of the object, and the cut edge is appended to the segments
     // (entering index in the low half, leaving index in the high half).
     // 1 when a polygon of three distinct vertices remains, else 0.
     int16_t CutByPlane(const O_Array* distances, O_Array* segments);
+
+    // The texture of a side (0 or 2): the surface's own when its own-texture
+    // bit for the side is set, else the object's; null for other sides.
+    class Texture* Texture(int16_t side) const;
+    // The (u, v) list of a side (0 or 2), kept on the surface when it has its
+    // own texture there, else on the face; made on first request. Null for
+    // other sides or when memory ran out.
+    O_Array* TextureVertices(int16_t side);
+    // The per-frame clipped copy of a side's texture coordinates, made on
+    // first request; null for other sides.
+    O_Array* TextureCoords(int16_t side);
+    // The face's 2-D outline in its surface plane, built on first request;
+    // a surface with an own outline (bits 0x0E00) answers its own.
+    O_Array* Outline();
+    void BuildOutline();
 
     int32_t VertexCount() const;
     uint16_t VertexIndex(int32_t i) const;
