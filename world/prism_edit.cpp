@@ -22,9 +22,12 @@ bool Rounded(uint8_t shape) { return shape == SHAPE_ROUNDED || shape == SHAPE_DO
 int32_t MaxPrismLevels(uint8_t shape, int32_t outlineCount) {
     if (!Rounded(shape)) return 1;
     if (outlineCount < 3) outlineCount = 3;
-    // The rings must stay addressable by 16-bit vertex indices.
+    // The rings must stay addressable by 16-bit vertex indices, and every
+    // surface by a signed 16-bit index (faces, "SURF" and "CONN" use those).
     int32_t most = TwoApexes(shape) ? ((MAX_VERTEX_COUNT - 2) / outlineCount + 1) / 2
                                     : (MAX_VERTEX_COUNT - 1) / outlineCount;
+    int32_t bySurfaces = TwoApexes(shape) ? INT16_MAX / (2 * outlineCount) : (INT16_MAX - 1) / outlineCount;
+    if (bySurfaces < most) most = bySurfaces;
     return most < 1 ? 1 : most;
 }
 
