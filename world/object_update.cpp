@@ -2,9 +2,8 @@
 // update, world vertices and boxes, registration in the container's render
 // caches, contacts, and the surface slots.
 //
-// The connection code, the object-tree chunks and the binding of surface
-// geometry are small forms here: they keep every result the tree operations
-// rely on and are replaced as those parts grow.
+// The binding of surface geometry and texture maps is a small form here: it
+// keeps every result the tree operations rely on.
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/render_node.h"
@@ -227,19 +226,3 @@ RenderNode* O_Object3D::FindContaining(int16_t x, int16_t y, int16_t z, O_Array*
     }
     return nullptr;
 }
-
-// ---------------------------------------------------------------- connections and chunks
-
-void O_Object3D::RelinkConnections() {}
-
-void O_Object3D::DisconnectSurfaces(int32_t, O_Object3D*, int32_t, int16_t) {}
-
-void O_Object3D::DisconnectFrom(int32_t, const O_Array*, int16_t) {}
-
-int16_t O_Object3D::Serialize(O_Stream*) { return 0; }
-
-int16_t O_Object3D::ReadExtraChunk(O_Stream*, uint32_t) { return 0; }
-
-int16_t O_Object3D::WriteExtraHead(O_Stream*) { return 0; }
-
-int16_t O_Object3D::WriteExtraTail(O_Stream*) { return 0; }
