@@ -68,6 +68,18 @@ void RenderNodeDropEmptyFaces(RenderNode* node);
 void RenderNodeAddChildren(RenderNode* node, O_Object3D* object);
 void RenderNodeRemoveChild(RenderNode* node, O_Object3D* object);
 
-// Contacts between nodes of one container.
+// 1 when the point (whole units) is inside the object, 2 inside but within
+// the boundary zone of a face, 3 outside; the world root's node answers 1.
+int16_t RenderNodeContainsPoint(const RenderNode* node, int16_t x, int16_t y, int16_t z);
+
+// Contacts between nodes of one container: when the two objects touch, a
+// contact is recorded on both (the normal points from the node to the other).
 void RenderNodeContact(RenderNode* node, RenderNode* other);
+// 1 when a face of a has every vertex of b on its outer side: its normal and
+// its first vertex (whole units) come out.
+int16_t RenderNodeFindContactFace(const RenderNode* a, const RenderNode* b, int16_t normal[3], int16_t point[3]);
+void RenderNodeAddContact(RenderNode* node, RenderNode* other, const int16_t point[3], const int16_t normal[3]);
+// Removes the first contact naming the other node.
+void RenderNodeRemoveContact(RenderNode* node, const RenderNode* other);
+// Removes the node's contacts from the other nodes and empties its list.
 void RenderNodeClearContacts(RenderNode* node);

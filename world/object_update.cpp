@@ -2,9 +2,8 @@
 // update, world vertices and boxes, registration in the container's render
 // caches, contacts, and the surface slots.
 //
-// The connection code, the object-tree chunks and the renderer's containment
-// tests are small forms here: they keep every result the tree operations rely
-// on and are replaced as those parts grow.
+// The binding of surface geometry and texture maps is a small form here: it
+// keeps every result the tree operations rely on.
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/render_node.h"
@@ -203,12 +202,13 @@ O_Face* O_Object3D::FindFaceRecord(int32_t surfaceIndex) const {
 int16_t O_Object3D::ContainsPoint(int16_t x, int16_t y, int16_t z) const {
     if (kind == KIND_BLANK) return 3;
     if (kind == KIND_PLACEHOLDER) return 1;
-    // Inside the world box; the face-plane test comes with the renderer's
-    // containment code.
-    if (x < worldBox[0] || y < worldBox[1] || z < worldBox[2] || x > worldBox[3] || y > worldBox[4] ||
-        z > worldBox[5])
-        return 3;
-    return RenderNodeCount() > 0 ? 1 : 3;
+    if (!renderNodes) return renderNode ? RenderNodeContainsPoint(renderNode, x, y, z) : 3;
+    int16_t result = 0;
+    for (int32_t i = 0; i < renderNodes->Count(); ++i) {
+        result = RenderNodeContainsPoint(RenderNodeAt(i), x, y, z);
+        if (result == 1) break;
+    }
+    return result;
 }
 
 RenderNode* O_Object3D::FindContaining(int16_t x, int16_t y, int16_t z, O_Array* list) const {
@@ -220,25 +220,9 @@ RenderNode* O_Object3D::FindContaining(int16_t x, int16_t y, int16_t z, O_Array*
             continue;
         }
         if (!child->renderNode) continue;
-        int16_t where = child->ContainsPoint(x, y, z);
+        int16_t where = RenderNodeContainsPoint(child->renderNode, x, y, z);
         if (where == 1) return child->renderNode;
         if (where == 2 && list) list->Append(&child->renderNode);
     }
     return nullptr;
 }
-
-// ---------------------------------------------------------------- connections and chunks
-
-void O_Object3D::RelinkConnections() {}
-
-void O_Object3D::DisconnectSurfaces(int32_t, O_Object3D*, int32_t, int16_t) {}
-
-void O_Object3D::DisconnectFrom(int32_t, const O_Array*, int16_t) {}
-
-int16_t O_Object3D::Serialize(O_Stream*) { return 0; }
-
-int16_t O_Object3D::ReadExtraChunk(O_Stream*, uint32_t) { return 0; }
-
-int16_t O_Object3D::WriteExtraHead(O_Stream*) { return 0; }
-
-int16_t O_Object3D::WriteExtraTail(O_Stream*) { return 0; }

@@ -466,3 +466,48 @@ TEST_F(Fixture, SliceKeepingNothingLeavesNoFaces) {
     EXPECT_EQ(o->renderNode->radius, 0);
     EXPECT_EQ(Box(o->worldBox), (std::vector<int16_t>{0, 0, 0, 0, 0, 0}));
 }
+
+TEST_F(Fixture, EveryShapeAlongEveryAxis) {
+    // The square 0..2 from depth 0 to 4, levels 2, the z0 end offset by
+    // (-1, 3): the apex at z0, or the whole z0 outline of a slab. Boxes in
+    // outline terms (u, v, depth), hand-computed from the ring profile.
+    struct Shape {
+        uint8_t shape;
+        int32_t vertices, surfaces, apexAtZ0;
+        int16_t min[3], max[3];
+    } shapes[] = {
+        {SHAPE_SLAB, 8, 6, -1, {-1, 0, 0}, {2, 5, 4}},
+        {SHAPE_POINTED, 5, 5, 4, {-1, 0, 0}, {2, 3, 4}},
+        {SHAPE_DOUBLE_POINTED, 6, 8, 5, {-1, 0, 0}, {2, 4, 4}},
+        {SHAPE_ROUNDED, 9, 9, 8, {-1, 0, 0}, {2, 4, 4}},
+        {SHAPE_DOUBLE_ROUNDED, 14, 16, 13, {-1, 0, 0}, {2, 4, 4}},
+    };
+    for (uint8_t axis = 1; axis <= 3; ++axis) {
+        for (const Shape& c : shapes) {
+            O_Object3D* o = Prism(axis, c.shape, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 4);
+            o->levels = 2;
+            o->dx0 = F(-1);
+            o->dy0 = F(3);
+            o->Rebuild();
+            SCOPED_TRACE(testing::Message() << "axis " << int(axis) << " shape " << int(c.shape));
+            EXPECT_EQ(o->localVertices->Count(), c.vertices);
+            EXPECT_EQ(o->SurfaceCount(), c.surfaces);
+            EXPECT_EQ(o->renderNode->faceList->Count(), c.surfaces);
+            if (c.apexAtZ0 >= 0) {
+                EXPECT_EQ(Vertex(o, c.apexAtZ0), o->AxisToWorld(F(-1), F(3), 0));
+            }
+            Vec3 lo = o->AxisToWorld(c.min[0], c.min[1], c.min[2]);
+            Vec3 hi = o->AxisToWorld(c.max[0], c.max[1], c.max[2]);
+            EXPECT_EQ(Box(o->localBox), (std::vector<int16_t>{int16_t(lo.x), int16_t(lo.y), int16_t(lo.z),
+                                                              int16_t(hi.x), int16_t(hi.y), int16_t(hi.z)}));
+        }
+    }
+}
+
+TEST_F(Fixture, EqualDepthsCountTheSecondEndAsTheGreater) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, kSquare, 1, 1);
+    o->dx0 = F(5);
+    o->Rebuild();
+    EXPECT_EQ(Vertex(o, 0).x, 0);     // the z1 ring (no offset) first
+    EXPECT_EQ(Vertex(o, 4).x, F(5));  // then the z0 ring
+}
