@@ -172,7 +172,6 @@ int16_t O_Offscreen::TransferImage(O_Stream* stream, O_Array* colours, int16_t f
             } else {
                 if (reinitialise) {
                     r = InitWithDepth(Rect{0, 0, width, height}, d, list);
-                    depth = d;
                     rowCount = height;
                 }
                 if (r == 0) r = TransferBits(stream, list, nullptr, rowBytesIn, firstRow, rowCount, stored, d);

@@ -271,6 +271,7 @@ TEST(PixmapImageBlock, OneAndFourBitRowsAreHighBitsFirst) {
     four.Header(5, 2, 4, 0, 4, 8).Cmap(sixteen).Chunk("DATA", {0x12, 0x34, 0x50, 0xEE, 0x67, 0x89, 0xA0, 0xEE});
     O_Pixmap* p = NewPixmap(1, 1);
     ASSERT_EQ(ReadBlock(p, four.b), 0);
+    EXPECT_EQ(p->depth, 8);  // a pixmap stays 8 bits whatever it read
     const uint8_t want4[2][5] = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(p->RowTable()[y][x], want4[y][x]) << x << "," << y;
