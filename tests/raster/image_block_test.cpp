@@ -150,6 +150,29 @@ TEST_P(ImageBlockTest, BandsOfATallPortCountScansFromTheBottom) {
     list->Destroy();
 }
 
+TEST_P(ImageBlockTest, AFailedBandPutsTheBitmapBackAndEndsDrawing) {
+    O_Offscreen* a = PatternPort(8, 4);
+    O_Array* list = new O_Array;
+    list->Init(0, sizeof(Colour), 16);
+    O_Stream* w = NewWriter();
+    ASSERT_EQ(a->TransferImage(w, list, 0, 2, 0, 0), 0);
+    std::vector<uint8_t> block = BytesOf(w);
+    w->Destroy();
+    // Scans far above the bitmap: the transfer of the band fails.
+    O_Offscreen* b = MakePort({0, 0, 8, 4}, -1, &WHITE);
+    O_Stream* r = NewReader(block);
+    EXPECT_EQ(b->TransferImage(r, list, 500, 2, 0, 0), -1);
+    r->Destroy();
+    EXPECT_EQ(b->NestingCount(), 0);
+    EXPECT_EQ(SelectObject(b->dc, b->bitmap), b->bitmap);  // still the selected bitmap
+    b->BeginDrawing();
+    b->SetPixel(3, 3, BLACK);
+    b->EndDrawing();
+    Colour c;
+    EXPECT_EQ(*b->GetPixel(&c, 3, 3), BLACK);
+    list->Destroy();
+}
+
 TEST_P(ImageBlockTest, DamagedBlocksAreRefused) {
     auto base = [](int w, int h, int d, uint32_t rb, uint32_t image) {
         BlockBytes b;
