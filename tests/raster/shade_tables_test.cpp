@@ -197,6 +197,7 @@ TEST_P(ShadeTest, PaletteMessagesOutsideTheTablesLifetime) {
     BuildShadeTables(nullptr, nullptr);
     BuildShadeTables(nullptr, nullptr);  // a second build replaces the first
     ASSERT_NE(RenderShadeTables, nullptr);
+    EXPECT_EQ(Device()->NestingCount(), 0);
     RefreshDeviceColourTables();
 }
 
