@@ -148,6 +148,24 @@ public:
                              int16_t* count);
     void SelectShared();
     void RelinkPairs();
+    // The lists, made on first use; the counts destroy an empty list.
+    O_Array* EnsureConnections(int16_t relation);
+    int32_t ConnectionCount(int16_t relation);
+    O_Array* EnsureShared(int16_t a);
+    int32_t SharedCount(int16_t a);
+    // The shared-list bookkeeping of one new or removed connection.
+    void MergeShared(int16_t a, const SurfaceLink& selfRecord, const SurfaceLink& otherRecord, int16_t b);
+    void SplitShared(int16_t a, const SurfaceLink& otherRecord, int16_t b);
+    // Own content of the side plus what list a holds for it.
+    int16_t SideUse(int16_t a, int16_t side) const;
+
+    // ---- plane, outline and texture positions (surface_plane.cpp)
+    // normal: the face's local normal; faceIndices: its 16-bit vertex
+    // indices; vertices: the owner's local vertices (Vec3).
+    void BindFace(const int16_t normal[3], const O_Array* faceIndices, const O_Array* vertices);
+    void MapTexturePlacement(const Vec3& origin, const int16_t normal[3]);
+    void BuildOutline(const O_Array* faceIndices, const O_Array* vertices);
+    void RemapTexture();
 
     // Whether a side (0, 1, 2) has content of its own that shows what lies
     // behind it; and the bookkeeping of the partners' counters when it changes.
@@ -171,7 +189,7 @@ public:
     O_Array* features[3] = {};  // per side 0, 1, 2: O_Feature*
     O_Array* faceRecords = nullptr;  // from the second record on
     O_Face* faceRecord = nullptr;
-    O_Array* shared[2] = {};  // ConnectionRecord lists
+    O_Array* shared[2] = {};  // SurfaceLink lists
     int16_t sharedSplit = 0;
     O_Object3D* nextSpace = nullptr;
     O_Object3D* nextObject = nullptr;
