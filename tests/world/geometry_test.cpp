@@ -511,3 +511,34 @@ TEST_F(Fixture, EqualDepthsCountTheSecondEndAsTheGreater) {
     EXPECT_EQ(Vertex(o, 0).x, 0);     // the z1 ring (no offset) first
     EXPECT_EQ(Vertex(o, 4).x, F(5));  // then the z0 ring
 }
+
+TEST_F(Fixture, FaceTextureListsLiveWithTheirOwner) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, kSquare, 0, 2);
+    O_Face* plain = o->FindFaceRecord(1);
+    ASSERT_NE(plain, nullptr);
+    O_Array* inside = plain->TextureVertices(0);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->ElementSize(), 8);
+    EXPECT_EQ(plain->TextureVertices(0), inside);
+    EXPECT_EQ(plain->textureCoords[0], inside);
+    EXPECT_EQ(plain->TextureVertices(1), nullptr);
+    EXPECT_NE(plain->TextureCoords(2), nullptr);
+    EXPECT_EQ(plain->Texture(0), nullptr);
+
+    // A surface with its own outside texture keeps that side's list itself.
+    O_Surface* s = o->GetSurface(2);
+    s->flags |= SURFACE_OWN_OUTSIDE_TEXTURE;
+    O_Face* owned = o->FindFaceRecord(2);
+    ASSERT_EQ(owned->surface, s);
+    O_Array* outside = owned->TextureVertices(2);
+    EXPECT_EQ(s->textureCoords[1], outside);
+    EXPECT_EQ(owned->textureCoords[1], nullptr);
+
+    // A face without a surface object borrows one for its outline and leaves
+    // the slot empty again.
+    O_Face* bare = o->FindFaceRecord(3);
+    ASSERT_EQ(bare->surface, nullptr);
+    EXPECT_NE(bare->Outline(), nullptr);
+    EXPECT_EQ(o->SurfaceAt(3), nullptr);
+    EXPECT_EQ(bare->surface, nullptr);
+}
