@@ -75,7 +75,7 @@ constexpr uint8_t OBJF_DELETE_PENDING = 0x02;  // freed when the last DC lets go
 struct GdiObject {
     uint8_t type;
     uint8_t flags;
-    uint16_t selected;  // how many DCs hold it
+    uint32_t selected;  // how many DCs and saved DC states hold it
     void* data;
     const GdiObjectOps* ops;
 };

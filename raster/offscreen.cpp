@@ -221,12 +221,6 @@ uint8_t** O_Offscreen::RowTable() { return format.rowArray; }
 void O_Offscreen::UnlockRows() {}
 uint8_t* O_Offscreen::PixelBase() { return format.bits; }
 
-int16_t O_Offscreen::TransferColourTable(O_Stream*, O_Array*, int16_t) { return -1; }
-int16_t O_Offscreen::TransferBits(O_Stream*, O_Array*, uint8_t*, int32_t, int16_t, int16_t,
-                                  int16_t, int16_t) {
-    return -1;
-}
-
 RasterSurface O_Offscreen::Surface() const {
     RasterSurface s = SurfaceOf(format);
     s.originX = originX;

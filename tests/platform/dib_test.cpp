@@ -270,6 +270,23 @@ TEST_F(DibRules, SixteenBitDibsWidenAndPaletteIndicesWork) {
     EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0x84, 0x84, 0x84));
     EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 0, 0x08));
 
+    // 5-6-5 masks: read back with the green bit the 5-5-5 form has not.
+    Dib m = EmptyDib(2, 1, 16, {});
+    Put32(m.info.data() + 16, BI_BITFIELDS);
+    Put32(m.info.data() + 40, 0xF800);
+    Put32(m.info.data() + 44, 0x07E0);
+    Put32(m.info.data() + 48, 0x001F);
+    const uint16_t greens[2] = {0x07E0, 0x0020};
+    std::memcpy(m.Row(0), greens, 4);
+    ASSERT_EQ(SetDIBits(dc, bm, 0, 1, m.bits.data(), m.Info(), DIB_RGB_COLORS), 1);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 4, 0));
+    std::memset(m.bits.data(), 0, m.bits.size());
+    ASSERT_EQ(GetDIBits(dc, bm, 0, 1, m.bits.data(), m.Info(), DIB_RGB_COLORS), 1);
+    EXPECT_EQ(std::memcmp(m.Row(0), greens, 4), 0);
+    Put32(m.info.data() + 44, 0x07C0);
+    EXPECT_EQ(SetDIBits(dc, bm, 0, 1, m.bits.data(), m.Info(), DIB_RGB_COLORS), 0) << "other masks";
+
     // DIB_PAL_COLORS: the table holds indices into the DC's palette.
     Dib p = EmptyDib(2, 1, 8, {});
     const uint16_t indices[2] = {13, 16};  // red and blue among the static colours
