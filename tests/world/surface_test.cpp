@@ -174,8 +174,8 @@ TEST(Surface, OwnColoursReportEverySideThatChangesToPartners) {
     O_Surface* s = w.box->GetSurface(1);
     O_Surface* t = other->GetSurface(3);
     s->shared[0] = new O_Array;
-    s->shared[0]->Init(0, sizeof(ConnectionRecord), 4);
-    ConnectionRecord entry{other, 3, 1};
+    s->shared[0]->Init(0, sizeof(SurfaceLink), 4);
+    SurfaceLink entry{other, t};
     s->shared[0]->Append(&entry);
 
     // An own opaque colour hides sides 0, 1 and 2 alike.
