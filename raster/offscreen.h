@@ -80,6 +80,9 @@ public:
     int16_t CreateBitmap(const Rect& rect);
     // The view the fillers write through: this port's own rows.
     RasterSurface Surface() const;
+    // True when the port's rows are mapped in format f, so that the writers of
+    // that format may use them (the current fillers may be another port's).
+    bool HasPixelFormat(PixelFormat f) const;
 
     int16_t nesting = 0;
     HBITMAP bitmap = 0;

@@ -7,6 +7,7 @@
 
 #include "core/array.h"
 #include "platform/gdi.h"
+#include "platform/gdi_internal.h"
 #include "platform/gdi_object.h"
 #include "platform/headless.h"
 #include "raster/app_palette.h"
@@ -341,6 +342,29 @@ TEST_P(PortTest, FillersWriteTheTargetsOwnRows) {
     target->Deactivate();
 }
 
+TEST_P(PortTest, WritersOfAnotherFormatLeaveThePortAlone) {
+    // The current fillers can be another port's; a filler or line drawer of a
+    // format the target does not have must not write its rows.
+    PixelFormat other = GetParam().raster == PixelFormat::Bits32 ? PixelFormat::Bits8 : PixelFormat::Bits32;
+    Colour white{0xFFFF, 0xFFFF, 0xFFFF};
+    O_Offscreen* p = MakePort({0, 0, 16, 8});
+    p->BeginDrawing();
+    std::vector<uint8_t> before(p->PixelBase(), p->PixelBase() + p->RowBytes() * p->format.height);
+    O_Array* pts = Points({{0, 0}, {16, 0}, {16, 8}, {0, 8}});
+    O_PolySet* w = O_PolySet::InitRect({0, 0, 16, 8});
+    WithFormat(other, [&](auto f) {
+        EXPECT_EQ(FillPolygon<f()>(p, pts, &white, &white, FILL_POLYGON | FILL_OUTLINE, 0), 0);
+        EXPECT_EQ(FillPolygonInWindow<f()>(p, pts, &white, &white, w, FILL_POLYGON | FILL_OUTLINE, 0), 0);
+        DrawLineClipped<f()>(p, 0, 7, 15, 7, white);
+        DrawLineInWindow<f()>(p, 0, 6, 15, 6, white, w);
+        DrawLineFixed<f()>(p, 0, 5 << 16, 15 << 16, 5 << 16, white);
+    });
+    EXPECT_EQ(std::vector<uint8_t>(p->PixelBase(), p->PixelBase() + p->RowBytes() * p->format.height), before);
+    O_PolySet::Delete(w);
+    pts->Destroy();
+    p->EndDrawing();
+}
+
 TEST_P(PortTest, InitFillsAndTwentyFourBitPixelsRoundTrip) {
     Colour blue{0, 0, 0xFFFF};
     O_Offscreen* p = MakePort({0, 0, 8, 8}, &blue);
@@ -387,6 +411,50 @@ TEST(PortBeforeTheDeviceList, GetsItsFillersAtTheFirstResize) {
     EXPECT_EQ(p->RasterFlag(), 1);
     p->Delete();
     DestroyDeviceList();
+}
+
+namespace {
+int SixteenColours(int index, int value) { return index == NUMCOLORS ? 16 : value; }
+}  // namespace
+
+TEST(PortOnSixteenColourPalette, ListsTheFirstSixteenHardwareEntries) {
+    // An 8-bit palette screen that reports 16 colours: the list is probed
+    // through an identity palette, in hardware order.
+    ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Indexed8));
+    gdi::SetScreenCapsHook(SixteenColours);
+    CreateAppPalette();
+    BuildDeviceList();
+    O_Offscreen* d = FirstDevice();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->colourListPath, 'b');
+    ASSERT_NE(d->deviceColours, nullptr);
+    ASSERT_EQ(d->deviceColours->Count(), 16);
+    HDC screen = GetDC(0);
+    PALETTEENTRY system[16];
+    ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 16, system), 16u);
+    ReleaseDC(0, screen);
+    for (int i = 0; i < 16; ++i) {
+        DeviceColour e;
+        d->deviceColours->Get(i, &e);
+        EXPECT_EQ(e.value, i) << i;
+        EXPECT_EQ(e.red, system[i].peRed) << i;
+        EXPECT_EQ(e.green, system[i].peGreen) << i;
+        EXPECT_EQ(e.blue, system[i].peBlue) << i;
+    }
+    // Matching searches those sixteen: white's first pass takes the entry
+    // nearest the cell centre (256, 256, 256).
+    int nearest = 0, best = 1 << 30;
+    for (int i = 0; i < 16; ++i) {
+        int dist = 3 * 256 - system[i].peRed - system[i].peGreen - system[i].peBlue;
+        if (dist < best) best = dist, nearest = i;
+    }
+    O_Offscreen* p = new O_Offscreen;
+    ASSERT_EQ(p->Init({0, 0, 8, 8}, -1, nullptr), 0);
+    EXPECT_EQ(p->MatchColour({0xFFFF, 0xFFFF, 0xFFFF}) >> 24, uint32_t(nearest));
+    p->Delete();
+    gdi::SetScreenCapsHook(nullptr);
+    DestroyDeviceList();
+    DeleteAppPalette();
 }
 
 TEST(PortWithoutBlit, DeviceDepthIsZero) {
