@@ -238,6 +238,18 @@ TEST_P(PortTest, BracketsNestAndCloseOnce) {
     EXPECT_EQ(p->NestingCount(), 0);
     EXPECT_EQ(CurrentDrawDC(), before);
     EXPECT_EQ(p->savedBrush, 0);
+    // A Lock shares the count but selects nothing: a BeginDrawing above it
+    // neither selects the default objects nor sets up pixel access.
+    O_Offscreen* q = MakePort({0, 0, 16, 16});
+    p->Lock();
+    q->BeginDrawing();
+    q->EndDrawing();
+    p->BeginDrawing();
+    EXPECT_EQ(p->NestingCount(), 2);
+    EXPECT_EQ(RasterPort, q);
+    EXPECT_EQ(p->savedBrush, 0);
+    p->EndDrawing();
+    p->Unlock();
 }
 
 TEST_P(PortTest, ClosingAnUnopenedBracketDoesNothing) {
@@ -374,6 +386,31 @@ TEST_P(PortTest, InitFillsAndTwentyFourBitPixelsRoundTrip) {
         p->SetPixel(1, 1, {0x1234, 0x5678, 0x9ABC});
         EXPECT_EQ(*p->GetPixel(&c, 1, 1), (Colour{0x1212, 0x5656, 0x9A9A}));
     }
+}
+
+TEST_P(PortTest, InitFromPortCopiesThePixels) {
+    Colour red{0xFFFF, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    O_Offscreen* source = MakePort({0, 0, 24, 12}, &white);
+    source->BeginDrawing();
+    O_Array* pts = Points({{2, 2}, {20, 2}, {20, 9}, {2, 9}});
+    FlatPolygonFiller(source, pts, &red, nullptr, FILL_POLYGON, 0);
+    pts->Destroy();
+    source->EndDrawing();
+    O_Offscreen* copy = new O_Offscreen;
+    ASSERT_EQ(copy->InitFromPort(source), 0);
+    ports.push_back(copy);
+    Rect b;
+    copy->GetBounds(&b);
+    EXPECT_EQ(b.right, 24);
+    EXPECT_EQ(b.bottom, 12);
+    EXPECT_EQ(copy->NestingCount(), 0);
+    EXPECT_EQ(source->NestingCount(), 0);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 24; ++x) {
+            Colour a, c;
+            source->GetPixel(&a, int16_t(x), int16_t(y));
+            ASSERT_EQ(*copy->GetPixel(&c, int16_t(x), int16_t(y)), a) << x << "," << y;
+        }
 }
 
 TEST_P(PortTest, PaletteRealisationAndRefresh) {
