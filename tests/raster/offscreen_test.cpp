@@ -377,6 +377,35 @@ TEST_P(PortTest, WritersOfAnotherFormatLeaveThePortAlone) {
     p->EndDrawing();
 }
 
+TEST_P(PortTest, LinesTakeTheDitherPatternFillsTheSolidOne) {
+    PixelFormat f = GetParam().raster;
+    if (f != PixelFormat::Packed4 && f != PixelFormat::Bits8) return;
+    O_Offscreen* p = MakePort({0, 0, 32, 8});
+    p->BeginDrawing();
+    // A grey between the device's levels dithers over two different values.
+    Colour grey{0x6000, 0x6000, 0x6000};
+    uint32_t m = p->MatchColour(grey);
+    uint32_t a = m >> 24, b = (m >> 16) & 0xFF;
+    ASSERT_NE(a, b);
+    auto value = [&](int x, int y) -> uint32_t {
+        const uint8_t* row = p->RowTable()[y];
+        if (f == PixelFormat::Bits8) return row[x];
+        return (x & 1) ? row[x / 2] & 0xF : row[x / 2] >> 4;
+    };
+    WithFormat(f, [&](auto fmt) { DrawLineClipped<fmt()>(p, 0, 1, 8, 1, grey); });
+    O_Array* pts = Points({{0, 4}, {8, 4}, {8, 6}, {0, 6}});
+    WithFormat(f, [&](auto fmt) { FillPolygon<fmt()>(p, pts, &grey, nullptr, FILL_POLYGON, 0); });
+    pts->Destroy();
+    for (int x = 0; x < 8; ++x) {
+        // 8 bits: A throughout; 4 bits: A and B alternate from the first pixel drawn.
+        uint32_t line = f == PixelFormat::Bits8 || (x & 1) == 0 ? a : b;
+        EXPECT_EQ(value(x, 1), line & (f == PixelFormat::Bits8 ? 0xFF : 0xF)) << x;
+        EXPECT_EQ(value(x, 4), a & (f == PixelFormat::Bits8 ? 0xFF : 0xF)) << x;
+        EXPECT_EQ(value(x, 5), a & (f == PixelFormat::Bits8 ? 0xFF : 0xF)) << x;
+    }
+    p->EndDrawing();
+}
+
 TEST_P(PortTest, InitFillsAndTwentyFourBitPixelsRoundTrip) {
     Colour blue{0, 0, 0xFFFF};
     O_Offscreen* p = MakePort({0, 0, 8, 8}, &blue);
