@@ -91,12 +91,7 @@ void O_Surface::Destroy() {
         t = nullptr;
     }
     DestroyFeatures();
-    // A face record must not keep pointing at a freed surface.
-    for (int32_t i = 0; i < FaceRecordCount(); ++i) {
-        O_Face* face = FaceRecordAt(i);
-        if (face && face->surface == this) face->surface = nullptr;
-    }
-    DropFaceRecords();
+    DropFaceRecords();  // unbinds the faces
     faceRecord = nullptr;
     for (O_Array*& list : shared) DestroyList(list);
     O_Object::Destroy();
@@ -267,10 +262,21 @@ void O_Surface::AddFaceRecord(O_Face* record) {
 }
 
 void O_Surface::DropFaceRecords() {
+    // A face that is no longer recorded must not point back here: it would
+    // reach the surface after the surface is gone. Faces remove themselves
+    // from the records when they are deleted, so every recorded face is alive.
+    UnbindFaces();
     if (faceRecords)
         DestroyList(faceRecords);
     else
         faceRecord = nullptr;
+}
+
+void O_Surface::UnbindFaces() {
+    for (int32_t i = 0; i < FaceRecordCount(); ++i) {
+        O_Face* face = FaceRecordAt(i);
+        if (face && face->surface == this) face->surface = nullptr;
+    }
 }
 
 void O_Surface::RemoveFaceRecord(const O_Face* record) {
