@@ -481,13 +481,18 @@ TEST(PortBeforeTheDeviceList, GetsItsFillersAtTheFirstResize) {
 
 namespace {
 int SixteenColours(int index, int value) { return index == NUMCOLORS ? 16 : value; }
+// The hook stays only for the test that set it, whatever way it ends.
+struct ScreenCaps {
+    explicit ScreenCaps(gdi::ScreenCapsHook hook) { gdi::SetScreenCapsHook(hook); }
+    ~ScreenCaps() { gdi::SetScreenCapsHook(nullptr); }
+};
 }  // namespace
 
 TEST(PortOnSixteenColourPalette, ListsTheFirstSixteenHardwareEntries) {
     // An 8-bit palette screen that reports 16 colours: the list is probed
     // through an identity palette, in hardware order.
     ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Indexed8));
-    gdi::SetScreenCapsHook(SixteenColours);
+    ScreenCaps caps(SixteenColours);
     CreateAppPalette();
     BuildDeviceList();
     O_Offscreen* d = FirstDevice();
@@ -518,7 +523,6 @@ TEST(PortOnSixteenColourPalette, ListsTheFirstSixteenHardwareEntries) {
     ASSERT_EQ(p->Init({0, 0, 8, 8}, -1, nullptr), 0);
     EXPECT_EQ(p->MatchColour({0xFFFF, 0xFFFF, 0xFFFF}) >> 24, uint32_t(nearest));
     p->Delete();
-    gdi::SetScreenCapsHook(nullptr);
     DestroyDeviceList();
     DeleteAppPalette();
 }
