@@ -143,12 +143,13 @@ int16_t O_Offscreen::TransferImage(O_Stream* stream, O_Array* colours, int16_t f
         return r;
     // Everything in a stored block is outside input.
     if (!ValidImageDepth(d) || width <= 0 || height <= 0 || rowBytesIn <= 0 ||
-        int64_t(imageBytes) != int64_t(rowBytesIn) * height)
+        int64_t(imageBytes) != int64_t(rowBytesIn) * height || rowBytesIn < ImageRowBytes(width, d))
         return -1;
     LastImageBlockValue = stored;
     depth = d;
     O_Array* cmap = nullptr;
     r = 0;
+    bool rowsRead = false;
     while (uint32_t tag = stream->ReadChunkHeader()) {
         if (tag == TAG_CMAP) {
             if (!cmap) {
@@ -162,6 +163,7 @@ int16_t O_Offscreen::TransferImage(O_Stream* stream, O_Array* colours, int16_t f
             }
             r = cmap ? TransferColourTable(stream, cmap, d) : -1;
         } else if (tag == TAG_DATA) {
+            rowsRead = true;
             O_Array* list = cmap ? cmap : colours;
             int32_t rows = reinitialise ? height : rowCount;
             // A block whose rows are not all there is refused before anything is made.
@@ -170,7 +172,6 @@ int16_t O_Offscreen::TransferImage(O_Stream* stream, O_Array* colours, int16_t f
             } else {
                 if (reinitialise) {
                     r = InitWithDepth(Rect{0, 0, width, height}, d, list);
-                    depth = d;
                     rowCount = height;
                 }
                 if (r == 0) r = TransferBits(stream, list, nullptr, rowBytesIn, firstRow, rowCount, stored, d);
@@ -180,7 +181,8 @@ int16_t O_Offscreen::TransferImage(O_Stream* stream, O_Array* colours, int16_t f
         if (r != 0) break;
     }
     if (cmap) cmap->Destroy();
-    return r;
+    // A block without rows reads nothing: not a success.
+    return r == 0 && !rowsRead ? -1 : r;
 }
 
 // ---- Off-screen ports --------------------------------------------------------

@@ -77,7 +77,7 @@ int16_t O_Pixmap::Init(const Rect& rect, int16_t d) {
     }
     int64_t size = PixmapBlockSize(rb, height);
     SetMemoryCheckFlag(0);
-    void* block = PoolAllocate(size_t(size), false);
+    void* block = PoolAllocate(size_t(size), true);  // spare row bytes reach files
     SetMemoryCheckFlag(1);
     // Without a block no row pointer may survive: they would point into the old one.
     if (!block || !rowTable || rowTable->SetCount(rows) != 0) {

@@ -96,14 +96,6 @@ Colour Scaled(const Colour& c, int level) {
     return {uint16_t(c.red * f), uint16_t(c.green * f), uint16_t(c.blue * f)};
 }
 
-// Exchanges cell values so that no cell shows as a vertical or horizontal stripe.
-void BreakStripes(uint8_t v[4]) {
-    if (v[CELL_A_FIRST] == v[CELL_B_FIRST] || v[CELL_A_SECOND] == v[CELL_B_SECOND])
-        std::swap(v[CELL_A_FIRST], v[CELL_A_SECOND]);
-    else if (v[CELL_A_FIRST] == v[CELL_A_SECOND] || v[CELL_B_FIRST] == v[CELL_B_SECOND])
-        std::swap(v[CELL_A_FIRST], v[CELL_B_FIRST]);
-}
-
 uint8_t Widen(uint8_t v, int bits) {
     switch (bits) {
     case 1: return (v & 1) ? 0xFF : 0;
@@ -111,15 +103,6 @@ uint8_t Widen(uint8_t v, int bits) {
     case 4: return uint8_t((v & 0xF) * 0x11);
     default: return v;
     }
-}
-
-uint32_t PlanarValue(uint8_t first, uint8_t second) {
-    uint32_t v = 0;
-    for (int p = 0; p < 4; ++p) {
-        uint32_t byte = ((first >> p) & 1 ? 0xAA : 0) | ((second >> p) & 1 ? 0x55 : 0);
-        v |= byte << (24 - 8 * p);
-    }
-    return v;
 }
 
 // Entry i of every table of the device's format at one level, in both arrays.
@@ -135,15 +118,15 @@ void FillEntry(O_Offscreen* device, int depth, bool palette, ShadeLevel* render,
             uint32_t m = device->MatchColour(c);
             for (int k = 0; k < 4; ++k) v[k] = uint8_t(m >> (8 * k));  // D, C, B, A
         }
-        BreakStripes(v);
+        BreakShadeStripes(v);
         for (int k = 0; k < 4; ++k) {
             uint8_t b = Widen(v[k], depth);
             if (render->cell[s][k]) render->cell[s][k][i] = b;
             if (source->cell[s][k]) source->cell[s][k][i] = b;
         }
         if (depth == 4 && render->planarA && render->planarB) {
-            render->planarA[i] = PlanarValue(v[CELL_A_FIRST], v[CELL_A_SECOND]);
-            render->planarB[i] = PlanarValue(v[CELL_B_FIRST], v[CELL_B_SECOND]);
+            render->planarA[i] = PlanarShadeValue(v[CELL_A_FIRST], v[CELL_A_SECOND]);
+            render->planarB[i] = PlanarShadeValue(v[CELL_B_FIRST], v[CELL_B_SECOND]);
         }
     }
     if (depth == 16 || depth == 24 || depth == 32) {
@@ -171,6 +154,23 @@ void PadLevel(ShadeLevel* lv) {
 void RefreshHook(O_Offscreen*) { RefreshShadeTablesFromDevice(); }
 
 }  // namespace
+
+// Exchanges cell values so that no cell shows as a vertical or horizontal stripe.
+void BreakShadeStripes(uint8_t v[4]) {
+    if (v[CELL_A_FIRST] == v[CELL_B_FIRST] || v[CELL_A_SECOND] == v[CELL_B_SECOND])
+        std::swap(v[CELL_A_FIRST], v[CELL_A_SECOND]);
+    else if (v[CELL_A_FIRST] == v[CELL_A_SECOND] || v[CELL_B_FIRST] == v[CELL_B_SECOND])
+        std::swap(v[CELL_A_FIRST], v[CELL_B_FIRST]);
+}
+
+uint32_t PlanarShadeValue(uint8_t first, uint8_t second) {
+    uint32_t v = 0;
+    for (int p = 0; p < 4; ++p) {
+        uint32_t byte = ((first >> p) & 1 ? 0xAA : 0) | ((second >> p) & 1 ? 0x55 : 0);
+        v |= byte << (24 - 8 * p);
+    }
+    return v;
+}
 
 void BuildShadeTables(void*, O_Offscreen*) {
     FreeShadeTables(nullptr);

@@ -51,3 +51,9 @@ struct ShadeSpanTables {
     const void* b;
 };
 ShadeSpanTables ShadeTablesFor(PixelFormat format, int level, int rowParity);
+
+// A cell (row A first, row A second, row B first, row B second) rearranged so
+// that it shows no vertical or horizontal stripe.
+void BreakShadeStripes(uint8_t cell[4]);
+// The planar table value of a cell row's two device values.
+uint32_t PlanarShadeValue(uint8_t first, uint8_t second);

@@ -36,6 +36,23 @@ bool BoxesOverlapOnSomeAxis(const RenderNode* a, const RenderNode* b) {
 
 Int3 Centre(const RenderNode* n) { return Int3{n->worldCentre[0], n->worldCentre[1], n->worldCentre[2]}; }
 
+// Floor square root of a 64-bit value: squared distances of 16-bit points
+// reach beyond 32 bits.
+int64_t IntSqrt64(uint64_t x) {
+    uint64_t r = 0, bit = uint64_t(1) << 62;
+    while (bit > x) bit >>= 2;
+    while (bit) {
+        if (x >= r + bit) {
+            x -= r + bit;
+            r = (r >> 1) + bit;
+        } else {
+            r >>= 1;
+        }
+        bit >>= 2;
+    }
+    return int64_t(r);
+}
+
 }  // namespace
 
 int16_t RenderNodeContainsPoint(const RenderNode* node, int16_t x, int16_t y, int16_t z) {
@@ -116,6 +133,12 @@ void RenderNodeAddContact(RenderNode* node, RenderNode* other, const int16_t poi
     node->contactList->Append(&record);
 }
 
+int16_t RenderNodeHasContact(const RenderNode* node, const RenderNode* other) {
+    for (int32_t i = 0; node->contactList && i < node->contactList->Count(); ++i)
+        if (node->contactList->At<ContactRecord>(i)->node == other) return 1;
+    return 0;
+}
+
 void RenderNodeRemoveContact(RenderNode* node, const RenderNode* other) {
     if (!node->contactList) return;
     for (int32_t i = 0; i < node->contactList->Count(); ++i) {
@@ -153,7 +176,7 @@ void RenderNodeContact(RenderNode* a, RenderNode* b) {
         for (int k = 0; k < 3; ++k)
             point[k] = ra2 + rb2 > 0 ? int16_t((rb2 * c0[k] + ra2 * c1[k]) / (ra2 + rb2)) : int16_t(c0[k]);
         int64_t lengthSquared = dx * dx + dy * dy + dz * dz;
-        int32_t length = IntSqrt(uint32_t(lengthSquared > UINT32_MAX ? UINT32_MAX : lengthSquared));
+        int64_t length = IntSqrt64(uint64_t(lengthSquared));
         if (length > 0) {
             normal[0] = int16_t(dx * 256 / length);
             normal[1] = int16_t(dy * 256 / length);

@@ -60,6 +60,9 @@ int16_t O_Face::Init(RenderNode* owner, O_Surface* faceSurface, int16_t index, c
 }
 
 void O_Face::Delete() {
+    // The surface must not keep a record of a freed face.
+    if (surface) surface->RemoveFaceRecord(this);
+    surface = nullptr;
     DestroyList(vertexIndices);
     DestroyList(workList);
     clippedList = nullptr;

@@ -36,7 +36,8 @@ struct RenderNode {
     int16_t worldBox[6] = {};         // the same in world space, whole units
     int16_t objectCentre[3] = {};
     int16_t worldCentre[3] = {};
-    int16_t radius = 0;               // 0 without faces
+    // 32 bits: the half-diagonal of a box in 16-bit units exceeds 32767.
+    int32_t radius = 0;               // 0 without faces
     uint8_t mirror = 0;               // odd number of negative world scale factors
     uint16_t visitStamp = 0;
     uint16_t depthListStamp = 0;

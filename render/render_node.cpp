@@ -93,7 +93,7 @@ void RenderNodeComputeBounds(RenderNode* node, int16_t mode) {
             sum += d * d;
         }
         double r = std::ceil(std::sqrt(sum));
-        node->radius = int16_t(r > 32767.0 ? 32767 : r);
+        node->radius = int32_t(r);
     }
 }
 

@@ -79,6 +79,8 @@ void RenderNodeContact(RenderNode* node, RenderNode* other);
 // its first vertex (whole units) come out.
 int16_t RenderNodeFindContactFace(const RenderNode* a, const RenderNode* b, int16_t normal[3], int16_t point[3]);
 void RenderNodeAddContact(RenderNode* node, RenderNode* other, const int16_t point[3], const int16_t normal[3]);
+// 1 when the node holds a contact naming the other node.
+int16_t RenderNodeHasContact(const RenderNode* node, const RenderNode* other);
 // Removes the first contact naming the other node.
 void RenderNodeRemoveContact(RenderNode* node, const RenderNode* other);
 // Removes the node's contacts from the other nodes and empties its list.

@@ -21,6 +21,8 @@ void EmptyBox(int16_t box[6]) {
 
 }  // namespace
 
+void (*O_Object3D::remapTextures)(O_Object3D* object) = nullptr;
+
 void O_Object3D::Rebuild() {
     O_Object3D* container = FirstSolidAncestor();
     if (container) {
@@ -73,9 +75,13 @@ void O_Object3D::UpdateWorld() {
 }
 
 void O_Object3D::UpdateSurfaces() {
-    // Surfaces bind to their face records when they are made; the binding of
-    // surface planes and texture maps comes with the surface geometry.
+    for (int32_t i = 0; surfaces && i < surfaces->Count(); ++i) {
+        O_Surface* s = SurfaceAt(i);
+        O_Face* face = s ? FindFaceRecord(i) : nullptr;
+        if (face && O_Surface::planeOps.bindFace) O_Surface::planeOps.bindFace(s, face);
+    }
     for (int32_t i = 0; i < RenderNodeCount(); ++i) RenderNodeDropOutlines(RenderNodeAt(i));
+    if (remapTextures) remapTextures(this);
 }
 
 void O_Object3D::ApplySlices() {
@@ -133,9 +139,14 @@ void O_Object3D::AddContactsDeep(O_Object3D* container, O_Object3D* object) {
 }
 
 void O_Object3D::LinkContacts(O_Object3D* object, O_Object3D* other) {
+    // A group's members link with each other once from each side; one record
+    // per pair is enough.
     for (int32_t i = 0; i < object->RenderNodeCount(); ++i)
-        for (int32_t j = 0; j < other->RenderNodeCount(); ++j)
-            RenderNodeContact(object->RenderNodeAt(i), other->RenderNodeAt(j));
+        for (int32_t j = 0; j < other->RenderNodeCount(); ++j) {
+            RenderNode* a = object->RenderNodeAt(i);
+            RenderNode* b = other->RenderNodeAt(j);
+            if (a && b && !RenderNodeHasContact(a, b)) RenderNodeContact(a, b);
+        }
 }
 
 void O_Object3D::ClearContactsDeep(O_Object3D* container, O_Object3D* object) {
@@ -185,6 +196,7 @@ O_Surface* O_Object3D::GetSurface(int32_t index) {
     if (face) {
         face->surface = s;
         s->AddFaceRecord(face);
+        if (O_Surface::planeOps.bindFace) O_Surface::planeOps.bindFace(s, face);
     }
     surfaces->Set(index, &s);
     return s;
