@@ -117,6 +117,11 @@ public:
 extern O_Offscreen* RenderTarget;
 extern O_Offscreen* RasterPort;
 
+// After another port's bitmap was made or the port was deleted: when the
+// render target is drawing, its format, fillers and tables are published again,
+// so the rest of its frame still draws.
+void RepublishRenderTarget(const O_Offscreen* other);
+
 // The published pixel format and the port it came from.
 extern PixelFormatBlock CurrentPixelFormat;
 extern O_Offscreen* CurrentPixelFormatPort;
