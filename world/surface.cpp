@@ -145,6 +145,9 @@ uint16_t O_Surface::GetMaterial() const {
 }
 
 void O_Surface::ResetColor(int16_t side) {
+    // Dropping own colours changes what the sides show, as SetColor does.
+    int16_t before[3];
+    for (int16_t s = 0; s < 3; ++s) before[s] = SideHasContent(s);
     if (side == SIDE_BOTH || IsSeeThrough(material)) {
         colour[0] = colour[1] = Colour{0, 0, 0};
         flags &= uint16_t(~(SURFACE_OWN_INSIDE_COLOUR | SURFACE_OWN_OUTSIDE_COLOUR));
@@ -157,6 +160,10 @@ void O_Surface::ResetColor(int16_t side) {
     }
     if (!(flags & SURFACE_OWN_COLOUR_MASK)) material = 0;
     MirrorColor();
+    for (int16_t s = 0; s < 3; ++s) {
+        int16_t now = SideHasContent(s);
+        if (now != before[s]) AddSideUse(s, int16_t(now - before[s]));
+    }
 }
 
 void O_Surface::MirrorColor() {
