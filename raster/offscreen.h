@@ -44,8 +44,9 @@ public:
     int16_t InitDevice(HDC screen);
     int16_t Resize(const Rect& rect, int16_t flag);
     void Delete();
-    // A port of the other drawable's size holding a copy of its pixels (when it
-    // has a bitmap; else erased). 0, or -1 when the port cannot be made.
+    // A port of the other drawable's size; when the other has a bitmap, the
+    // port is erased and the other's pixels copied in. 0, or -1 when the port
+    // cannot be made.
     int16_t InitFromPort(O_Drawable* other);
 
     // Port image blocks (raster/image_block.cpp).
