@@ -8,11 +8,10 @@
 #include "world/object3d.h"
 #include "world/object_tree_chunks.h"
 #include "world/plane.h"
+#include "world/feature_texture.h"
 #include "world/surface.h"
 #include "world/texture.h"
 #include "world/texture_library.h"
-
-ComputeTextureCoordsFn ComputeTextureCoordsHook = nullptr;
 
 namespace {
 
@@ -81,21 +80,13 @@ void O_Object3D::RemapTextures() {
         for (int16_t side : {SIDE_INSIDE, SIDE_OUTSIDE}) {
             Texture* t = face->Texture(side);
             if (!t || !t->media) continue;
-            Rect level, source;
-            t->GetLevelRect(&level, 0);
-            t->GetSourceRect(&source, 0);
+            TextureMapping mapping{};
+            if (!FeatureTextures.mapping(t, &mapping)) continue;
             O_Unit* u = GetUnit();
             if (!u) return;
-            if (!ComputeTextureCoordsHook) continue;
-            O_Array* coords = new O_Array;
-            if (!coords || coords->Init(0, 8, 4) != 0) {
-                if (coords) coords->Destroy();
-                continue;
-            }
-            const TextureSettings& s = t->settings;
-            TextureMapping m{&level, &source, {s.realSizeU, s.realSizeV}, {s.widthUnit, s.heightUnit},
-                             {s.realWidth, s.realHeight}, {s.scaleU, s.scaleV}, u->GetScale()};
-            ComputeTextureCoordsHook(face->Outline(), coords, m);
+            O_Array* coords = nullptr;
+            FeatureTextures.computeCoords(face->Outline(), &coords, mapping, u->GetScale());
+            if (!coords) continue;
             if (O_Array* target = face->TextureVertices(side)) coords->CopyTo(target);
             coords->Destroy();
         }
@@ -159,15 +150,3 @@ int16_t SerializeSurfaceTextures(O_Surface* surface, O_Stream* stream) {
     return 0;
 }
 
-int16_t SerializeFeatureTexture(O_Feature* feature, Texture* current, O_Stream* stream,
-                                void (*change)(O_Feature*, Texture*)) {
-    if (stream->GetMode() == STREAM_WRITE) {
-        int16_t r = WriteId(stream, TAG_TXID, current);
-        if (r == 0) r = WriteEmpty(stream, TAG_TATR);
-        return r;
-    }
-    ReadReferences(stream, [&](uint32_t tag, Texture* t) {
-        if (tag == TAG_TXID && change) change(feature, t);
-    });
-    return 0;
-}
