@@ -19,6 +19,7 @@
 #include "world/object_tree_chunks.h"
 #include "world/surface.h"
 #include "world/texture.h"
+#include "world/texture_refs_bridge.h"
 
 TextureLibrary* TheTextureLibrary = nullptr;
 int16_t freshBinding = 0;
@@ -86,6 +87,13 @@ void InstallTextureHooks() {
         return c;
     };
     f.notifyDraw = [](Texture* t) { return t ? t->NotifyDraw() : int16_t(0); };
+    f.computeCoords = [](const O_Array* outline, O_Array** coords, const TextureMapping& m, double unitScale) {
+        const int16_t enable[2] = {int16_t(m.realSizeU), int16_t(m.realSizeV)};
+        const int16_t units[2] = {int16_t(m.widthUnit), int16_t(m.heightUnit)};
+        const Fixed sizes[2] = {m.realWidth, m.realHeight};
+        const Fixed scales[2] = {m.scaleU, m.scaleV};
+        MapOutlineCoords(outline, coords, m.level, m.source, enable, units, sizes, scales, unitScale);
+    };
     InstallFeatureTextures(f);
 }
 

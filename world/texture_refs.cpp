@@ -8,10 +8,11 @@
 #include "world/object3d.h"
 #include "world/object_tree_chunks.h"
 #include "world/plane.h"
-#include "world/feature_texture.h"
 #include "world/surface.h"
 #include "world/texture.h"
 #include "world/texture_library.h"
+
+ComputeTextureCoordsFn ComputeTextureCoordsHook = nullptr;
 
 namespace {
 
@@ -47,6 +48,25 @@ void ReadReferences(O_Stream* stream, Take take) {
 
 }  // namespace
 
+bool MapOutlineCoords(const O_Array* points, O_Array** out, const Rect& reference, const Rect& texture,
+                      const int16_t enable[2], const int16_t units[2], const Fixed sizes[2],
+                      const Fixed scales[2], double factor) {
+    if (!ComputeTextureCoordsHook || !points || !out) return false;
+    if (!*out) {
+        O_Array* list = new O_Array;
+        if (!list) return false;
+        if (list->Init(0, 8, 4) != 0) {
+            list->Destroy();
+            return false;
+        }
+        *out = list;
+    }
+    TextureMapping m{&reference, &texture, {enable[0], enable[1]}, {units[0], units[1]},
+                     {sizes[0], sizes[1]}, {scales[0], scales[1]}, factor};
+    ComputeTextureCoordsHook(points, *out, m);
+    return true;
+}
+
 // ---- the object's textures
 
 void O_Object3D::SetTexture(Texture* texture, int16_t side) {
@@ -80,13 +100,21 @@ void O_Object3D::RemapTextures() {
         for (int16_t side : {SIDE_INSIDE, SIDE_OUTSIDE}) {
             Texture* t = face->Texture(side);
             if (!t || !t->media) continue;
-            TextureMapping mapping{};
-            if (!FeatureTextures.mapping(t, &mapping)) continue;
+            Rect level, source;
+            t->GetLevelRect(&level, 0);
+            t->GetSourceRect(&source, 0);
             O_Unit* u = GetUnit();
             if (!u) return;
-            O_Array* coords = nullptr;
-            FeatureTextures.computeCoords(face->Outline(), &coords, mapping, u->GetScale());
-            if (!coords) continue;
+            if (!ComputeTextureCoordsHook) continue;
+            O_Array* coords = new O_Array;
+            if (!coords || coords->Init(0, 8, 4) != 0) {
+                if (coords) coords->Destroy();
+                continue;
+            }
+            const TextureSettings& s = t->settings;
+            TextureMapping m{&level, &source, {s.realSizeU, s.realSizeV}, {s.widthUnit, s.heightUnit},
+                             {s.realWidth, s.realHeight}, {s.scaleU, s.scaleV}, u->GetScale()};
+            ComputeTextureCoordsHook(face->Outline(), coords, m);
             if (O_Array* target = face->TextureVertices(side)) coords->CopyTo(target);
             coords->Destroy();
         }
@@ -149,4 +177,3 @@ int16_t SerializeSurfaceTextures(O_Surface* surface, O_Stream* stream) {
     });
     return 0;
 }
-
