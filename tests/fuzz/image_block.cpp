@@ -35,6 +35,14 @@ void PutLong(std::vector<uint8_t>& b, uint32_t v) {
 
 }  // namespace
 
+// Whatever was read must write out again.
+void WriteBack(O_Offscreen* port) {
+    O_Stream* out = new O_Stream;
+    out->Init(STREAM_WRITE);
+    port->StreamImage(out, nullptr, 0);
+    out->Destroy();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     Screen(data[0] % 6);
@@ -63,12 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p->Init({0, 0, 7, 5}, 8);
         if (band) p->TransferImage(stream, colours, 0, rows, 0, 0);
         else p->StreamImage(stream, (data[1] & 8) ? colours : nullptr, 0);
+        WriteBack(p);
         p->Delete();
     } else {
         O_Offscreen* p = new O_Offscreen;
         p->Init({0, 0, 7, 5}, -1, nullptr);
         if (band) p->TransferImage(stream, colours, int16_t(data[1] >> 4), rows, 0, 0);
         else p->StreamImage(stream, (data[1] & 8) ? colours : nullptr, 0);
+        WriteBack(p);
         p->Delete();
     }
     colours->Destroy();

@@ -197,6 +197,7 @@ TEST_P(ShadeTest, PaletteMessagesOutsideTheTablesLifetime) {
     BuildShadeTables(nullptr, nullptr);
     BuildShadeTables(nullptr, nullptr);  // a second build replaces the first
     ASSERT_NE(RenderShadeTables, nullptr);
+    EXPECT_EQ(Device()->NestingCount(), 0);
     RefreshDeviceColourTables();
 }
 
@@ -247,3 +248,25 @@ TEST_P(ShadeTest, SpansThroughTheTablesShowThePaletteColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ShadeTest, ::testing::ValuesIn(SCREEN_CASES), ScreenName);
+
+TEST(ShadeTablesMono, OneBitCellsAreWidenedToWholeBytes) {
+    ASSERT_TRUE(HeadlessStart(64, 32, gdi::PixelFormat::Mono1));
+    InstallRasterServices(DefaultRasterServices());
+    CreateAppPalette();
+    BuildDeviceList();
+    BuildShadeTables(nullptr, nullptr);
+    ASSERT_NE(RenderShadeTables, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(RenderShadeTables[0].cell[SLOT_1][k][0], 0xFF);   // white
+        EXPECT_EQ(RenderShadeTables[31].cell[SLOT_1][k][0], 0x00);  // black
+        EXPECT_EQ(RenderShadeTables[0].cell[SLOT_8][k][0], 0x00);   // not this screen's slot
+    }
+    // A mid grey dithers: both values appear in its cell.
+    int ones = 0;
+    for (int k = 0; k < 4; ++k) ones += RenderShadeTables[0].cell[SLOT_1][k][129] == 0xFF;
+    EXPECT_GT(ones, 0);
+    EXPECT_LT(ones, 4);
+    FreeShadeTables(nullptr);
+    DestroyDeviceList();
+    DeleteAppPalette();
+}
