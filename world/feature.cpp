@@ -6,7 +6,8 @@
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/face.h"
-#include "world/feature_texture.h"
+#include "world/texture.h"
+#include "world/world.h"
 #include "world/light.h"
 #include "world/object3d.h"
 #include "world/surface.h"
@@ -95,7 +96,7 @@ void O_Feature::Destroy() {
     DestroyList(screenVertices);
     DestroyList(texCoords);
     DestroyList(frameTexCoords);
-    if (texture) FeatureTextures.removeFeatureUser(texture, this);
+    if (texture) texture->RemoveFeatureUser(this);
     texture = nullptr;
     DestroyList(pieces[0]);
     DestroyList(pieces[1]);
@@ -227,8 +228,8 @@ void O_Feature::SetColor(Colour value, uint16_t materialCode) {
 
 void O_Feature::ChangeTexture(Texture* value) {
     if (value == texture) return;
-    if (texture) FeatureTextures.removeFeatureUser(texture, this);
-    if (value) FeatureTextures.addFeatureUser(value, this);
+    if (texture) texture->RemoveFeatureUser(this);
+    if (value) value->AddFeatureUser(this);
     texture = value;
     RemapTexture();
 }
@@ -278,30 +279,32 @@ bool O_Feature::IsRotated() const {
 
 // ---- what the surfaces call of their features and of their plane
 
+void InstallFeatureClassOps() {
+    SurfaceFeatureOps& f = O_Surface::featureOps;
+    f.kind = [](const O_Feature* x) { return x->kind; };
+    f.setOwner = [](O_Feature* x, O_Surface* s) { x->owner = s; };
+    f.rebuild = [](O_Feature* x) { x->Rebuild(); };
+    f.shade = [](O_Feature* x) { x->Shade(); };
+    f.rescale = [](O_Feature* x, Fixed factor) { x->Rescale(factor); };
+    // Features start on no surface; AddFeature gives them their owner.
+    f.init = [](O_Feature* x, O_Surface*) { x->Init(); };
+    f.serialize = [](O_Feature* x, O_Stream* stream) { return x->Serialize(stream); };
+    f.isPolygon = [](const O_Feature* x) { return int16_t(x->IsPolygon() ? 1 : 0); };
+    f.destroy = [](O_Feature* x) { x->Destroy(); };
+    f.make = []() { return new O_Feature; };
+    SurfacePlaneOps& p = O_Surface::planeOps;
+    p.bindFace = [](O_Surface* s, O_Face* face) {
+        if (s && face && s->owner) s->BindFace(face->objectNormal, face->vertexIndices, s->owner->localVertices);
+    };
+    p.remapTexture = [](O_Surface* s) { s->RemapTexture(); };
+    TextureFeatureOps& t = TextureFeatures;
+    t.setTexture = [](O_Feature* x, Texture* value) { x->SetTexture(value); };
+    t.remapTexture = [](O_Feature* x) { x->RemapTexture(); };
+    t.world = [](O_Feature* x) -> O_World* { return x->owner && x->owner->owner ? x->owner->owner->world : nullptr; };
+}
+
 namespace {
 
-struct FeatureClassInstaller {
-    FeatureClassInstaller() {
-        SurfaceFeatureOps& f = O_Surface::featureOps;
-        f.kind = [](const O_Feature* x) { return x->kind; };
-        f.setOwner = [](O_Feature* x, O_Surface* s) { x->owner = s; };
-        f.rebuild = [](O_Feature* x) { x->Rebuild(); };
-        f.shade = [](O_Feature* x) { x->Shade(); };
-        f.rescale = [](O_Feature* x, Fixed factor) { x->Rescale(factor); };
-        // Features start on no surface; AddFeature gives them their owner.
-        f.init = [](O_Feature* x, O_Surface*) { x->Init(); };
-        f.serialize = [](O_Feature* x, O_Stream* stream) { return x->Serialize(stream); };
-        f.isPolygon = [](const O_Feature* x) { return int16_t(x->IsPolygon() ? 1 : 0); };
-        f.destroy = [](O_Feature* x) { x->Destroy(); };
-        f.make = []() { return new O_Feature; };
-        SurfacePlaneOps& p = O_Surface::planeOps;
-        p.bindFace = [](O_Surface* s, O_Face* face) {
-            if (s && face && s->owner) s->BindFace(face->objectNormal, face->vertexIndices, s->owner->localVertices);
-        };
-        p.remapTexture = [](O_Surface* s) { s->RemapTexture(); };
-    }
-};
-
-const FeatureClassInstaller installer;
+const int installed = (InstallFeatureClassOps(), 0);
 
 }  // namespace

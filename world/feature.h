@@ -179,6 +179,15 @@ public:
     uint16_t uncovered[2] = {};
 };
 
+// Installs what the surfaces and the textures call of the feature classes
+// (done once at start-up; again by whoever replaced the tables).
+void InstallFeatureClassOps();
+
+// Texture coordinates of an outline with the texture's mapping settings and
+// the object's unit scale, into *coords (made when null); false when there
+// is no mapping to apply.
+bool MapTextureOnto(Texture* texture, const O_Array* outline, O_Array** coords, double unitScale);
+
 // The face record a surface is drawn by: the first one bound, else the first
 // of the list that replaced it once a second record bound; null when none.
 O_Face* SurfaceFaceRecord(const O_Surface* surface);

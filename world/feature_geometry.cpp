@@ -6,7 +6,8 @@
 #include "core/predicates.h"
 #include "render/render_node.h"
 #include "world/feature.h"
-#include "world/feature_texture.h"
+#include "world/texture.h"
+#include "world/texture_refs.h"
 #include "world/object3d.h"
 #include "world/plane.h"
 #include "world/surface.h"
@@ -98,14 +99,32 @@ void O_Feature::WorldVertices() {
     if (node->mirror) worldVertices->Reverse();
 }
 
+bool MapTextureOnto(Texture* texture, const O_Array* outline, O_Array** coords, double unitScale) {
+    if (!texture || !outline || !coords || !ComputeTextureCoordsHook) return false;
+    if (!*coords) {
+        *coords = new O_Array;
+        if (!*coords) return false;
+        if ((*coords)->Init(0, sizeof(Vec2), 4) != ARRAY_OK) {
+            (*coords)->Destroy();
+            *coords = nullptr;
+            return false;
+        }
+    }
+    Rect level{}, source{};
+    texture->GetLevelRect(&level, 0);
+    texture->GetSourceRect(&source, 0);
+    const TextureSettings& s = texture->settings;
+    TextureMapping mapping{&level, &source, {s.realSizeU, s.realSizeV}, {s.widthUnit, s.heightUnit},
+                           {s.realWidth, s.realHeight}, {s.scaleU, s.scaleV}, unitScale};
+    ComputeTextureCoordsHook(outline, *coords, mapping);
+    return true;
+}
+
 void O_Feature::RemapTexture() {
     O_Object3D* object = OwnerObject(this);
     O_Unit* unit = object ? object->GetUnit() : nullptr;
     if (!texture || !unit || !outline || outline->Count() == 0) return;
-    TextureMapping mapping{};
-    if (!FeatureTextures.mapping(texture, &mapping)) return;
-    FeatureTextures.computeCoords(outline, &texCoords, mapping, unit->GetScale());
-    if (texCoords && NetReversal(this)) texCoords->Reverse();
+    if (MapTextureOnto(texture, outline, &texCoords, unit->GetScale()) && NetReversal(this)) texCoords->Reverse();
 }
 
 void O_Feature::ExtendBounds(int16_t min[3], int16_t max[3], int16_t which) const {
