@@ -45,6 +45,13 @@ inline O_Feature* NewRectFeature(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     return f;
 }
 
+// The surface loses its face (cut away): the face records let go of it too.
+inline void DropFaces(O_Surface* s) {
+    for (int32_t i = s->FaceRecordCount() - 1; i >= 0; --i)
+        if (O_Face* face = s->FaceRecordAt(i)) face->surface = nullptr;
+    s->DropFaceRecords();
+}
+
 inline Vec2 Point2(const O_Array* list, int32_t i) { return *list->At<Vec2>(i); }
 inline Vec3 Point3(const O_Array* list, int32_t i) { return *list->At<Vec3>(i); }
 

@@ -155,7 +155,7 @@ TEST(FeaturePiece, AWallWithoutAFaceGivesNoPieces) {
     O_Surface* sb = t.Neighbour(2, 4, 6, 4, &b);
     t.sa->Connect(b, sb);
     O_Feature* f = t.Window(1, 1, 3, 3);
-    t.sa->DropFaceRecords();
+    DropFaces(t.sa);
     f->UpdateShared();
     EXPECT_EQ(Pieces(f, 0), (std::vector<int32_t>{}));
     EXPECT_EQ(f->uncovered[0], 1);

@@ -253,7 +253,7 @@ TEST(SurfacePlane, TexturePositionsNeedATextureAndAFace) {
     EXPECT_EQ(t.top->textureVertices[1], nullptr);
 
     // A surface whose face went (cut away, not built) maps nothing.
-    t.top->DropFaceRecords();
+    DropFaces(t.top);
     t.top->RemapTexture();
     EXPECT_EQ(computeCalls, 1);
     t.top->StoreTexture(nullptr, 0);
