@@ -6,8 +6,7 @@
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/face.h"
-#include "world/texture.h"
-#include "world/world.h"
+#include "world/feature_texture.h"
 #include "world/light.h"
 #include "world/object3d.h"
 #include "world/surface.h"
@@ -96,14 +95,14 @@ void O_Feature::Destroy() {
     DestroyList(screenVertices);
     DestroyList(texCoords);
     DestroyList(frameTexCoords);
-    if (texture) texture->RemoveFeatureUser(this);
+    if (texture) FeatureTextures.removeFeatureUser(texture, this);
     texture = nullptr;
     DestroyList(pieces[0]);
     DestroyList(pieces[1]);
     O_Object::Destroy();
 }
 
-void O_Feature::SetMode(uint16_t value) { mode = value; }
+uint16_t O_Feature::SetMode(uint16_t value) { return mode = value; }
 
 // ---- texts
 
@@ -125,6 +124,15 @@ void O_Feature::MakePolygon(const O_Array* points, Fixed x, Fixed y) {
     if (placement) placement->SetPosition2D(x, y);
     colour = Colour{0, 0, 0};
     material = MATERIAL_DEFAULT;
+    Rebuild();
+}
+
+void O_Feature::MakePolygon(const Vec2* points, int32_t count) {
+    if (!outline || count < 0) return;
+    outline->SetCount(0);
+    for (int32_t i = 0; points && i < count; ++i) outline->Append(&points[i]);
+    kind = FEATURE_POLYGON;
+    mode = FEATURE_MODE_POLYGON;
     Rebuild();
 }
 
@@ -228,8 +236,8 @@ void O_Feature::SetColor(Colour value, uint16_t materialCode) {
 
 void O_Feature::ChangeTexture(Texture* value) {
     if (value == texture) return;
-    if (texture) texture->RemoveFeatureUser(this);
-    if (value) value->AddFeatureUser(this);
+    if (texture) FeatureTextures.removeFeatureUser(texture, this);
+    if (value) FeatureTextures.addFeatureUser(value, this);
     texture = value;
     RemapTexture();
 }
@@ -297,10 +305,6 @@ void InstallFeatureClassOps() {
         if (s && face && s->owner) s->BindFace(face->objectNormal, face->vertexIndices, s->owner->localVertices);
     };
     p.remapTexture = [](O_Surface* s) { s->RemapTexture(); };
-    TextureFeatureOps& t = TextureFeatures;
-    t.setTexture = [](O_Feature* x, Texture* value) { x->SetTexture(value); };
-    t.remapTexture = [](O_Feature* x) { x->RemapTexture(); };
-    t.world = [](O_Feature* x) -> O_World* { return x->owner && x->owner->owner ? x->owner->owner->world : nullptr; };
 }
 
 namespace {

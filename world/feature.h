@@ -30,6 +30,7 @@ struct RenderNode;
 // Kinds.
 constexpr uint16_t FEATURE_BLANK = 10;
 constexpr uint16_t FEATURE_POLYGON = 6;
+constexpr uint16_t FEATURE_KIND_POLYGON = FEATURE_POLYGON;
 
 // Outline modes of the drawing tools.
 constexpr uint16_t FEATURE_MODE_POLYGON = 1;
@@ -67,7 +68,8 @@ public:
     virtual int16_t Serialize(O_Stream* stream);
     virtual void Init();
     void Destroy() override;
-    virtual void SetMode(uint16_t value);
+    // Stores the outline mode and answers it.
+    virtual uint16_t SetMode(uint16_t value);
     // Re-derives everything that depends on the outline and the placement.
     virtual void Rebuild();
 
@@ -88,6 +90,10 @@ public:
     // ---- shape (outline indices; each edit but Rescale and the point
     // count edits ends with Rebuild)
     void MakePolygon(const O_Array* points, Fixed x, Fixed y);
+    // The editors' form: the outline becomes a copy of count points, kind 6,
+    // mode 1; placement, colour and material stay.
+    void MakePolygon(const Vec2* points, int32_t count);
+    int32_t PointCount() const { return outline ? outline->Count() : 0; }
     void InsertPoint(int32_t index, const Vec2& point);
     void DeletePoint(int32_t index);
     void AddPoints(int32_t n);

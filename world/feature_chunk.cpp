@@ -8,7 +8,7 @@
 #include "core/services.h"
 #include "core/stream.h"
 #include "world/feature.h"
-#include "world/texture_refs.h"
+#include "world/feature_texture.h"
 #include "world/object3d.h"
 
 namespace {
@@ -67,8 +67,25 @@ int16_t O_Feature::SerializeColor(O_Stream* stream) {
 }
 
 int16_t O_Feature::SerializeTexture(O_Stream* stream) {
-    return SerializeFeatureTexture(this, texture, stream,
-                                   [](O_Feature* f, Texture* t) { f->ChangeTexture(t); });
+    if (stream->GetMode() == STREAM_WRITE) {
+        FirstFailure f;
+        int32_t id = FeatureTextures.idFor(texture);
+        f << stream->BeginChunk(TEXTURE_ID_TAG);
+        f << stream->TransferValue(&id, VALUE_LONG);
+        f << stream->EndChunk();
+        f << stream->BeginChunk(TEXTURE_ATTRIBUTES_TAG);
+        f << stream->EndChunk();
+        return f.code;
+    }
+    for (uint32_t tag = stream->ReadChunkHeader(); tag != 0; tag = stream->ReadChunkHeader()) {
+        if (tag == TEXTURE_ID_TAG) {
+            int32_t id = 0;
+            // A short chunk holds no id: the reference is skipped.
+            if (stream->TransferValue(&id, VALUE_LONG) == STREAM_OK) ChangeTexture(FeatureTextures.byId(id));
+        }
+        stream->EndChunk();
+    }
+    return 0;
 }
 
 int16_t O_Feature::SerializeOutline(O_Stream* stream) {

@@ -6,8 +6,7 @@
 #include "core/predicates.h"
 #include "render/render_node.h"
 #include "world/feature.h"
-#include "world/texture.h"
-#include "world/texture_refs.h"
+#include "world/feature_texture.h"
 #include "world/object3d.h"
 #include "world/plane.h"
 #include "world/surface.h"
@@ -100,24 +99,11 @@ void O_Feature::WorldVertices() {
 }
 
 bool MapTextureOnto(Texture* texture, const O_Array* outline, O_Array** coords, double unitScale) {
-    if (!texture || !outline || !coords || !ComputeTextureCoordsHook) return false;
-    if (!*coords) {
-        *coords = new O_Array;
-        if (!*coords) return false;
-        if ((*coords)->Init(0, sizeof(Vec2), 4) != ARRAY_OK) {
-            (*coords)->Destroy();
-            *coords = nullptr;
-            return false;
-        }
-    }
-    Rect level{}, source{};
-    texture->GetLevelRect(&level, 0);
-    texture->GetSourceRect(&source, 0);
-    const TextureSettings& s = texture->settings;
-    TextureMapping mapping{&level, &source, {s.realSizeU, s.realSizeV}, {s.widthUnit, s.heightUnit},
-                           {s.realWidth, s.realHeight}, {s.scaleU, s.scaleV}, unitScale};
-    ComputeTextureCoordsHook(outline, *coords, mapping);
-    return true;
+    if (!texture || !outline || !coords) return false;
+    TextureMapping mapping{};
+    if (!FeatureTextures.mapping(texture, &mapping)) return false;
+    FeatureTextures.computeCoords(outline, coords, mapping, unitScale);
+    return *coords != nullptr;
 }
 
 void O_Feature::RemapTexture() {

@@ -346,6 +346,7 @@ protected:
 };
 
 TEST_F(TexturedFeature, TexturedFeaturesUseTheTexturedFiller) {
+    LibraryTextures services;
     FakeRenderer fake;
     static uint8_t table[SHADE_LEVELS * SHADE_ROW_BYTES];
     const uint8_t* saved = ShadeTableBase;

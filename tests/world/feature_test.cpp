@@ -213,6 +213,7 @@ protected:
 };
 
 TEST_F(FeatureTextureBody, RoundTripsEverything) {
+    LibraryTextures services;
     Texture* other = NewTexture("brick");
     Texture* used = NewTexture("oak");
     O_Feature* f = Sample();

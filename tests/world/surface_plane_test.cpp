@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/placement.h"
+#include "world/feature_texture.h"
 #include "world/texture.h"
 #include "world/texture_library.h"
-#include "world/texture_refs.h"
 #include "world/plane.h"
 #include "world/world.h"
 #include "feature_fixture.h"
@@ -42,7 +42,7 @@ struct FakeMapping {
     O_TextureList* list = NewTextureList();
     Texture* a = NewTexture();
     Texture* b = NewTexture();
-    ComputeTextureCoordsFn previous = ComputeTextureCoordsHook;
+    FeatureTextureServices previous = FeatureTextures;
     Texture* NewTexture() {
         Texture* t = new Texture;
         t->Init(list);
@@ -50,17 +50,27 @@ struct FakeMapping {
     }
     FakeMapping() {
         computeCalls = 0;
-        ComputeTextureCoordsHook = [](const O_Array* outline, O_Array* coords, const TextureMapping&) {
+        FeatureTextureServices t = FeatureTextures;
+        t.mapping = [](Texture*, TextureMapping* out) {
+            *out = TextureMapping{};
+            return true;
+        };
+        t.computeCoords = [](const O_Array* outline, O_Array** coords, const TextureMapping&, double) {
             ++computeCalls;
-            coords->SetCount(outline->Count());
+            if (!*coords) {
+                *coords = new O_Array;
+                (*coords)->Init(0, sizeof(Vec2), 4);
+            }
+            (*coords)->SetCount(outline->Count());
             for (int32_t i = 0; i < outline->Count(); ++i) {
                 Vec2 p = *outline->At<Vec2>(i);
-                coords->Set(i, &p);
+                (*coords)->Set(i, &p);
             }
         };
+        InstallFeatureTextures(t);
     }
     ~FakeMapping() {
-        ComputeTextureCoordsHook = previous;
+        InstallFeatureTextures(previous);
         a->Destroy();
         b->Destroy();
         list->Free();
