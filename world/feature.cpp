@@ -71,8 +71,7 @@ void O_Feature::Init() {
     frameTexCoords = NewList(sizeof(Vec2), 8);
     texture = nullptr;
     shadeRow[0] = shadeRow[1] = nullptr;
-    // Projected records are the renderer's: 16-bit screen x, y pairs here.
-    screenVertices = NewList(sizeof(Point), 8);
+    screenVertices = NewList(PROJECTED_VERTEX_BYTES, 8);
     outline = NewList(sizeof(Vec2), 4);
     placement = new O_Placement;
     if (placement) placement->Init();
@@ -80,7 +79,7 @@ void O_Feature::Init() {
     worldVertices = NewList(sizeof(Vec3), 8);
     drawStamp = 0;
     drawVisible = 0;
-    viewVertices = NewList(sizeof(Vec3), 8);
+    viewVertices = NewList(CAMERA_VERTEX_BYTES, 8);
 }
 
 void O_Feature::Destroy() {

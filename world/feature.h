@@ -47,6 +47,12 @@ constexpr uint32_t TEXTURE_ID_TAG = 0x54584944;     // "TXID"
 constexpr uint32_t TEXTURE_ATTRIBUTES_TAG = 0x54415452; // "TATR"
 constexpr uint32_t FEATURE_OUTLINE_TAG = 0x504F4C59; // "POLY"
 
+// The renderer's per-vertex records: camera space (x, depth, z in 1/64 units
+// and a flag word, overwritten by packed 16-bit screen points once
+// projected) and projected (screen x, y, depth, reciprocal, camera x, z).
+constexpr int32_t CAMERA_VERTEX_BYTES = 16;
+constexpr int32_t PROJECTED_VERTEX_BYTES = 14;
+
 // Set by the gallery while it builds item icons under a progress display of
 // its own: readers then report no progress.
 extern int16_t IconBuildingFlag;
@@ -168,7 +174,7 @@ public:
     O_Array* frameTexCoords = nullptr;  // the renderer's per-frame copy
     Texture* texture = nullptr;         // not owned
     const uint8_t* shadeRow[2] = {};    // inside, outside
-    O_Array* screenVertices = nullptr;  // projected vertex records
+    O_Array* screenVertices = nullptr;  // projected vertex records (14 bytes)
     uint16_t hidden = 0;
     uint16_t mode = 0;
     O_Array* outline = nullptr;         // Vec2, feature coordinates
@@ -180,7 +186,7 @@ public:
     O_Array* worldVertices = nullptr;   // Vec3
     uint16_t drawStamp = 0;
     uint8_t drawVisible = 0;
-    O_Array* viewVertices = nullptr;    // camera-space records
+    O_Array* viewVertices = nullptr;    // camera-space records (16 bytes)
     O_Array* pieces[2] = {};            // int32_t indices into the surface's shared[a]
     uint16_t uncovered[2] = {};
 };

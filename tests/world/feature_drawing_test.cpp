@@ -3,6 +3,7 @@
 // feature filled into pixels by the real polygon filler.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "raster/polygon_fillers.h"
@@ -396,13 +397,11 @@ TEST(FeatureDrawing, AFeatureFilledIntoPixels) {
     bitmap = &target;
     FakeRenderer fake;
     FeatureRendererServices r = FeatureRenderer;
+    // Projected, the camera records hold packed 16-bit screen points.
     r.fillPoints = [](O_PolySet*, O_Array* vertices, uint16_t flags, int16_t door, int16_t, Colour fill, Colour,
                       int16_t, const FeaturePick*) -> int16_t {
-        std::vector<Point> points;
-        for (int32_t i = 0; i < vertices->Count(); ++i) {
-            Vec3 v = *vertices->At<Vec3>(i);
-            points.push_back(Point{int16_t(v.x >> 16), int16_t(v.y >> 16)});
-        }
+        const Point* packed = static_cast<const Point*>(vertices->Data());
+        std::vector<Point> points(packed, packed + vertices->Count());
         uint32_t pattern = (uint32_t(fill.red >> 8) << 16) | (uint32_t(fill.green >> 8) << 8) | (fill.blue >> 8);
         return FillPolygonOn<PixelFormat::Bits32>(bitmap->Surface(), Rect{0, 0, 8, 6}, points.data(),
                                                   int(points.size()), &pattern, nullptr, flags, door);
@@ -410,10 +409,10 @@ TEST(FeatureDrawing, AFeatureFilledIntoPixels) {
     InstallFeatureRenderer(r);
     rec.options = Options(false, true);
     O_Feature* f = Coloured(0xFFFF, Colour{0xFF00, 0x8000, 0x1000});
-    // The camera-space outline: a 4 x 2 rectangle at (2, 2).
-    f->viewVertices->SetCount(0);
-    for (Vec3 v : {Vec3{F(2), F(2), 0}, Vec3{F(6), F(2), 0}, Vec3{F(6), F(4), 0}, Vec3{F(2), F(4), 0}})
-        f->viewVertices->Append(&v);
+    // The projected outline: a 4 x 2 rectangle at (2, 2).
+    ASSERT_EQ(f->viewVertices->SetCount(4), 0);
+    const Point screen[4] = {{2, 2}, {6, 2}, {6, 4}, {2, 4}};
+    std::memcpy(f->viewVertices->Data(), screen, sizeof screen);
     DrawAlone(f, 0);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) {
