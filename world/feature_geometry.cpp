@@ -34,33 +34,6 @@ bool NetReversal(const O_Feature* f) {
     return reversed;
 }
 
-// The object's local and world boxes from its render caches, after a
-// feature (which the boxes include) moved.
-void RefreshObjectBoxes(O_Object3D* object) {
-    int16_t box[6];
-    auto reset = [&box] {
-        for (int k = 0; k < 3; ++k) {
-            box[k] = BOX_EMPTY_MIN;
-            box[k + 3] = BOX_EMPTY_MAX;
-        }
-    };
-    reset();
-    for (int32_t i = 0; i < object->RenderNodeCount(); ++i) {
-        RenderNode* node = object->RenderNodeAt(i);
-        RenderNodeComputeBounds(node, BOUNDS_LOCAL);
-        RenderNodeUnionBounds(node, box, box + 3, BOUNDS_LOCAL);
-    }
-    for (int k = 0; k < 6; ++k) object->localBox[k] = box[k];
-    reset();
-    for (int32_t i = 0; i < object->RenderNodeCount(); ++i) {
-        RenderNode* node = object->RenderNodeAt(i);
-        RenderNodeUpdateWorld(node);
-        RenderNodeComputeBounds(node, BOUNDS_WORLD);
-        RenderNodeUnionBounds(node, box, box + 3, BOUNDS_WORLD);
-    }
-    for (int k = 0; k < 6; ++k) object->worldBox[k] = box[k];
-}
-
 }  // namespace
 
 void O_Feature::Rebuild() {
@@ -68,7 +41,8 @@ void O_Feature::Rebuild() {
     RemapTexture();
     ProjectVertices();
     WorldVertices();
-    if (O_Object3D* object = OwnerObject(this)) RefreshObjectBoxes(object);
+    // The object's boxes take the feature in.
+    if (O_Object3D* object = OwnerObject(this)) object->TextureExtents();
     UpdateShared();
 }
 
