@@ -5,6 +5,7 @@
 #include "core/array.h"
 #include "core/fixed.h"
 #include "core/length_units.h"
+#include "world/texture_refs.h"
 
 namespace {
 
@@ -69,4 +70,16 @@ void ComputeTextureCoords(const O_Array* outline, O_Array** holder, const Rect& 
         p->x = FixedMul(Fixed(uint32_t(uint64_t(u))), su);
         p->y = FixedMul(Fixed(uint32_t(uint64_t(v))), sv);
     }
+}
+
+void ComputeTextureCoordsForMapping(const O_Array* outline, O_Array* out, const TextureMapping& m) {
+    if (!out || !m.reference || !m.texture) return;
+    TextureAxes axes{};
+    for (int k = 0; k < 2; ++k) {
+        axes.realSize[k] = m.enable[k] ? 1 : 0;
+        axes.unit[k] = m.units[k];
+        axes.size[k] = FixedToDouble(m.sizes[k]);
+        axes.scale[k] = m.scales[k];
+    }
+    ComputeTextureCoords(outline, &out, *m.reference, *m.texture, axes, m.factor);
 }

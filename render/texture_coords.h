@@ -8,6 +8,7 @@
 #include "core/types.h"
 
 class O_Array;
+struct TextureMapping;
 
 // Per axis (0 u, 1 v) of ComputeTextureCoords.
 struct TextureAxes {
@@ -27,3 +28,7 @@ struct TextureAxes {
 // Fixed range.
 void ComputeTextureCoords(const O_Array* outline, O_Array** holder, const Rect& reference, const Rect& texture,
                           const TextureAxes& axes, double factor);
+
+// The same for a texture's mapping record (world/texture_refs.h), filling
+// `out`: what the objects' texture remapping calls.
+void ComputeTextureCoordsForMapping(const O_Array* outline, O_Array* out, const TextureMapping& mapping);
