@@ -274,3 +274,27 @@ TEST_F(DesignFeatures, SurfaceEditorDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignFeatures, TraceContentsAndFitting) {
+    O_DesignObject* trace = AddBox(world->root, 0, 0, -1, 1, 1, 0);
+    O_Array* line = new O_Array;
+    line->Init(0, sizeof(Vec2), 4);
+    for (Vec2 p : Whole({{2, 3}, {8, 3}, {8, 7}})) line->Append(&p);
+    O_Feature* f = trace->AddPolygonFeature(line, {0, 0, F(-5)}, {0, 0, 0xFFFF}, 12);
+    line->Destroy();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetMode(), 12);
+    EXPECT_EQ(FindFeature(trace->SurfaceAt(5), f), 1);
+    EXPECT_EQ(trace->SurfaceAt(5)->GetColor(2), (Colour{0xFFFF, 0xFFFF, 0xFFFF}));
+    // The outline takes the features' box, the features move to its corner.
+    trace->FitOutlineToFeatures();
+    EXPECT_EQ(f->placement->GetPosition2D(), (Vec2{F(-2), F(-3)}));
+    std::vector<Vec2> outline;
+    for (int32_t i = 0; i < trace->OutlineCount(); ++i) outline.push_back(*trace->outline->At<Vec2>(i));
+    EXPECT_EQ(outline, Whole({{0, 0}, {0, 4}, {6, 4}, {6, 0}}));
+    EXPECT_EQ(trace->worldPlacement->GetPosition(), (Vec3{F(2), F(3), 0}));
+}
+
+}  // namespace
