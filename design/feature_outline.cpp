@@ -88,6 +88,25 @@ O_Array* FeatureOutline::ToShortOffsets(const O_Array* pixelPoints, int32_t ox, 
     return list;
 }
 
+O_Array* FeatureOutline::GatherByIndex(const O_Array* pixelPoints, const O_Array* indices, PixelPair origin) {
+    O_Array* list = Scratch(wideScratch, 8);
+    if (!list) return nullptr;
+    list->SetCount(0);
+    for (int32_t i = 0; indices && pixelPoints && i < indices->Count(); ++i) {
+        const PixelPair* p = pixelPoints->At<PixelPair>(*indices->At<uint16_t>(i));
+        if (!p) continue;
+        Point q{Clamp16(int64_t(p->h) - origin.h), Clamp16(int64_t(p->v) - origin.v)};
+        list->Append(&q);
+    }
+    return list;
+}
+
+uint16_t FeatureOutline::OwnerKind() const { return feature ? feature->GetMode() : uint16_t(0); }
+
+void FeatureOutline::OwnerCommand(uint16_t mode) {
+    if (feature) feature->SetMode(mode);
+}
+
 void FeatureOutline::FreeScratch() {
     if (shortScratch) shortScratch->Destroy();
     if (wideScratch) wideScratch->Destroy();

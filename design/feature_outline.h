@@ -41,6 +41,11 @@ struct FeatureOutline {
     void SetCount(int16_t s) { side = s; }
     int16_t Count() const { return side; }
     int16_t CurrentVertex() const { return currentVertex; }
+    void SetOwner(O_Feature* f) { feature = f; }
+    O_Feature* Owner() const { return feature; }
+    // The feature's outline mode (0 for a surface outline), and setting it.
+    uint16_t OwnerKind() const;
+    void OwnerCommand(uint16_t mode);
 
     void UpdateBox();
     void Draw(int16_t selected);
@@ -63,6 +68,9 @@ struct FeatureOutline {
     // The shared 16-bit list of (x - ox, y - oy) for every point, both ends
     // clamped to +-32767; valid until the next call.
     static O_Array* ToShortOffsets(const O_Array* pixelPoints, int32_t ox, int32_t oy);
+    // The points named by the 16-bit indices, as 16-bit offsets from the origin,
+    // in the shared scratch list; valid until the next call.
+    static O_Array* GatherByIndex(const O_Array* pixelPoints, const O_Array* indices, PixelPair origin);
     // Frees the shared scratch lists (at shutdown).
     static void FreeScratch();
 
