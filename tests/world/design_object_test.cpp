@@ -296,3 +296,28 @@ TEST_F(DesignObjects, TurnedPrismsGetBoxOutlines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignObjects, SelectionShowsHandlesAtTheCorners) {
+    O_DesignObject* box = AddBox(world->root, -4, -3, -2, 4, 3, 2, {0, 0xFFFF, 0});
+    EnsureAll();
+    Canvas canvas;
+    OrthoView& top = View(1);
+    PatBlt(canvas.dc, 0, 0, 64, 48, WHITENESS);
+    box->SetHitKind(HIT_BODY);
+    box->DrawSelection(&top);
+    // 5 x 5 handles from x - 2 to x + 2 at every corner, filled black.
+    const Point corner = PixelOf(top, {F(-4), F(3), 0});
+    EXPECT_EQ(canvas.At(corner), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At({int16_t(corner.x - 2), int16_t(corner.y + 2)}), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At({int16_t(corner.x - 3), corner.y}), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At({int16_t(corner.x + 3), corner.y}), RGB(255, 255, 255));
+    // A locked object shows no selection.
+    PatBlt(canvas.dc, 0, 0, 64, 48, WHITENESS);
+    box->SetLockHide(DESIGN_LOCKED);
+    box->DrawSelection(&top);
+    EXPECT_EQ(canvas.At(corner), RGB(255, 255, 255));
+}
+
+}  // namespace
