@@ -44,22 +44,6 @@ const DesignFeatureHooks HOOKS = {
     [](O_Feature* f, Fixed dx, Fixed dy) { f->Translate(dx, dy); },
 };
 
-void InstallSurfaceOps() {
-    SurfaceFeatureOps& ops = O_Surface::featureOps;
-    // The surface-feature classes install their own; these stand in until then.
-    if (!ops.kind) ops.kind = [](const O_Feature* f) -> uint16_t { return f->kind; };
-    if (!ops.setOwner) ops.setOwner = [](O_Feature* f, O_Surface* s) { f->owner = s; };
-    if (!ops.rebuild) ops.rebuild = [](O_Feature* f) { f->Rebuild(); };
-    if (!ops.destroy) ops.destroy = [](O_Feature* f) { f->Destroy(); };
-    if (!ops.make) ops.make = []() -> O_Feature* { return new O_DesignFeature; };
-    if (!ops.init) ops.init = [](O_Feature* f, O_Surface* s) {
-        f->Init();
-        f->owner = s;
-    };
-    if (!ops.isPolygon)
-        ops.isPolygon = [](const O_Feature* f) -> int16_t { return f->kind == FEATURE_KIND_POLYGON && f->PointCount() >= 3; };
-}
-
 struct Installer {
     Installer() { O_DesignFeature::InstallHooks(); }
 } installer;
@@ -68,10 +52,7 @@ constexpr Fixed BOX_START = 32767 * FIXED_ONE;
 
 }  // namespace
 
-void O_DesignFeature::InstallHooks() {
-    InstallDesignFeatureHooks(HOOKS);
-    InstallSurfaceOps();
-}
+void O_DesignFeature::InstallHooks() { InstallDesignFeatureHooks(HOOKS); }
 
 // ---------------------------------------------------------------- life cycle
 
@@ -99,7 +80,7 @@ void O_DesignFeature::Destroy() {
     O_Feature::Destroy();
 }
 
-uint16_t O_DesignFeature::SetMode(uint16_t newMode) { return mode = newMode; }
+void O_DesignFeature::SetMode(uint16_t newMode) { mode = newMode; }
 
 void O_DesignFeature::Rebuild() {
     O_Feature::Rebuild();

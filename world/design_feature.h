@@ -10,7 +10,7 @@
 
 #include "core/fixed.h"
 #include "design/view_outline.h"
-#include "world/design_feature_base.h"
+#include "world/feature.h"
 
 struct FeatureOutline;
 struct OrthoView;
@@ -41,13 +41,14 @@ public:
     // ---- virtual operations, in the design's order (after Serialize)
     void Init() override;
     void Destroy() override;
-    uint16_t SetMode(uint16_t newMode) override;
+    void SetMode(uint16_t newMode) override;
     void Rebuild() override;
 
     // Installs the design objects' and the surfaces' hooks for design features.
     static void InstallHooks();
 
     O_Offscreen* SetBitmap(O_Offscreen* b) { return bitmap = b; }
+    int32_t PointCount() const { return outline ? outline->Count() : 0; }
     void SetProjected(void* link) { editorLink = link; }
     void SetEditorFlags(uint8_t flags) { editorFlags = flags; }
     uint8_t GetEditorFlags() const { return editorFlags; }

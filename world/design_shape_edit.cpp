@@ -363,7 +363,7 @@ O_Feature* O_DesignObject::AddPolygonFeature(const O_Array* points, const Vec3& 
     O_DesignFeature* f = static_cast<O_DesignFeature*>(cap->NewFeature());
     if (!f) return nullptr;
     f->Init();
-    f->MakePolygon(points->Count() ? points->At<Vec2>(0) : nullptr, points->Count());
+    f->MakePolygon(points, 0, 0);
     f->SetColor(c, 0xFFFF);
     f->SetMode(mode);
     cap->AddFeature(f, 1);
@@ -382,7 +382,11 @@ O_Feature* O_DesignObject::AddPictureFeature(O_Offscreen* picture, const Vec3& p
     O_DesignFeature* f = static_cast<O_DesignFeature*>(cap->NewFeature());
     if (!f) return nullptr;
     f->Init();
-    f->MakePolygon(corners, 4);
+    O_Array* list = new O_Array;
+    if (list && list->Init(0, sizeof(Vec2), 4) == 0)
+        for (const Vec2& corner : corners) list->Append(&corner);
+    f->MakePolygon(list, 0, 0);
+    if (list) list->Destroy();
     f->SetMode(FEATURE_PICTURE);
     f->SetBitmap(picture);  // the feature owns the picture from now on
     cap->AddFeature(f, 1);

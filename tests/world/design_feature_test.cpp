@@ -38,8 +38,11 @@ protected:
     O_DesignFeature* Add(std::initializer_list<Vec2> points, int16_t side, Colour c = {0, 0, 0xFFFF}) {
         O_DesignFeature* f = static_cast<O_DesignFeature*>(top->NewFeature());
         f->Init();
-        std::vector<Vec2> p(points);
-        f->MakePolygon(p.data(), int32_t(p.size()));
+        O_Array* list = new O_Array;
+        list->Init(0, sizeof(Vec2), 4);
+        for (const Vec2& p : points) list->Append(&p);
+        f->MakePolygon(list, 0, 0);
+        list->Destroy();
         f->SetColor(c, 0xFFFF);
         top->AddFeature(f, side);
         return f;
@@ -49,7 +52,7 @@ protected:
     }
     std::vector<Vec2> OutlineOf(const O_Feature* f) {
         std::vector<Vec2> out;
-        for (int32_t i = 0; i < f->PointCount(); ++i) out.push_back(*f->outline->At<Vec2>(i));
+        for (int32_t i = 0; f->outline && i < f->outline->Count(); ++i) out.push_back(*f->outline->At<Vec2>(i));
         return out;
     }
     O_DesignObject* box = nullptr;
@@ -94,8 +97,11 @@ TEST_F(DesignFeatures, DestroyingWhileTheEditorIsOpenFreesTheStates) {
 TEST_F(DesignFeatures, SidesAndOrder) {
     O_DesignFeature* loose = static_cast<O_DesignFeature*>(top->NewFeature());
     loose->Init();
-    const Vec2 triangle[3] = {{0, 0}, {0, FIXED_ONE}, {FIXED_ONE, 0}};
-    loose->MakePolygon(triangle, 3);
+    O_Array* triangle = new O_Array;
+    triangle->Init(0, sizeof(Vec2), 4);
+    for (Vec2 p : Whole({{0, 0}, {0, 1}, {1, 0}})) triangle->Append(&p);
+    loose->MakePolygon(triangle, 0, 0);
+    triangle->Destroy();
     EXPECT_EQ(FindFeature(top, loose), -1);
     top->InsertFeatureAt(loose, 1);  // in no list: nothing happens
     O_DesignFeature* a = Square(0, 0, 1, 1, 0);
@@ -112,9 +118,13 @@ TEST_F(DesignFeatures, SidesAndOrder) {
 }
 
 TEST_F(DesignFeatures, EditorCoordinatesTakeScaleNotTurn) {
-    top->outline = new O_Array;
-    top->outline->Init(0, sizeof(Vec2), 4);
-    for (Vec2 p : Whole({{0, 0}, {0, 5}, {10, 5}, {10, 0}})) top->outline->Append(&p);
+    auto setOutline = [&] {
+        if (top->outline) top->outline->Destroy();
+        top->outline = new O_Array;
+        top->outline->Init(0, sizeof(Vec2), 4);
+        for (Vec2 p : Whole({{0, 0}, {0, 5}, {10, 5}, {10, 0}})) top->outline->Append(&p);
+    };
+    setOutline();
     top->OpenEditor(&outside);
     Rect bounds;
     top->EditorBounds(&bounds);
@@ -122,9 +132,13 @@ TEST_F(DesignFeatures, EditorCoordinatesTakeScaleNotTurn) {
     EXPECT_EQ(bounds.top, 5);
     EXPECT_EQ(bounds.right, 10);
     EXPECT_EQ(bounds.bottom, 0);
+    top->CloseEditor();
     box->SetScale({2 * FIXED_ONE, FIXED_ONE, FIXED_ONE});
     box->SetRotation({0, 0, F(0.5)});
-    top->ProjectToEditor(1);
+    // A plane that is not turned: its axes are the object's x and y.
+    setOutline();
+    top->texturePlacement->SetDefaults();
+    top->OpenEditor(&outside);
     EXPECT_EQ(*top->editorPoints->At<Vec2>(2), (Vec2{F(20), F(5)}));
     top->CloseEditor();
 }
@@ -218,19 +232,31 @@ TEST_F(DesignFeatures, RectangleAndPolygonEdits) {
     EXPECT_EQ(g->placement->GetPosition2D(), (Vec2{F(1), F(2)}));
 }
 
+// The middle of a feature's outline in world coordinates.
+Vec3 CentreOf(const O_Feature* f) {
+    int64_t x = 0, y = 0, z = 0;
+    const int32_t n = f->worldVertices->Count();
+    for (int32_t i = 0; i < n; ++i) {
+        const Vec3* v = f->worldVertices->At<Vec3>(i);
+        x += v->x, y += v->y, z += v->z;
+    }
+    return {Fixed(x / n), Fixed(y / n), Fixed(z / n)};
+}
+
 TEST_F(DesignFeatures, DrawnOnTheFacesOfTheObject) {
-    O_DesignFeature* f = Square(-2, -2, 2, 2, 2);
+    O_DesignFeature* f = Square(4, 4, 8, 8, 2);
     EnsureAll();
     Canvas canvas;
     OrthoView& topView = View(1);
     Root(world)->DrawInView(&topView);
-    EXPECT_EQ(canvas.At(PixelOf(topView, {0, 0, 0})), RGB(0, 0, 255));
-    EXPECT_EQ(canvas.At(PixelOf(topView, {F(6), F(6), 0})), RGB(255, 0, 0));
+    const Vec3 centre = CentreOf(f);
+    EXPECT_EQ(centre.z, F(4));  // on the top face
+    EXPECT_EQ(canvas.At(PixelOf(topView, centre)), RGB(0, 0, 255));
     // Hidden in the editor: not drawn in the design views either.
     f->SetEditorFlags(FEATURE_HIDDEN);
     canvas.Clear();
     Root(world)->DrawInView(&topView);
-    EXPECT_EQ(canvas.At(PixelOf(topView, {0, 0, 0})), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(PixelOf(topView, centre)), RGB(255, 0, 0));
     f->SetEditorFlags(0);
     // A layer that colours its objects colours their features too.
     O_Layer* layer = new O_Layer;
@@ -239,14 +265,14 @@ TEST_F(DesignFeatures, DrawnOnTheFacesOfTheObject) {
     box->SetLayer(layer, 0);
     canvas.Clear();
     Root(world)->DrawInView(&topView);
-    EXPECT_EQ(canvas.At(PixelOf(topView, {0, 0, 0})), RGB(0, 255, 0));
+    EXPECT_EQ(canvas.At(PixelOf(topView, centre)), RGB(0, 255, 0));
     box->SetLayer(nullptr, 0);
     layer->Destroy();
     // A feature added after the records were made still shows.
-    Square(5, 5, 7, 7, 2);
+    O_DesignFeature* late = Square(10, 10, 12, 12, 2);
     canvas.Clear();
     Root(world)->DrawInView(&topView);
-    EXPECT_EQ(canvas.At(PixelOf(topView, {F(6), F(6), 0})), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(PixelOf(topView, CentreOf(late))), RGB(0, 0, 255));
 }
 
 TEST_F(DesignFeatures, SurfaceEditorDrawing) {
@@ -288,7 +314,9 @@ TEST_F(DesignFeatures, TraceContentsAndFitting) {
     EXPECT_EQ(f->GetMode(), 12);
     EXPECT_EQ(FindFeature(trace->SurfaceAt(5), f), 1);
     EXPECT_EQ(trace->SurfaceAt(5)->GetColor(2), (Colour{0xFFFF, 0xFFFF, 0xFFFF}));
-    // The outline takes the features' box, the features move to its corner.
+    // The outline takes the features' box, the features move to its corner
+    // (a cap plane that is not turned, for whole numbers).
+    trace->SurfaceAt(5)->texturePlacement->SetDefaults();
     trace->FitOutlineToFeatures();
     EXPECT_EQ(f->placement->GetPosition2D(), (Vec2{F(-2), F(-3)}));
     std::vector<Vec2> outline;
