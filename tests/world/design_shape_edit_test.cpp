@@ -252,3 +252,40 @@ TEST_F(ShapeEdits, ExportWalkVisitsInTheWritersOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShapeEdits, RangeAndApexFollowTheirVectors) {
+    O_DesignObject* o = AddBox(world->root, 0, 0, 0, 10, 10, 4);
+    EXPECT_EQ(o->DragRangeAndApex({F(1), 0, F(-1)}, {0, F(2), F(3)}), 0);
+    EXPECT_EQ(o->z0, F(-1));
+    EXPECT_EQ(o->z1, F(7));
+    EXPECT_EQ(o->dx0, F(1));
+    EXPECT_EQ(o->dy1, F(2));
+}
+
+TEST_F(ShapeEdits, ProfileEdgeFeedbackMovesOnlyAlongTheAxis) {
+    O_DesignObject* o = AddBox(world->root, 0, 0, 0, 4, 4, 2);
+    EnsureAll();
+    OrthoView& front = View(3);
+    ViewOutline* record = o->RecordFor(&front);
+    ASSERT_EQ(record->kind, OUTLINE_PROFILE);
+    OutlineItem item;
+    o->FillItem(&item, &front);
+    record->Project(&item);
+    o->SetHitKind(HIT_EDGE);
+    o->hitIndex = 1;  // the top edge, from B + ring to A + ring... any edge of the profile
+    DesignDrawingTable previous = InstallDesignDrawing(RECORDING);
+    lines.clear();
+    o->DragFeedback({15, 2}, {10, 10}, {0, 0}, 0, &front);
+    InstallDesignDrawing(previous);
+    // Axis 3: only the vertical part of the drag remains.
+    ASSERT_FALSE(lines.empty());
+    const Point p1 = record->OutlinePoint(1), p2 = record->OutlinePoint(2);
+    bool moved = false;
+    for (auto [x, y] : lines) moved = moved || (x == p1.x && y == p1.y - 8) || (x == p2.x && y == p2.y - 8);
+    EXPECT_TRUE(moved);
+    for (auto [x, y] : lines) EXPECT_NE(x, p1.x + 5);
+}
+
+}  // namespace
