@@ -393,10 +393,14 @@ void DefaultDrawTextAt(const char* text, int32_t count, int16_t x, int16_t y) {
     SetTextColor(dc, old);
 }
 
+// The private font file is the framework's; until it is installed the
+// context's own font draws.
+void DefaultSetTextFont(int16_t, int16_t, int16_t) {}
+
 constexpr DesignDrawingTable DEFAULT_DRAWING = {
     DefaultForeColor, DefaultBackColor, DefaultFillPattern, DefaultPenMode,
     DefaultPenSize,   DefaultMoveTo,    DefaultLineTo,      DefaultPaintRect,
-    DefaultFrameRect, DefaultDotPattern, DefaultFillPolygon, DefaultDrawTextAt,
+    DefaultFrameRect, DefaultDotPattern, DefaultFillPolygon, DefaultDrawTextAt, DefaultSetTextFont,
 };
 
 template <class T>
@@ -421,5 +425,6 @@ DesignDrawingTable InstallDesignDrawing(const DesignDrawingTable& t) {
     Take(DesignDrawing.setDotPattern, t.setDotPattern, d.setDotPattern);
     Take(DesignDrawing.fillPolygon, t.fillPolygon, d.fillPolygon);
     Take(DesignDrawing.drawTextAt, t.drawTextAt, d.drawTextAt);
+    Take(DesignDrawing.setTextFont, t.setTextFont, d.setTextFont);
     return previous;
 }

@@ -205,7 +205,7 @@ const DesignDrawingTable RECORDING = {
     nullptr, nullptr, nullptr, nullptr, nullptr,
     [](int16_t x, int16_t y) { lines.push_back({-1, -1}), lines.push_back({x, y}); },
     [](int16_t x, int16_t y) { lines.push_back({x, y}); },
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 TEST_F(ShapeEdits, MoveFeedbackDrawsTheOutlineMoved) {
