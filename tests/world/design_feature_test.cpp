@@ -326,3 +326,47 @@ TEST_F(DesignFeatures, TraceContentsAndFitting) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> drawn;
+const DesignDrawingTable RECORD_LINES = {
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+    [](int16_t x, int16_t y) { drawn.push_back({-1, -1}), drawn.push_back({x, y}); },
+    [](int16_t x, int16_t y) { drawn.push_back({x, y}); },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+TEST_F(DesignFeatures, VertexDragFeedbackKeepsTheOutlineConvex) {
+    // A pentagon; vertex 2 (4, 6) dragged inward past the chord of its neighbours.
+    O_DesignFeature* f = Add({{0, 0}, {0, F(4)}, {F(4), F(6)}, {F(8), F(4)}, {F(8), 0}}, 2);
+    top->OpenEditor(&outside);
+    FeatureOutline* s = f->editorState;
+    s->UpdateBox();
+    s->SetHitKind(1);
+    s->currentVertex = 2;
+    auto pixel = [&](double x, double y) {
+        PixelPair p = outside.ScaleToPixel2(F(x), F(y));
+        return Point{int16_t(p.h - outside.originH), int16_t(p.v - outside.originV)};
+    };
+    DesignDrawingTable previous = InstallDesignDrawing(RECORD_LINES);
+    drawn.clear();
+    EXPECT_EQ(s->DrawMoveFeedback(pixel(4, 6), pixel(4, 2), 0), 0);
+    // Refused: only the chord from vertex 1 to vertex 3.
+    const Point v1 = pixel(0, 4), v3 = pixel(8, 4);
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{-1, -1}, {v1.x, v1.y}, {v3.x, v3.y}}));
+    drawn.clear();
+    EXPECT_EQ(s->DrawMoveFeedback(pixel(4, 6), pixel(4, 2), 8), 1);  // Ctrl allows it
+    EXPECT_EQ(drawn.size(), 4u);
+    drawn.clear();
+    EXPECT_EQ(s->DrawMoveFeedback(pixel(4, 6), pixel(4, 7), 0), 1);
+    // A scale of 0 counts as 1: the outline as it is.
+    drawn.clear();
+    EXPECT_EQ(s->DrawScaleFeedback(pixel(0, 0), 0, 0), 1);
+    const Point last = pixel(8, 0);
+    EXPECT_EQ(drawn[1], (std::pair<int, int>{last.x, last.y}));
+    InstallDesignDrawing(previous);
+    top->CloseEditor();
+}
+
+}  // namespace

@@ -321,3 +321,19 @@ TEST_F(DesignObjects, SelectionShowsHandlesAtTheCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignObjects, LockedObjectsDrawCheckered) {
+    O_DesignObject* box = AddBox(world->root, -4, -3, -2, 4, 3, 2);
+    box->SetLockHide(DESIGN_LOCKED);
+    EnsureAll();
+    Canvas canvas;
+    OrthoView& top = View(1);
+    Root(world)->DrawInView(&top);
+    const Point c = PixelOf(top, {0, 0, 0});
+    EXPECT_NE(canvas.At(c), canvas.At({int16_t(c.x + 1), c.y}));
+    EXPECT_EQ(canvas.At(c), canvas.At({int16_t(c.x + 1), int16_t(c.y + 1)}));
+}
+
+}  // namespace
