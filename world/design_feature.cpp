@@ -80,7 +80,7 @@ void O_DesignFeature::Destroy() {
     O_Feature::Destroy();
 }
 
-void O_DesignFeature::SetMode(uint16_t newMode) { mode = newMode; }
+uint16_t O_DesignFeature::SetMode(uint16_t newMode) { return mode = newMode; }
 
 void O_DesignFeature::Rebuild() {
     O_Feature::Rebuild();

@@ -41,7 +41,7 @@ public:
     // ---- virtual operations, in the design's order (after Serialize)
     void Init() override;
     void Destroy() override;
-    void SetMode(uint16_t newMode) override;
+    uint16_t SetMode(uint16_t newMode) override;
     void Rebuild() override;
 
     // Installs the design objects' and the surfaces' hooks for design features.
