@@ -279,8 +279,12 @@ bool SdlBackend::EnsureWindow(int width, int height) {
         window_ = SDL_CreateWindow("zsarnth3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
                                    height * scale_, SDL_WINDOW_SHOWN);
         if (!window_) return false;
-        // Without a display there is nothing to accelerate.
-        if (IsDisplayless(SDL_GetCurrentVideoDriver())) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Without a display there is nothing to accelerate, and loading the
+        // host's GL stack for nothing only costs time.
+        if (IsDisplayless(SDL_GetCurrentVideoDriver())) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
@@ -388,10 +392,12 @@ void SdlBackend::PushMouse(InputEvent::Kind kind, int hostX, int hostY, uint8_t 
 // Keys held when the host window loses the keyboard would never see their
 // release: let them go now, so Alt or Ctrl do not stick.
 void SdlBackend::ReleaseModifiers() {
-    if (shift_) PushKey(InputEvent::KeyUp, vk::SHIFT);
-    if (ctrl_) PushKey(InputEvent::KeyUp, vk::CONTROL);
-    if (lalt_ || ralt_) PushKey(InputEvent::KeyUp, vk::MENU);
+    // All go at once: each release already shows none held.
+    bool shift = shift_, ctrl = ctrl_, alt = lalt_ || ralt_;
     shift_ = ctrl_ = lalt_ = ralt_ = 0;
+    if (shift) PushKey(InputEvent::KeyUp, vk::SHIFT);
+    if (ctrl) PushKey(InputEvent::KeyUp, vk::CONTROL);
+    if (alt) PushKey(InputEvent::KeyUp, vk::MENU);
 }
 
 void SdlBackend::Translate(const SDL_Event& event) {

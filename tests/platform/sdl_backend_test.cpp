@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -259,6 +260,47 @@ TEST_F(SdlTest, HostKeysBecomeVirtualKeys) {
     }
     Key(SDL_KEYDOWN, SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP);
     EXPECT_TRUE(Take().empty()) << "keys the layer has no code for are left out";
+}
+
+TEST_F(SdlTest, LosingTheHostFocusLetsHeldModifiersGo) {
+    Key(SDL_KEYDOWN, SDLK_LALT);
+    Key(SDL_KEYDOWN, SDLK_RCTRL);
+    Key(SDL_KEYDOWN, SDLK_a);  // not a modifier: the layer keeps its own key state
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(e);
+    Push(e);  // a second loss finds nothing held
+    std::vector<InputEvent> got = Take();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[3].kind, InputEvent::KeyUp);
+    EXPECT_EQ(got[3].key, 0x11);
+    EXPECT_EQ(got[4].kind, InputEvent::KeyUp);
+    EXPECT_EQ(got[4].key, 0x12);
+    EXPECT_EQ(got[4].modifiers, 0);
+}
+
+TEST_F(SdlTest, TheScaleIsZsScaleElseTheLargestThatFitsTheDisplay) {
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const int w = 100, h = 60;
+    int fits = std::max(1, std::min(usable.w / w, (usable.h - 32) / h));
+    struct Case { const char* setting; int scale; } cases[] = {
+        {"3", 3}, {"1", 1}, {"16", 16}, {nullptr, fits}, {"0", fits}, {"17", fits}, {"2x", fits}, {"", fits},
+    };
+    for (const Case& c : cases) {
+        SdlBackend::Shutdown();
+        c.setting ? setenv("ZS_SCALE", c.setting, 1) : unsetenv("ZS_SCALE");
+        sdl = SdlBackend::Start(false);
+        ASSERT_NE(sdl, nullptr);
+        ShowBlack(w, h);
+        EXPECT_EQ(sdl->Scale(), c.scale) << (c.setting ? c.setting : "unset");
+        std::vector<uint32_t> host;
+        int hw = 0, hh = 0;
+        ASSERT_TRUE(sdl->ReadHostPixels(&host, &hw, &hh));
+        EXPECT_EQ(hw, w * c.scale);
+        EXPECT_EQ(hh, h * c.scale);
+    }
 }
 
 TEST_F(SdlTest, TextArrivesAsWindows1252CharactersUnlessCtrlOrAltMakeIt) {
