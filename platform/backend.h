@@ -43,6 +43,14 @@ public:
     // The next waiting input; false when there is none.
     virtual bool NextInput(InputEvent* out) = 0;
     virtual void PlaySound(const void* wave, size_t bytes) {}
+    // Called when the queue is empty and a caller waits for input: blocks up
+    // to timeoutMs (negative: until input comes) and answers whether input
+    // may have arrived. Backends without a wait answer false at once.
+    virtual bool WaitInput(int timeoutMs) { return false; }
+    // Milliseconds of the backend's clock; 0 when the layer's steady clock
+    // serves.
+    virtual bool OwnsClock() const { return false; }
+    virtual uint32_t Clock() const { return 0; }
 };
 
 // The backend in use: the one installed, else chosen by ZS_BACKEND and the

@@ -26,6 +26,8 @@ void DestroyDc(void* data) {
     if (BitmapObj* bm = Get<BitmapObj>(dc->bitmap))
         if (bm == dc->surface) bm->selectedIn = 0;
     ReleaseState(*dc);
+    // A window DC owns the visible region the window layer gave it.
+    if (dc->kind == DcKind::Window && dc->visRgn) FreeObject(dc->visRgn);
     delete dc->clip;
     delete dc;
 }
@@ -226,7 +228,7 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 HDC GetDC(HWND window) {
-    if (window != 0) return 0;  // window DCs come from the window layer
+    if (window != 0) return MakeWindowDc ? MakeWindowDc(window) : 0;
     EnsureStarted();
     return NewDc(DcKind::Display, ScreenBitmap());
 }

@@ -104,6 +104,8 @@ void MarkStock(HGDIOBJ handle);
 
 // Stock fonts come from the text code when it is linked in.
 HFONT MakeStockFont(int index) __attribute__((weak));
+// Window DCs come from the window layer when it is linked in.
+HDC MakeWindowDc(HWND window) __attribute__((weak));
 
 // ---- Object records ------------------------------------------------------------
 struct PenObj {

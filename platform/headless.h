@@ -6,6 +6,7 @@
 #include "platform/gdi_internal.h"
 
 #include <deque>
+#include <functional>
 
 class HeadlessBackend : public Backend {
 public:
@@ -17,9 +18,32 @@ public:
     void PushInput(const InputEvent& event) { input_.push_back(event); }
     int Presents() const { return presents_; }
 
+    // Test clock: once stepped or set, GetTickCount reads it and nothing
+    // else moves it.
+    bool OwnsClock() const override { return manualClock_; }
+    uint32_t Clock() const override { return clock_; }
+    void SetClock(uint32_t ms) {
+        manualClock_ = true;
+        clock_ = ms;
+    }
+    void StepClock(uint32_t ms) {
+        manualClock_ = true;
+        clock_ += ms;
+    }
+    void UseRealClock() { manualClock_ = false; }
+
+    // What a waiting GetMessage does when nothing is queued: the hook may
+    // inject input and answers whether it did; without one the wait ends.
+    bool WaitInput(int) override { return idle_ ? idle_() : false; }
+    void SetIdleHook(std::function<bool()> hook) { idle_ = std::move(hook); }
+    void ClearInput() { input_.clear(); }
+
 private:
     std::deque<InputEvent> input_;
     int presents_ = 0;
+    bool manualClock_ = false;
+    uint32_t clock_ = 0;
+    std::function<bool()> idle_;
 };
 
 HeadlessBackend* Headless();
