@@ -107,8 +107,10 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
     if (e.kind == InputEvent::KeyDown || e.kind == InputEvent::KeyUp || e.kind == InputEvent::Char) {
         HWND target = FocusHandle();
         bool sys = false;
-        bool alt = (e.kind == InputEvent::Char ? g_keys[VK_MENU] : g_async[VK_MENU]) & 0x80;
-        bool ctrl = g_async[VK_CONTROL] & 0x80;
+        // Modifiers as the messages taken so far left them, not as the host
+        // has them now: input may be queued well ahead.
+        bool alt = g_keys[VK_MENU] & 0x80;
+        bool ctrl = g_keys[VK_CONTROL] & 0x80;
         if (!target) {
             target = ActiveHandle();
             sys = true;
@@ -316,8 +318,8 @@ WPARAM MouseKeyBits() {
     if (g_keys[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
     if (g_keys[VK_RBUTTON] & 0x80) k |= MK_RBUTTON;
     if (g_keys[VK_MBUTTON] & 0x80) k |= MK_MBUTTON;
-    if (g_async[VK_SHIFT] & 0x80) k |= MK_SHIFT;
-    if (g_async[VK_CONTROL] & 0x80) k |= MK_CONTROL;
+    if (g_keys[VK_SHIFT] & 0x80) k |= MK_SHIFT;
+    if (g_keys[VK_CONTROL] & 0x80) k |= MK_CONTROL;
     return k;
 }
 

@@ -39,9 +39,14 @@ std::string Trim(const std::string& s) {
 std::string HostFile(LPCSTR file) {
     if (!file || !*file) return {};
     bool bare = !std::strchr(file, '\\') && !std::strchr(file, '/') && !std::strchr(file, ':');
-    if (bare) return kernel_paths::WindowsDirHost() + "/" + file;
+    std::string platform = file;
+    if (bare) {
+        char dir[4096];
+        if (!HostToPlatformPath(kernel_paths::WindowsDirHost().c_str(), dir, sizeof dir)) return {};
+        platform = std::string(dir) + "\\" + file;
+    }
     char host[4096];
-    if (!MapPathToHost(file, host, sizeof host)) return {};
+    if (!MapPathToHost(platform.c_str(), host, sizeof host)) return {};
     return host;
 }
 
@@ -50,6 +55,7 @@ IniFile Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string t = Trim(line);
         if (!t.empty() && t[0] == '[') {
             size_t close = t.find(']');
