@@ -90,6 +90,8 @@ HFONT UiFont() {
     return font;
 }
 
+bool MaximisedChildBoxes(Wnd* w, RECT* sys, RECT* restore);
+
 // The menu bar's items laid out along the bar, in window coordinates of w.
 std::vector<RECT> BarLayout(Wnd* w, HDC dc) {
     std::vector<RECT> out;
@@ -100,6 +102,8 @@ std::vector<RECT> BarLayout(Wnd* w, HDC dc) {
     HDC use = dc ? dc : GetDC(0);
     HGDIOBJ old = SelectObject(use, UiFont());
     int x = bar.left;
+    // A maximised MDI child's system box comes first.
+    if (MaximisedChildOf(w)) x += Metric(SM_CYMENU);
     for (const MenuItem& it : m->items) {
         std::string label = it.text.substr(0, it.text.find('\t'));
         RECT t{0, 0, 0, 0};
@@ -134,6 +138,21 @@ void DrawMenuBarIn(Wnd* w, HDC dc) {
     std::vector<RECT> items = BarLayout(w, dc);
     for (size_t i = 0; i < items.size(); ++i)
         DrawBarItem(dc, m->items[i], items[i], m->hilite == int(i) || (m->items[i].flags & MF_HILITE));
+    RECT sys, restore;
+    if (MaximisedChildBoxes(w, &sys, &restore)) {
+        DrawCaptionBox(dc, sys, HTSYSMENU);
+        DrawCaptionBox(dc, restore, 0);
+    }
+}
+
+bool MaximisedChildBoxes(Wnd* w, RECT* sys, RECT* restore) {
+    if (!MaximisedChildOf(w)) return false;
+    RECT bar = MenuBarRect(w);
+    OffsetRect(&bar, -w->rect.left, -w->rect.top);
+    int s = Metric(SM_CYMENU) - 1;
+    *sys = RECT{bar.left, bar.top, int16_t(bar.left + s), int16_t(bar.top + s)};
+    *restore = RECT{int16_t(bar.right - s), bar.top, bar.right, int16_t(bar.top + s)};
+    return true;
 }
 
 }  // namespace user

@@ -20,6 +20,7 @@ struct Menu {
 };
 Menu* FindMenu(HMENU h);
 std::vector<RECT> BarLayout(Wnd* w, HDC dc);
+bool MaximisedChildBoxes(Wnd* w, RECT* sys, RECT* restore);
 
 namespace {
 
@@ -486,6 +487,18 @@ void MenuBarMouse(Wnd* w, POINT screen) {
     if (g_loop || !HasMenuBar(w)) return;
     Loop loop{w->handle, w->menu, -1, false, {}, false, false, 0};
     POINT c{int16_t(screen.x - w->rect.left), int16_t(screen.y - w->rect.top)};
+    RECT sys, restore;
+    if (MaximisedChildBoxes(w, &sys, &restore)) {
+        Wnd* child = MaximisedChildOf(w);
+        if (PtInRect(&sys, c)) {
+            RunSystemMenu(child);
+            return;
+        }
+        if (PtInRect(&restore, c)) {
+            SendMessage(child->handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+            return;
+        }
+    }
     std::vector<RECT> items = BarLayout(w, 0);
     int at = -1;
     for (size_t i = 0; i < items.size(); ++i)

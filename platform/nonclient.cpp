@@ -89,6 +89,12 @@ void DrawBox(HDC dc, RECT r, int kind) {
     FrameRect(dc, &frame, black);
 }
 
+}  // namespace
+
+void DrawCaptionBox(HDC dc, RECT r, int kind) { DrawBox(dc, r, kind); }
+
+namespace {
+
 struct CaptionParts {
     RECT caption, sys, min, max;  // screen coordinates; empty when absent
 };
@@ -194,9 +200,11 @@ RECT MenuBarRect(const Wnd* w) {
 bool IsActiveCaption(const Wnd* w) {
     extern HWND ActiveHandle();
     if (w->style & WS_CHILD) {
-        // MDI children show active when they are the client's active child.
+        // MDI children show active when they are the client's active child
+        // and their frame is the active window.
         Wnd* p = Find(w->parent);
-        return p && p->cls->name == "MDICLIENT" &&
+        Wnd* top = TopLevelOf(const_cast<Wnd*>(w));
+        return p && top && top->handle == ActiveHandle() && p->cls->name == "MDICLIENT" &&
                HWND(SendMessage(p->handle, WM_MDIGETACTIVE, 0, 0)) == w->handle;
     }
     return ActiveHandle() == w->handle;

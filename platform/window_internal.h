@@ -126,6 +126,11 @@ bool IsActiveCaption(const Wnd* w);
 void NcButtonDown(Wnd* w, int hit, POINT screen);
 RECT CaptionRect(const Wnd* w);  // screen coordinates; empty without caption
 RECT MenuBarRect(const Wnd* w);  // screen coordinates; empty without menu bar
+// A caption box: HTSYSMENU, HTMINBUTTON, HTMAXBUTTON, or 0 for restore.
+void DrawCaptionBox(HDC dc, RECT r, int kind);
+// The maximised MDI child whose boxes the frame's menu bar shows, or null.
+Wnd* MaximisedChildOf(Wnd* frame);
+void RunSystemMenu(Wnd* w);
 
 // ---- Menus -------------------------------------------------------------------------
 void DrawMenuBarIn(Wnd* w, HDC dc);
