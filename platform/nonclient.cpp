@@ -373,6 +373,12 @@ void NcButtonDown(Wnd* w, int hit, POINT screen) {
     case HTMENU:
         MenuBarMouse(w, screen);
         return;
+    case HTVSCROLL:
+    case HTHSCROLL: {
+        extern void ScrollBarMouse(Wnd * w, int hit, POINT screen);
+        ScrollBarMouse(w, hit, screen);
+        return;
+    }
     default: break;
     }
     bool move = hit == HTCAPTION;

@@ -81,17 +81,18 @@ void RegisterSystemClasses();
 
 }  // namespace
 
-// Weak: present when the files of these classes are linked in.
-void RegisterMdiClasses() __attribute__((weak));
+// The layer's own classes, each registered by the file that implements it.
+void RegisterMdiClasses();
 void RegisterMenuClass();
-void RegisterControlClasses() __attribute__((weak));
+void RegisterControlClasses();
 
 namespace {
 void RegisterSystemClasses() {
     RegisterSystemClass("#32769", DesktopProc, 0, 0, 0, 0);
     RegisterMenuClass();
-    if (RegisterMdiClasses) RegisterMdiClasses();
-    if (RegisterControlClasses) RegisterControlClasses();
+    RegisterMdiClasses();
+    RegisterControlClasses();
+    for (WndClass* c : Classes()) c->system = true;
 }
 }  // namespace
 
@@ -356,8 +357,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     w->instance = instance;
     w->extra.assign(size_t(ClassWndExtra(cls) + 3) / 4, 0);
     Table()[h] = w;
-    // Topmost of its siblings.
-    parentWnd->children.insert(parentWnd->children.begin(), h);
+    // Top-level windows start above the others; children go below their
+    // siblings, so that creation order is the dialog order.
+    if (child) parentWnd->children.push_back(h);
+    else parentWnd->children.insert(parentWnd->children.begin(), h);
 
     CREATESTRUCT cs{param, instance, menuOrId, parent, int16_t(icy), int16_t(icx),
                     int16_t(iy), int16_t(ix), style, title, className, exStyle};

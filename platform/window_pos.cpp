@@ -215,7 +215,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         if (!(w = Find(window))) return FALSE;
         if (g_capture == window) g_capture = 0;
     }
-    if (moved || sized) {
+    if (moved || sized || (flags & SWP_FRAMECHANGED)) {
         const Wnd* p = Find(w->parent);
         RECT scr = want;
         OffsetRect(&scr, p->client.left, p->client.top);
