@@ -110,9 +110,10 @@ bool ListMessage(ListModel& m, UINT msg, WPARAM wParam, LPARAM lParam, bool cb, 
 struct ListBoxState {
     ListModel list;
     bool tracking;
+    bool scrolls;  // made with a scroll bar: shown while the items overflow
 };
 
-void EnsureVisible(Wnd* w, ListModel& m) {
+void EnsureVisible(Wnd* w, ListModel& m, bool scrolls) {
     RECT r;
     GetClientRect(w->handle, &r);
     int rows = VisibleRows(w, r.bottom);
@@ -120,17 +121,17 @@ void EnsureVisible(Wnd* w, ListModel& m) {
     if (m.sel >= m.top + rows) m.top = m.sel - rows + 1;
     int maxTop = std::max(0, int(m.items.size()) - rows);
     m.top = std::clamp(m.top, 0, maxTop);
-    if (w->style & WS_VSCROLL) {
+    if (scrolls) {
         SetScrollRange(w->handle, SB_VERT, 0, maxTop, FALSE);
         SetScrollPos(w->handle, SB_VERT, m.top, TRUE);
     }
 }
 
-void ChangeSel(Wnd* w, ListModel& m, int i) {
+void ChangeSel(Wnd* w, ListModel& m, int i, bool scrolls) {
     i = std::clamp(i, 0, int(m.items.size()) - 1);
     if (i == m.sel || m.items.empty()) return;
     m.sel = i;
-    EnsureVisible(w, m);
+    EnsureVisible(w, m, scrolls);
     InvalidateRect(w->handle, nullptr, FALSE);
     if (w->style & LBS_NOTIFY) Notify(w, LBN_SELCHANGE);
 }
@@ -139,10 +140,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Wnd* w = Find(hwnd);
     if (!w) return 0;
     ListBoxState* s = State<ListBoxState>(w);
-    if (message == WM_CREATE) s->list.sorted = (w->style & LBS_SORT) != 0;
+    if (message == WM_CREATE) {
+        s->list.sorted = (w->style & LBS_SORT) != 0;
+        s->scrolls = (w->style & WS_VSCROLL) != 0;
+    }
     LRESULT r;
     if (ListMessage(s->list, message, wParam, lParam, false, &r)) {
-        EnsureVisible(w, s->list);
+        EnsureVisible(w, s->list, s->scrolls);
         InvalidateRect(hwnd, nullptr, FALSE);
         return r;
     }
@@ -170,7 +174,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         int y = int16_t(HIWORD(DWORD(lParam)));
         int row = s->list.top + (y < 0 ? -1 : y / std::max(1, RowHeight(w)));
-        if (s->list.Valid(row)) ChangeSel(w, s->list, row);
+        if (s->list.Valid(row)) ChangeSel(w, s->list, row, s->scrolls);
         return 0;
     }
     case WM_LBUTTONUP:
@@ -188,12 +192,12 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         int page = VisibleRows(w, c.bottom);
         int sel = s->list.sel;
         switch (wParam) {
-        case VK_UP: ChangeSel(w, s->list, sel - 1); break;
-        case VK_DOWN: ChangeSel(w, s->list, sel + 1); break;
-        case VK_PRIOR: ChangeSel(w, s->list, sel - page); break;
-        case VK_NEXT: ChangeSel(w, s->list, sel + page); break;
-        case VK_HOME: ChangeSel(w, s->list, 0); break;
-        case VK_END: ChangeSel(w, s->list, int(s->list.items.size()) - 1); break;
+        case VK_UP: ChangeSel(w, s->list, sel - 1, s->scrolls); break;
+        case VK_DOWN: ChangeSel(w, s->list, sel + 1, s->scrolls); break;
+        case VK_PRIOR: ChangeSel(w, s->list, sel - page, s->scrolls); break;
+        case VK_NEXT: ChangeSel(w, s->list, sel + page, s->scrolls); break;
+        case VK_HOME: ChangeSel(w, s->list, 0, s->scrolls); break;
+        case VK_END: ChangeSel(w, s->list, int(s->list.items.size()) - 1, s->scrolls); break;
         default: break;
         }
         return 0;
@@ -201,7 +205,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
         char p[2] = {char(wParam), 0};
         int i = s->list.Find(s->list.sel, p, false);
-        if (i >= 0) ChangeSel(w, s->list, i);
+        if (i >= 0) ChangeSel(w, s->list, i, s->scrolls);
         return 0;
     }
     case WM_VSCROLL: {
