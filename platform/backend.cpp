@@ -2,13 +2,26 @@
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 Backend* g_backend = nullptr;
 }
 
+// The display backend, when one can start (sdl_backend.cpp).
+Backend* DisplayBackend(bool forced);
+
 Backend* CurrentBackend() {
-    // Every backend but headless needs a display; none other is built yet.
-    if (!g_backend) g_backend = Headless();
+    // ZS_BACKEND=headless or =sdl forces one; otherwise the display backend
+    // when a display can be opened, else headless.
+    if (!g_backend) {
+        const char* want = std::getenv("ZS_BACKEND");
+        bool headless = want && std::strcmp(want, "headless") == 0;
+        bool forced = want && std::strcmp(want, "sdl") == 0;
+        if (!headless) g_backend = DisplayBackend(forced);
+        if (!g_backend) g_backend = Headless();
+    }
     return g_backend;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The desktop framebuffer as a backend sees it.
 struct ScreenFrame {
@@ -23,14 +25,14 @@ struct ScreenFrame {
 
 // One piece of host input, in screen coordinates.
 struct InputEvent {
-    enum Kind : uint8_t { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Char, DropFiles, Quit };
+    enum Kind : uint8_t { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Char, DropFiles, Quit, Wheel };
     Kind kind;
     uint8_t button;      // 1 left, 2 right, 3 middle
     uint16_t key;        // virtual key code
     uint16_t modifiers;  // MK_ bits of the mouse messages
     int16_t x;
     int16_t y;
-    uint32_t character;  // Char: the character
+    uint32_t character;  // Char: the character; Wheel: the notches, positive away from the user
     uint32_t time;       // milliseconds
 };
 
@@ -51,6 +53,8 @@ public:
     // serves.
     virtual bool OwnsClock() const { return false; }
     virtual uint32_t Clock() const { return 0; }
+    // The host paths of the files a DropFiles event brought.
+    virtual bool TakeDrop(std::vector<std::string>* files) { return false; }
 };
 
 // The backend in use: the one installed, else chosen by ZS_BACKEND and the

@@ -37,6 +37,21 @@ public:
     bool WaitInput(int) override { return idle_ ? idle_() : false; }
     void SetIdleHook(std::function<bool()> hook) { idle_ = std::move(hook); }
     void ClearInput() { input_.clear(); }
+    // Files dropped at a desktop point, as a file manager would drop them.
+    void PushDrop(std::vector<std::string> files, int16_t x, int16_t y) {
+        drop_ = std::move(files);
+        InputEvent e{};
+        e.kind = InputEvent::DropFiles;
+        e.x = x;
+        e.y = y;
+        input_.push_back(e);
+    }
+    bool TakeDrop(std::vector<std::string>* files) override {
+        if (drop_.empty()) return false;
+        *files = std::move(drop_);
+        drop_.clear();
+        return true;
+    }
 
 private:
     std::deque<InputEvent> input_;
@@ -44,6 +59,7 @@ private:
     bool manualClock_ = false;
     uint32_t clock_ = 0;
     std::function<bool()> idle_;
+    std::vector<std::string> drop_;
 };
 
 HeadlessBackend* Headless();

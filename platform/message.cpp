@@ -4,6 +4,7 @@
 #include "platform/window_internal.h"
 
 #include "platform/backend.h"
+#include "platform/shell.h"
 
 #include <algorithm>
 #include <chrono>
@@ -83,8 +84,9 @@ void PumpBackend() {
             g_newBits |= QS_KEY;
             break;
         case InputEvent::Char: g_newBits |= QS_KEY; break;
-        case InputEvent::Quit: break;
-        case InputEvent::DropFiles: continue;
+        case InputEvent::Quit:
+        case InputEvent::Wheel:
+        case InputEvent::DropFiles: break;
         }
         g_raw.push_back(e);
     }
@@ -243,6 +245,17 @@ bool RangeMayHold(const InputEvent& e, UINT min, UINT max) {
     return overlaps(WM_KEYFIRST, WM_KEYLAST);
 }
 
+// The wheel scrolls the window under the mouse that has a vertical scroll
+// bar, a line per notch, as its arrows would.
+void WheelAt(POINT pt, int32_t notches) {
+    Wnd* w = Find(WindowFromPoint(pt));
+    while (w && !(w->style & WS_VSCROLL)) w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr;
+    if (!w || notches == 0) return;
+    WPARAM code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (int32_t n = notches > 0 ? notches : -notches; n > 0; --n) PostInternal(w->handle, WM_VSCROLL, code, 0);
+    PostInternal(w->handle, WM_VSCROLL, SB_ENDSCROLL, 0);
+}
+
 void EndSession() {
     for (HWND c : std::vector<HWND>(Desktop()->children)) {
         Wnd* w = Find(c);
@@ -270,6 +283,19 @@ bool TakeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         bool retry = false;
         for (size_t i = 0; i < g_raw.size(); ++i) {
             InputEvent e = g_raw[i];
+            if (e.kind == InputEvent::DropFiles || e.kind == InputEvent::Wheel) {
+                // Both turn into posted messages where they land.
+                if (filter || (min | max)) continue;
+                g_raw.erase(g_raw.begin() + long(i));
+                if (e.kind == InputEvent::DropFiles) {
+                    std::vector<std::string> files;
+                    if (CurrentBackend()->TakeDrop(&files)) DropHostFiles(POINT{e.x, e.y}, files);
+                } else {
+                    WheelAt(POINT{e.x, e.y}, int32_t(e.character));
+                }
+                retry = true;
+                break;
+            }
             if (e.kind == InputEvent::Quit) {
                 if (filter || (min | max)) continue;
                 g_raw.erase(g_raw.begin() + long(i));
@@ -511,7 +537,8 @@ DWORD GetQueueStatus(UINT flags) {
     if (!g_posted.empty()) now |= QS_POSTMESSAGE;
     for (const InputEvent& e : g_raw) {
         if (e.kind == InputEvent::MouseMove) now |= QS_MOUSEMOVE;
-        else if (IsMouseEvent(e)) now |= QS_MOUSEBUTTON;
+        else if (IsMouseEvent(e) || e.kind == InputEvent::Wheel) now |= QS_MOUSEBUTTON;
+        else if (e.kind == InputEvent::DropFiles) now |= QS_POSTMESSAGE;
         else if (e.kind != InputEvent::Quit) now |= QS_KEY;
     }
     if (FindPaintWindow(0)) now |= QS_PAINT;

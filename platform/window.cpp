@@ -364,8 +364,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
 
     CREATESTRUCT cs{param, instance, menuOrId, parent, int16_t(icy), int16_t(icx),
                     int16_t(iy), int16_t(ix), style, title, className, exStyle};
-    // Track sizes first, as the platform asked before anything else.
-    if (!child || (style & WS_THICKFRAME)) {
+    // Track sizes first, as the platform asked before anything else, of the
+    // windows that can be sized or are overlapped; pop-ups keep any size.
+    bool tracked = (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD));
+    if (tracked) {
         MINMAXINFO mmi{};
         const RECT& s = Desktop()->rect;
         mmi.ptMaxSize = POINT{int16_t(s.right + 2 * Metric(SM_CXFRAME)),
