@@ -61,3 +61,27 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 // Free bytes of global memory; a fixed 16 MiB under the headless backend so
 // that tests see the same numbers every run.
 DWORD GetFreeSpace(UINT flags);
+
+// ---- Procedure instances ----------------------------------------------------
+// Callbacks need no thunks here: the instance of a procedure is the procedure.
+template <class F>
+F MakeProcInstance(F proc, HINSTANCE) {
+    return proc;
+}
+template <class F>
+void FreeProcInstance(F) {}
+
+// ---- Resources ---------------------------------------------------------------
+// Resources compiled into the program register themselves by type and id
+// (RegisterResource); the loader calls find them. Types and names are
+// strings or MAKEINTRESOURCE numbers, compared without regard to case.
+HRSRC FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
+// The resource's bytes, stable for the program's life; null for a bad handle.
+void* LockResource(HGLOBAL resource);
+BOOL UnlockResource(HGLOBAL resource);
+BOOL FreeResource(HGLOBAL resource);
+DWORD SizeofResource(HINSTANCE instance, HRSRC resource);
+// data must outlive the program (static arrays of the resource compiler).
+// False when that type and id are already registered.
+bool RegisterResource(LPCSTR type, LPCSTR name, const void* data, size_t bytes);

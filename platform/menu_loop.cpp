@@ -42,6 +42,7 @@ struct Loop {
     bool done;
     bool chosen;
     UINT id;
+    UINT align = 0;  // TPM_ alignment of the first pop-up about its point
 };
 
 Loop* g_loop = nullptr;
@@ -200,6 +201,10 @@ void OpenPopup(HMENU menu, int index, POINT at, bool selectFirst) {
         y += h;
     }
     int outerW = width + 2, outerH = y + 2;
+    if (g_loop->stack.empty()) {
+        if (g_loop->align & TPM_RIGHTALIGN) at.x = int16_t(at.x - outerW);
+        else if (g_loop->align & TPM_CENTERALIGN) at.x = int16_t(at.x - outerW / 2);
+    }
     const RECT& s = Desktop()->rect;
     int x0 = std::max(0, std::min<int>(at.x, s.right - outerW));
     int y0 = std::max(0, std::min<int>(at.y, s.bottom - outerH));
@@ -564,11 +569,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     if (!FindMenu(menu) || !w || g_loop) return FALSE;
     Loop loop{owner, 0, -1, false, {}, false, false, 0};
     POINT at{int16_t(x), int16_t(y)};
-    if (flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN)) {
-        // The width is known only once laid out: open, then shift.
-        Loop* outer = g_loop;
-        (void)outer;
-    }
+    loop.align = flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN);
     Run(loop, menu, at, -1, true, false);
     return TRUE;
 }

@@ -252,6 +252,19 @@ void NcPaint(Wnd* w, bool active) {
     HDC dc = MakeDc(w, true, nullptr);
     if (!dc) return;
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    if (w->style & WS_MINIMIZE) {
+        // A minimised window shows as its class icon.
+        RECT all{0, 0, int16_t(width), int16_t(height)};
+        if (Wnd* p = Find(w->parent)) {
+            HBRUSH back = p->cls->background;
+            if (back >= 1 && back <= COLOR_BTNHIGHLIGHT + 1) back = GetSysColorBrush(int(back) - 1);
+            FillRect(dc, &all, back ? back : GetSysColorBrush(COLOR_BACKGROUND));
+        }
+        HICON icon = w->cls->icon ? w->cls->icon : LoadIcon(0, MAKEINTRESOURCE(IDI_APPLICATION));
+        if (!DrawIcon(dc, 0, 0, icon)) FrameRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(w->handle, dc);
+        return;
+    }
     // Everything outside the client area.
     RECT client = ToWindow(w, w->client);
     ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);

@@ -359,8 +359,14 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     Table()[h] = w;
     // Top-level windows start above the others; children go below their
     // siblings, so that creation order is the dialog order.
-    if (child) parentWnd->children.push_back(h);
-    else parentWnd->children.insert(parentWnd->children.begin(), h);
+    if (child) {
+        parentWnd->children.push_back(h);
+    } else {
+        auto at = parentWnd->children.begin();
+        if (!(exStyle & WS_EX_TOPMOST))
+            while (at != parentWnd->children.end() && Find(*at) && (Find(*at)->exStyle & WS_EX_TOPMOST)) ++at;
+        parentWnd->children.insert(at, h);
+    }
 
     CREATESTRUCT cs{param, instance, menuOrId, parent, int16_t(icy), int16_t(icx),
                     int16_t(iy), int16_t(ix), style, title, className, exStyle};

@@ -131,6 +131,11 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
 }
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
+    // One record per id: painting asks again and again.
+    static std::vector<std::pair<uintptr_t, HICON>> made;
+    uintptr_t id = uintptr_t(name) <= 0xFFFF ? uintptr_t(name) : 0;
+    for (const auto& [k, h] : made)
+        if (k == id && FindCursor(h)) return h;
     CursorRec r = StockShape(IDC_ARROW);
     r.icon = true;
     // A framed square marks an icon that has no picture of its own.
@@ -141,7 +146,9 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
             if (x == 0 || y == 0 || x == 31 || y == 31 || (uintptr_t(name) & 1 ? x == y : x == 31 - y))
                 r.xorMask[y * 4 + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
     (void)instance;
-    return NewCursor(r);
+    HICON h = NewCursor(r);
+    made.push_back({id, h});
+    return h;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

@@ -24,8 +24,18 @@ void ZOrderInsert(Wnd* w, HWND after) {
     if (!p) return;
     auto& ch = p->children;
     ch.erase(std::remove(ch.begin(), ch.end(), w->handle), ch.end());
+    if (after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+    if (after == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
     if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
-        ch.insert(ch.begin(), w->handle);
+        // Topmost windows (menus, dropped lists) stay above the others.
+        auto at = ch.begin();
+        if (!(w->exStyle & WS_EX_TOPMOST))
+            while (at != ch.end()) {
+                Wnd* s = Find(*at);
+                if (!s || !(s->exStyle & WS_EX_TOPMOST)) break;
+                ++at;
+            }
+        ch.insert(at, w->handle);
         return;
     }
     if (after == HWND_BOTTOM) {

@@ -362,4 +362,69 @@ TEST_F(WindowTest, TheClockStepsUnderTest) {
     EXPECT_EQ(GetTickCount() - t, 160u);
 }
 
+TEST_F(WindowTest, MaximiseAndMinimiseRememberTheNormalPlace) {
+    HWND h = Top(30, 40, 200, 150);
+    driver::RunUntilIdle();
+    g_seen.clear();
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(h));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, -GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(r.right, 640 + GetSystemMetrics(SM_CXFRAME));
+    bool maximised = false;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == h && s.message == WM_SIZE) maximised = s.wParam == SIZE_MAXIMIZED;
+    EXPECT_TRUE(maximised);
+    ShowWindow(h, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(h));
+    EXPECT_FALSE(IsZoomed(h));
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXICON));
+    ShowWindow(h, SW_RESTORE);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right, 230);
+    EXPECT_FALSE(IsIconic(h));
+}
+
+TEST_F(WindowTest, TopmostWindowsStayAboveActivatedOnes) {
+    HWND a = Top(0, 0, 200, 200);
+    HWND menu = CreateWindowEx(WS_EX_TOPMOST, "RecPlain", "", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, 0, 0, 0, nullptr);
+    HWND b = Top(20, 20, 200, 200);
+    SetActiveWindow(a);
+    EXPECT_EQ(GetTopWindow(0), menu);
+    EXPECT_EQ(GetWindow(menu, GW_HWNDNEXT), a);
+    EXPECT_EQ(WindowFromPoint(POINT{60, 60}), menu);
+    (void)b;
+}
+
+TEST_F(WindowTest, DraggingTheCaptionMovesTheWindow) {
+    HWND h = Top(100, 100, 200, 150);
+    driver::RunUntilIdle();
+    int y = 100 + GetSystemMetrics(SM_CYFRAME) + 5;
+    driver::MouseMove(150, y);
+    driver::MouseDown(150, y);
+    driver::MouseMove(170, y + 30);
+    driver::MouseUp(170, y + 30);
+    driver::RunUntilIdle();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.top, 130);
+    EXPECT_EQ(r.right - r.left, 200);
+    // The bottom-right corner sizes it, never below the minimum tracking size.
+    driver::MouseMove(r.right - 1, r.bottom - 1);
+    driver::MouseDown(r.right - 1, r.bottom - 1);
+    driver::MouseMove(r.left + 10, r.top + 10);
+    driver::MouseUp(r.left + 10, r.top + 10);
+    driver::RunUntilIdle();
+    RECT s;
+    GetWindowRect(h, &s);
+    EXPECT_EQ(s.left, 120);
+    EXPECT_EQ(s.right - s.left, GetSystemMetrics(SM_CXMINTRACK));
+    EXPECT_EQ(s.bottom - s.top, GetSystemMetrics(SM_CYMINTRACK));
+}
+
 }  // namespace
