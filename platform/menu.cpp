@@ -26,8 +26,8 @@ namespace {
 constexpr HMENU FIRST_MENU = 0x0100;
 
 std::vector<Menu*>& Menus() {
-    static std::vector<Menu*> menus(0x10000, nullptr);
-    return menus;
+    static auto* menus = new std::vector<Menu*>(0x10000, nullptr);
+    return *menus;
 }
 HMENU g_nextMenu = FIRST_MENU;
 

@@ -16,13 +16,14 @@ constexpr HWND DESKTOP_HANDLE = 0x0020;
 constexpr HTASK THE_TASK = 0x0101;
 
 std::vector<Wnd*>& Table() {
-    static std::vector<Wnd*> table(0x10000, nullptr);
-    return table;
+    // Never destroyed: windows still open at exit stay reachable.
+    static auto* table = new std::vector<Wnd*>(0x10000, nullptr);
+    return *table;
 }
 
 std::vector<WndClass*>& Classes() {
-    static std::vector<WndClass*> classes;
-    return classes;
+    static auto* classes = new std::vector<WndClass*>();
+    return *classes;
 }
 
 HWND g_nextHandle = 0x0040;

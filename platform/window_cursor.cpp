@@ -20,8 +20,8 @@ struct CursorRec {
 };
 
 std::vector<CursorRec*>& Cursors() {
-    static std::vector<CursorRec*> t(1, nullptr);
-    return t;
+    static auto* t = new std::vector<CursorRec*>(1, nullptr);
+    return *t;
 }
 
 // Handles of cursors and icons count from here, apart from windows and menus.
