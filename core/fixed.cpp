@@ -190,6 +190,5 @@ Vec3 FixedTripleFromInts(int32_t x, int32_t y, int32_t z) {
 Vec2 FixedPairFromInts(int32_t h, int32_t v) { return {FromInt(h), FromInt(v)}; }
 
 Vec3 Vec3Sub(const Vec3& a, const Vec3& b) {
-    return {Fixed(uint32_t(a.x) - uint32_t(b.x)), Fixed(uint32_t(a.y) - uint32_t(b.y)),
-            Fixed(uint32_t(a.z) - uint32_t(b.z))};
+    return {FixedSub(a.x, b.x), FixedSub(a.y, b.y), FixedSub(a.z, b.z)};
 }

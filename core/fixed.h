@@ -116,7 +116,7 @@ void RoundPair(const Vec2& v, int32_t out[2]);
 Vec3 FixedTripleFromInts(int32_t x, int32_t y, int32_t z);
 Vec2 FixedPairFromInts(int32_t h, int32_t v);
 
-// Component-wise wrapping difference a - b.
+// Component-wise FixedSub a - b (wrapping); the out form is in core/planes.h.
 Vec3 Vec3Sub(const Vec3& a, const Vec3& b);
 
 // ---- The operations of the inner loops, inline.

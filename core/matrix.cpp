@@ -111,13 +111,8 @@ void Xform::Decompose() {
     Fixed* r1 = matrix[1];
     Fixed* r2 = matrix[2];
     if (scaleShearChanged) {
-        Fixed sx = Vec3Length(r0);
-        Vec3DivScalar(r0, sx);
-        Fixed s0 = Vec3Dot(r0, r1);
-        Vec3AddScaled(r1, FixedNegate(s0), r0);
-        Fixed sy = Vec3Length(r1);
-        Vec3DivScalar(r1, sy);
-        s0 = FixedDiv(s0, sy);
+        Fixed sx, s0, sy;
+        SplitFirstRows(r0, r1, &sx, &s0, &sy);
         Fixed s1 = Vec3Dot(r0, r2);
         Vec3AddScaled(r2, FixedNegate(s1), r0);
         Fixed s2 = Vec3Dot(r1, r2);
@@ -193,6 +188,16 @@ Fixed Vec3Dot(const Fixed a[3], const Fixed b[3]) {
 
 void Vec3AddScaled(Fixed v[3], Fixed k, const Fixed w[3]) {
     for (int i = 0; i < 3; ++i) v[i] = FixedAdd(v[i], FixedMul(k, w[i]));
+}
+
+void SplitFirstRows(Fixed r0[3], Fixed r1[3], Fixed* sx, Fixed* s0, Fixed* sy) {
+    *sx = Vec3Length(r0);
+    Vec3DivScalar(r0, *sx);
+    Fixed along = Vec3Dot(r0, r1);
+    Vec3AddScaled(r1, FixedNegate(along), r0);
+    *sy = Vec3Length(r1);
+    Vec3DivScalar(r1, *sy);
+    *s0 = FixedDiv(along, *sy);
 }
 
 double VectorLengthD(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }

@@ -60,5 +60,10 @@ void Vec3DivScalar(Fixed v[3], Fixed k);
 Fixed Vec3Dot(const Fixed a[3], const Fixed b[3]);
 void Vec3AddScaled(Fixed v[3], Fixed k, const Fixed w[3]);  // v += k w
 
+// The first steps of splitting a matrix, shared by the 3-D and plane forms:
+// r0 becomes a unit row (its length goes to *sx), r1 loses its part along r0
+// and becomes a unit row too (length *sy), and *s0 is that part over *sy.
+void SplitFirstRows(Fixed r0[3], Fixed r1[3], Fixed* sx, Fixed* s0, Fixed* sy);
+
 // Length of a vector of three doubles.
 double VectorLengthD(const double v[3]);

@@ -15,10 +15,6 @@ Vec3 Add(const Vec3& a, const Vec3& b) {
     return {FixedAdd(a.x, b.x), FixedAdd(a.y, b.y), FixedAdd(a.z, b.z)};
 }
 
-Vec3 Subtract(const Vec3& a, const Vec3& b) {
-    return {FixedSub(a.x, b.x), FixedSub(a.y, b.y), FixedSub(a.z, b.z)};
-}
-
 // u cos - v sin and u sin + v cos: one turn step of a point.
 void Turn(Fixed& u, Fixed& v, Fixed sine, Fixed cosine) {
     Fixed nu = FixedSub(FixedMul(u, cosine), FixedMul(v, sine));
@@ -112,7 +108,7 @@ void O_Placement::CopyFrom(const O_Placement& source) {
 
 void O_Placement::Translate(const Vec3& d) { SetPosition(Add(position, d)); }
 
-void O_Placement::TranslateBack(const Vec3& d) { SetPosition(Subtract(position, d)); }
+void O_Placement::TranslateBack(const Vec3& d) { SetPosition(Vec3Sub(position, d)); }
 
 Vec3 O_Placement::TransformPoint(const Vec3& p) const {
     Fixed x = p.x, y = p.y, z = p.z;
@@ -155,7 +151,7 @@ void O_Placement::RotateAbout(const Vec3& angles, const Vec3& centre) {
     turn.Init();
     turn.SetPosition(centre);
     turn.SetRotation(angles);
-    SetPosition(turn.TransformPoint(Subtract(position, centre)));
+    SetPosition(turn.TransformPoint(Vec3Sub(position, centre)));
 
     Xform x{};
     x.Init();
@@ -192,7 +188,7 @@ void O_Placement::ShearAbout(const Vec3& coefficients, const Vec3& centre) {
     sheared.Init();
     sheared.SetPosition(centre);
     sheared.SetShear(coefficients);
-    SetPosition(sheared.TransformPoint(Subtract(position, centre)));
+    SetPosition(sheared.TransformPoint(Vec3Sub(position, centre)));
     Recompose(*this, [&](Xform& x) { x.ApplyShear(coefficients.x, coefficients.y, coefficients.z); });
 }
 
@@ -202,7 +198,7 @@ void O_Placement::ScaleAbout(const Vec3& factors, const Vec3& centre) {
     scaled.Init();
     scaled.SetPosition(centre);
     scaled.SetScale(factors);
-    SetPosition(scaled.TransformPoint(Subtract(position, centre)));
+    SetPosition(scaled.TransformPoint(Vec3Sub(position, centre)));
     Recompose(*this, [&](Xform& x) { x.ApplyScale(factors.x, factors.y, factors.z); });
 }
 

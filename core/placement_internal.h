@@ -11,7 +11,6 @@ namespace placement_detail {
 
 bool AllEqual(const Vec3& v, Fixed value);
 Vec3 Add(const Vec3& a, const Vec3& b);
-Vec3 Subtract(const Vec3& a, const Vec3& b);
 // u <- u cos - v sin, v <- u sin + v cos, both from the old values.
 void Turn(Fixed& u, Fixed& v, Fixed sine, Fixed cosine);
 // Sine and cosine caches of one angle: exact for 0, else truncated.

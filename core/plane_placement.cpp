@@ -33,13 +33,8 @@ void Recompose2D(O_Placement& p, ExtraFactor extra) {
     Fixed r1[3] = {x.matrix[1][0], x.matrix[1][1], 0};
     x.Free();
 
-    Fixed sx = Vec3Length(r0);
-    Vec3DivScalar(r0, sx);
-    Fixed s0 = Vec3Dot(r0, r1);
-    Vec3AddScaled(r1, FixedNegate(s0), r0);
-    Fixed sy = Vec3Length(r1);
-    Vec3DivScalar(r1, sy);
-    s0 = FixedDiv(s0, sy);
+    Fixed sx, s0, sy;
+    SplitFirstRows(r0, r1, &sx, &s0, &sy);
     if (FixedSub(FixedMul(r0[0], r1[1]), FixedMul(r0[1], r1[0])) < 0) {
         sy = FixedNegate(sy);
         s0 = FixedNegate(s0);

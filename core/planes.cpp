@@ -22,7 +22,7 @@ void LimitBy(double v, double k[4]) {
 }  // namespace
 
 Vec3* Vec3Sub(Vec3* out, const Vec3& a, const Vec3& b) {
-    *out = {FixedSub(a.x, b.x), FixedSub(a.y, b.y), FixedSub(a.z, b.z)};
+    *out = Vec3Sub(a, b);
     return out;
 }
 

@@ -2,12 +2,33 @@
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
 
+#include "platform/pixel_format.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
 Backend* g_backend = nullptr;
+
+// The colours of the indexed formats' values, for backends that show them.
+const PALETTEENTRY* IndexColours(gdi::PixelFormat f) {
+    static PALETTEENTRY table[16];
+    switch (f) {
+    case gdi::PixelFormat::Indexed8: return gdi::SystemPalette();
+    case gdi::PixelFormat::Mono1:
+    case gdi::PixelFormat::Planar4:
+    case gdi::PixelFormat::Packed4:
+        for (uint32_t v = 0; v < 16; ++v) {
+            COLORREF c = gdi::PixelToRgb(f, v);
+            table[v] = PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
+        }
+        return table;
+    default: return nullptr;
+    }
 }
+
+}  // namespace
 
 // The display backend, when one can start (sdl_backend.cpp).
 Backend* DisplayBackend(bool forced);
@@ -37,7 +58,7 @@ void PresentScreen(const RECT* dirty) {
     f.widthBytes = s->widthBytes;
     f.planes = s->planes;
     f.bitsPixel = s->bitsPixel;
-    f.colours = s->format == gdi::PixelFormat::Indexed8 ? gdi::SystemPalette() : nullptr;
+    f.colours = IndexColours(s->format);
     f.dirty = dirty ? *dirty : RECT{0, 0, s->width, s->height};
     CurrentBackend()->Present(f);
 }

@@ -3,9 +3,12 @@
 #include "platform/gdi_object.h"
 #include "platform/pixel_format.h"
 
+#include "platform/kernel.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace gdi {
 
@@ -26,8 +29,15 @@ int GetBitmapInfo(const void* data, int size, void* out) {
     return n;
 }
 
+// Where bitmap memory lies, for the pointer checks.
+std::map<uintptr_t, size_t>& Blocks() {
+    static std::map<uintptr_t, size_t>* blocks = new std::map<uintptr_t, size_t>;
+    return *blocks;
+}
+
 void DestroyBitmap(void* data) {
     BitmapObj* bm = static_cast<BitmapObj*>(data);
+    Blocks().erase(reinterpret_cast<uintptr_t>(bm->bits));
     std::free(bm->bits);
     delete bm;
 }
@@ -53,6 +63,7 @@ BitmapObj* NewBitmap(PixelFormat format, int width, int height) {
     bm->bitsPixel = info.bitsPixel;
     bm->bits = bits;
     bm->bytes = bytes;
+    Blocks()[reinterpret_cast<uintptr_t>(bits)] = bytes;
     return bm;
 }
 
@@ -65,7 +76,25 @@ HBITMAP NewBitmapHandle(BitmapObj* bm) {
 
 void DeleteBitmapObj(BitmapObj* bm) { DestroyBitmap(bm); }
 
+namespace {
+
+bool BadRange(const void* p, UINT count) {
+    if (!p) return true;
+    if (count == 0) return false;
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    auto it = Blocks().upper_bound(a);
+    if (it == Blocks().begin()) return false;
+    --it;
+    uintptr_t end = it->first + it->second;
+    return a < end && (a + count > end || a + count < a);
+}
+
+}  // namespace
+
 }  // namespace gdi
+
+BOOL IsBadReadPtr(const void* p, UINT count) { return gdi::BadRange(p, count); }
+BOOL IsBadWritePtr(void* p, UINT count) { return gdi::BadRange(p, count); }
 
 using namespace gdi;
 

@@ -137,6 +137,67 @@ bool PatternFor(const DcObj* dc, uint8_t code, SpanPaint* paint, const SpanPaint
     return true;
 }
 
+namespace {
+
+// A copy within one format of pixels smaller than a byte whose source and
+// destination share their bit offset: whole bytes move at once, per plane.
+void CopyAlignedBits(BitmapObj& out, int y, int a, int b, const BitmapObj& src, int sy, int ox) {
+    const int bits = out.bitsPixel, perByte = 8 / bits;
+    int a8 = std::min(b, (a + perByte - 1) / perByte * perByte), b8 = std::max(a8, b / perByte * perByte);
+    uint32_t edge[8];
+    auto copyPixels = [&](int x0, int x1) {
+        if (x0 >= x1) return;
+        ReadRow(src, sy, x0 + ox, x1 - x0, edge);
+        WriteRow(out, y, x0, x1, edge, 0xCC, nullptr);
+    };
+    auto copyBytes = [&] {
+        for (int p = 0; p < out.planes && a8 < b8; ++p)
+            std::memmove(out.Row(y) + p * out.widthBytes + a8 / perByte,
+                         src.Row(sy) + p * src.widthBytes + (a8 + ox) / perByte, size_t((b8 - a8) / perByte));
+    };
+    // Within one row of one bitmap the ends must not be written before the
+    // bytes that still read them: the leading end last when moving right.
+    if (ox < 0) {
+        copyPixels(b8, b);
+        copyBytes();
+        copyPixels(a, a8);
+    } else {
+        copyPixels(a, a8);
+        copyBytes();
+        copyPixels(b8, b);
+    }
+}
+
+// The common source-and-destination operations on whole-byte pixels work on
+// the bytes themselves; they keep the unused byte of 32-bit pixels 0.
+template <class Op>
+void CombineBytes(uint8_t* d, const uint8_t* s, size_t n, Op op) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s + i, 8);
+        std::memcpy(&b, d + i, 8);
+        b = op(a, b);
+        std::memcpy(d + i, &b, 8);
+    }
+    for (; i < n; ++i) d[i] = uint8_t(op(uint64_t(s[i]), uint64_t(d[i])));
+}
+
+bool CombineRaw(uint8_t code, uint8_t* d, const uint8_t* s, size_t n) {
+    switch (code) {
+    case 0x66: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return a ^ b; }); return true;
+    case 0x88: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return a & b; }); return true;
+    case 0xEE: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return a | b; }); return true;
+    case 0x22: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return b & ~a; }); return true;
+    case 0x44: CombineBytes(d, s, n, [](uint64_t a, uint64_t b) { return a & ~b; }); return true;
+    default: return false;
+    }
+}
+
+bool IsRawOperation(uint8_t code) { return code == 0x66 || code == 0x88 || code == 0xEE || code == 0x22 || code == 0x44; }
+
+}  // namespace
+
 void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, const DcObj* srcDc,
                 int sx, int sy, uint8_t code) {
     BitmapObj& out = *dst->surface;
@@ -154,13 +215,32 @@ void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, 
     bool up = &src == &out && oy < 0;
     std::vector<uint32_t> row(size_t(x1 - x0));
     int bpp = WholeBytesPerPixel(out.format);
-    bool fast = code == 0xCC && map.kind == SourceMap::Identity && bpp > 0;
+    // Several clip spans of a row copied onto the same row of the same bitmap
+    // would read what an earlier span wrote: such rows go through a buffer.
+    bool spansMayMeet = &src == &out && oy == 0 && dst->clip;
+    bool copy = code == 0xCC && map.kind == SourceMap::Identity && !spansMayMeet;
+    bool fast = copy && bpp > 0;
+    bool aligned = copy && bpp == 0 && (ox * out.bitsPixel) % 8 == 0;
+    bool raw = !copy && map.kind == SourceMap::Identity && bpp > 0 && IsRawOperation(code);
+    std::vector<uint8_t> bytes(raw ? size_t(x1 - x0) * size_t(bpp) : 0);
     for (int i = 0; i < y1 - y0; ++i) {
         int y = up ? y1 - 1 - i : y0 + i;
         if (fast) {
             ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) {
                 std::memmove(out.Row(y) + a * bpp, src.Row(y + oy) + (a + ox) * bpp, size_t(b - a) * size_t(bpp));
             });
+            continue;
+        }
+        if (raw) {
+            // The source bytes are taken first: source and destination may overlap.
+            std::memcpy(bytes.data(), src.Row(y + oy) + (x0 + ox) * bpp, bytes.size());
+            ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) {
+                CombineRaw(code, out.Row(y) + a * bpp, bytes.data() + (a - x0) * bpp, size_t(b - a) * size_t(bpp));
+            });
+            continue;
+        }
+        if (aligned) {
+            ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) { CopyAlignedBits(out, y, a, b, src, y + oy, ox); });
             continue;
         }
         ReadRow(src, y + oy, x0 + ox, x1 - x0, row.data());
@@ -218,6 +298,15 @@ void SourceRange(const Axis& a, int i, bool combine, int* lo, int* hi) {
 
 void StretchBitmap(DcObj* dst, int x, int y, int w, int h, const BitmapObj& src, const DcObj* srcDc,
                    int sx, int sy, int sw, int sh, uint8_t code) {
+    if (&src == dst->surface) {
+        // Scaling onto itself reads a copy, so no row is read after it was written.
+        BitmapObj* copy = NewBitmap(src.format, src.width, src.height);
+        if (!copy) return;
+        std::memcpy(copy->bits, src.bits, src.bytes);
+        StretchBitmap(dst, x, y, w, h, *copy, srcDc, sx, sy, sw, sh, code);
+        DeleteBitmapObj(copy);
+        return;
+    }
     SpanPaint paint;
     const SpanPaint* pattern;
     if (!PatternFor(dst, code, &paint, &pattern)) return;

@@ -26,8 +26,6 @@ void DestroyDc(void* data) {
     if (BitmapObj* bm = Get<BitmapObj>(dc->bitmap))
         if (bm == dc->surface) bm->selectedIn = 0;
     ReleaseState(*dc);
-    // A window DC owns the visible region the window layer gave it.
-    if (dc->kind == DcKind::Window && dc->visRgn) FreeObject(dc->visRgn);
     delete dc->clip;
     delete dc;
 }
@@ -111,6 +109,9 @@ int CapsOf(PixelFormat f, int index) {
     }
 }
 
+DcProviders g_providers = {};
+ScreenCapsHook g_screenCapsHook = nullptr;
+
 DWORD PackPoint(POINT p) { return MAKELONG(WORD(p.x), WORD(p.y)); }
 
 DWORD SetPoint(HDC hdc, POINT DcState::*field, int x, int y) {
@@ -144,6 +145,10 @@ int GetMode(HDC hdc, int16_t DcState::*field) {
 }  // namespace
 
 DcObj* GetDcObj(HDC dc) { return Get<DcObj>(dc); }
+
+void SetDcProviders(const DcProviders& providers) { g_providers = providers; }
+DcProviders CurrentDcProviders() { return g_providers; }
+void SetScreenCapsHook(ScreenCapsHook hook) { g_screenCapsHook = hook; }
 
 HDC NewDc(DcKind kind, BitmapObj* surface) {
     EnsureStarted();
@@ -208,15 +213,19 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
-    if (hdc && !GetDcObj(hdc)) return 0;
+    DcObj* like = GetDcObj(hdc);
+    if (hdc && !like) return 0;
     EnsureStarted();
-    return NewDc(DcKind::Memory, ScreenBitmap());
+    HDC h = NewDc(DcKind::Memory, ScreenBitmap());
+    // A memory DC answers for the device it is compatible with.
+    if (DcObj* dc = GetDcObj(h); dc && like) dc->deviceCaps = like->deviceCaps;
+    return h;
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
     bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) ||
                    (!driver && device && strcasecmp(device, "DISPLAY") == 0);
-    if (!display) return 0;
+    if (!display) return g_providers.createDeviceDc ? g_providers.createDeviceDc(driver, device, output, init) : 0;
     EnsureStarted();
     return NewDc(DcKind::Display, ScreenBitmap());
 }
@@ -228,14 +237,16 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 HDC GetDC(HWND window) {
-    if (window != 0) return MakeWindowDc ? MakeWindowDc(window) : 0;
+    if (window != 0) return g_providers.getWindowDc ? g_providers.getWindowDc(window) : 0;
     EnsureStarted();
     return NewDc(DcKind::Display, ScreenBitmap());
 }
 
-int ReleaseDC(HWND, HDC hdc) {
+int ReleaseDC(HWND window, HDC hdc) {
     DcObj* dc = GetDcObj(hdc);
     if (!dc || dc->kind == DcKind::Memory) return 0;
+    if (window != 0 || dc->kind == DcKind::Window)
+        return g_providers.releaseWindowDc ? g_providers.releaseWindowDc(window, hdc) : 0;
     FreeObject(hdc);
     return 1;
 }
@@ -279,9 +290,12 @@ BOOL RestoreDC(HDC hdc, int level) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    if (!GetDcObj(hdc)) return 0;
+    DcObj* dc = GetDcObj(hdc);
+    if (!dc) return 0;
+    if (dc->deviceCaps) return dc->deviceCaps(dc, index);
     // Memory DCs answer for the device they are compatible with.
-    return CapsOf(ScreenFormat(), index);
+    int value = CapsOf(ScreenFormat(), index);
+    return gdi::g_screenCapsHook ? gdi::g_screenCapsHook(index, value) : value;
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF colour) {

@@ -293,7 +293,7 @@ using namespace gdi;
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage) {
     BitmapObj* bm = Get<BitmapObj>(bitmap);
     DibFormat f;
-    if (!bm || !ParseDib(info, usage, &f) || (f.header && f.header->biCompression != BI_RGB)) return 0;
+    if (!bm || !ParseDib(info, usage, &f)) return 0;
     DcObj view = ViewFor(hdc, bm);
     DibWriter writer(f, usage, &view, bm->format);
     writer.WriteTable(f);

@@ -244,11 +244,21 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, i
                 int swidth, int sheight, DWORD rop);
 
 // ---- Device-independent bitmaps ------------------------------------------------------
-// Rows are bottom-up, 4-byte aligned; 1, 4, 8, 16 (5-5-5), 24 and 32 bits.
-// GetDIBits with no bits fills only the header's image size and the colour
-// table; into a depth below the bitmap's the colour table is the palette
-// selected in the DC, padded with zeros, and each pixel takes its nearest
-// entry.
+// Rows are bottom-up, 4-byte aligned; 1, 4, 8, 16 (5-5-5, or 5-6-5 and 5-5-5
+// masks with BI_BITFIELDS), 24 and 32 bits; no compression, no top-down
+// DIBs. The DIB is biWidth x biHeight; its line s (0 the bottom one) is
+// bitmap row biHeight - 1 - s, and its pixels outside the bitmap read as 0
+// and are dropped when written. Bad headers give 0.
+//
+// The colour table GetDIBits writes for 1, 4 and 8 bits: the bitmap's own
+// colours (black and white, the 16 colours of 4-bit screens, the system
+// palette) when they fit, padded with zeros, pixels keeping their values;
+// else for 1 bit black and white, light colours white; else the logical
+// palette selected in the DC, cut to the DIB's size and padded with zeros,
+// each pixel taking its nearest entry, so that frames read through the same
+// palette share one table. With no bits only the table and biSizeImage are
+// filled. SetDIBits into 8-bit bitmaps takes each colour's nearest entry of
+// the DC's logical palette; indices past a DIB's colour table are black.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
               UINT usage);
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,

@@ -75,7 +75,7 @@ constexpr uint8_t OBJF_DELETE_PENDING = 0x02;  // freed when the last DC lets go
 struct GdiObject {
     uint8_t type;
     uint8_t flags;
-    uint16_t selected;  // how many DCs hold it
+    uint32_t selected;  // how many DCs and saved DC states hold it
     void* data;
     const GdiObjectOps* ops;
 };
@@ -104,8 +104,6 @@ void MarkStock(HGDIOBJ handle);
 
 // Stock fonts come from the text code when it is linked in.
 HFONT MakeStockFont(int index) __attribute__((weak));
-// Window DCs come from the window layer when it is linked in.
-HDC MakeWindowDc(HWND window) __attribute__((weak));
 
 // ---- Object records ------------------------------------------------------------
 struct PenObj {
@@ -194,6 +192,8 @@ struct DcObj : DcState {
     Region* clip;            // all clipping as a region when more than clipBox clips, else null; owned
     std::vector<DcState> saved;
     void* user;              // printer and picture data
+    // Answers GetDeviceCaps for DCs of other devices (printers); null: the screen's.
+    int (*deviceCaps)(const DcObj* dc, int index);
 
     int SurfaceX(int x) const { return x - windowOrg.x + viewportOrg.x + dcOrg.x; }
     int SurfaceY(int y) const { return y - windowOrg.y + viewportOrg.y + dcOrg.y; }
@@ -207,10 +207,27 @@ HDC NewDc(DcKind kind, BitmapObj* surface);
 // call after changing any of them.
 void UpdateClipBox(DcObj* dc);
 
+// The window layer makes window DCs (GetDC of a window) and takes them back
+// (ReleaseDC returns its answer); the printing layer makes the DCs of
+// CreateDC for devices other than "DISPLAY". Without them those calls fail.
+struct DcProviders {
+    HDC (*getWindowDc)(HWND window);
+    int (*releaseWindowDc)(HWND window, HDC dc);
+    HDC (*createDeviceDc)(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
+};
+void SetDcProviders(const DcProviders& providers);
+// The providers in place, so that one layer can add its own and keep the others'.
+DcProviders CurrentDcProviders();
+
 // Drawing calls take 16-bit coordinates: larger values are clamped, not wrapped.
 constexpr int Coord16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
 
 // ---- Screen ----------------------------------------------------------------------
+// Lets a test stand in other capabilities of the screen: the hook sees every
+// GetDeviceCaps answer for the screen and the DCs compatible with it and
+// returns the value to give; null (the default) leaves them as they are.
+using ScreenCapsHook = int (*)(int index, int value);
+void SetScreenCapsHook(ScreenCapsHook hook);
 // Starts the layer with the default screen (or ZS_SCREEN) on first use.
 void EnsureStarted();
 BitmapObj* ScreenBitmap();

@@ -10,9 +10,10 @@ namespace {
 
 constexpr uint32_t TABLE_SIZE = 65536;  // handle 0 stays unused
 
+// Never destroyed: objects may be alive when the process ends.
 std::vector<GdiObject>& Table() {
-    static std::vector<GdiObject> table(TABLE_SIZE);
-    return table;
+    static std::vector<GdiObject>* table = new std::vector<GdiObject>(TABLE_SIZE);
+    return *table;
 }
 
 // Handles are handed out round-robin, so a stale handle is not soon reused.

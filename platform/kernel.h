@@ -16,6 +16,12 @@ inline int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     return int32_t(q);
 }
 
+// Whether count bytes from p cannot be read or written. Memory of
+// device-dependent bitmaps is checked against the bitmap's block; a null
+// pointer is bad; other memory of the process counts as good.
+BOOL IsBadReadPtr(const void* p, UINT count);
+BOOL IsBadWritePtr(void* p, UINT count);
+
 // ---- Files, profiles and the module (the window layer's half) -------------
 // Paths keep the platform's forms: "C:" is the host root, backslashes and
 // slashes both separate, relative paths start at the working folder. A

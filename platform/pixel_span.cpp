@@ -2,6 +2,7 @@
 // runs of one row in any pixel format through a binary raster operation.
 #include "platform/pixel_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gdi {
@@ -21,26 +22,38 @@ uint32_t PaintAt(const SpanPaint& p, int x, int y) {
     return 0;
 }
 
-// Solid copies of whole-byte pixels, the common case of every fill.
+// Solid copies of whole-byte pixels, the common case of every fill: runs of
+// 24 bytes (a whole number of pixels of 1, 2, 3 or 4 bytes) at a time.
 template <PixelFormat F>
-bool FillSolidCopy(uint8_t* row, int x0, int x1, uint32_t v) {
+bool FillSolidCopy(uint8_t* row, int x0, int x1, int wb, uint32_t v) {
     constexpr int bpp = WholeBytesPerPixel(F);
-    if constexpr (bpp == 1) {
-        std::memset(row + x0, int(v & 0xFF), size_t(x1 - x0));
+    if constexpr (bpp == 0) {
+        // Pixels smaller than a byte: the ends one by one, whole bytes per plane.
+        constexpr int bits = F == PixelFormat::Packed4 ? 4 : 1;
+        constexpr int planes = F == PixelFormat::Planar4 ? 4 : 1;
+        constexpr int perByte = 8 / bits;
+        int a = std::min(x1, (x0 + perByte - 1) / perByte * perByte), b = std::max(a, x1 / perByte * perByte);
+        for (int x = x0; x < a; ++x) Pixels<F>::Put(row, x, wb, v);
+        for (int p = 0; p < planes && a < b; ++p) {
+            uint32_t plane = planes == 4 ? (v >> p) & 1 : v & Pixels<F>::MASK;
+            int fill = bits == 4 ? int(plane * 0x11) : int(plane * 0xFF);
+            std::memset(row + p * wb + a / perByte, fill, size_t((b - a) / perByte));
+        }
+        for (int x = b; x < x1; ++x) Pixels<F>::Put(row, x, wb, v);
         return true;
-    } else if constexpr (bpp == 2) {
-        for (int x = x0; x < x1; ++x) Pixels<F>::Put(row, x, 0, v);
-        return true;
-    } else if constexpr (bpp == 4) {
-        uint32_t word = v & 0xFFFFFF;
-        uint8_t* p = row + 4 * x0;
-        for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, &word, 4);
-        return true;
-    } else if constexpr (bpp == 3) {
-        for (int x = x0; x < x1; ++x) Pixels<F>::Put(row, x, 0, v);
+    } else {
+        if constexpr (bpp == 1) {
+            std::memset(row + x0, int(v & 0xFF), size_t(x1 - x0));
+            return true;
+        }
+        uint8_t unit[24];
+        for (int i = 0; i < 24 / bpp; ++i) Pixels<F>::Put(unit, i, 0, v);
+        uint8_t* p = row + size_t(bpp) * size_t(x0);
+        size_t n = size_t(bpp) * size_t(x1 - x0);
+        for (; n >= sizeof unit; n -= sizeof unit, p += sizeof unit) std::memcpy(p, unit, sizeof unit);
+        std::memcpy(p, unit, n);
         return true;
     }
-    return false;
 }
 
 template <PixelFormat F>
@@ -50,7 +63,7 @@ void FillSpanOf(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, in
     const int wb = bm.widthBytes;
     if (rop2 == R2_NOP) return;
     if (paint.kind == SpanPaint::Solid) {
-        if (rop2 == R2_COPYPEN && FillSolidCopy<F>(row, x0, x1, paint.solid)) return;
+        if (rop2 == R2_COPYPEN && FillSolidCopy<F>(row, x0, x1, wb, paint.solid)) return;
         for (int x = x0; x < x1; ++x) {
             uint32_t d = P::Get(row, x, wb);
             P::Put(row, x, wb, ApplyRop2(rop2, paint.solid, d, P::MASK));

@@ -14,9 +14,7 @@ BitmapObj* g_screen = nullptr;
 HBITMAP g_defaultBitmap = 0;
 
 void DeleteScreen() {
-    if (!g_screen) return;
-    std::free(g_screen->bits);
-    delete g_screen;
+    if (g_screen) DeleteBitmapObj(g_screen);
     g_screen = nullptr;
 }
 

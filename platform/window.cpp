@@ -86,6 +86,7 @@ void RegisterSystemClasses();
 void RegisterMdiClasses();
 void RegisterMenuClass();
 void RegisterControlClasses();
+void InstallDcProviders();
 
 namespace {
 void RegisterSystemClasses() {
@@ -107,6 +108,7 @@ void EnsureUser() {
     if (g_started) return;
     gdi::EnsureStarted();
     g_started = true;
+    InstallDcProviders();
     RegisterSystemClasses();
     Wnd* d = new Wnd();
     d->handle = DESKTOP_HANDLE;

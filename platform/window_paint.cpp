@@ -145,13 +145,32 @@ bool PaintFrameOnly(Wnd* w) {
 
 }  // namespace user
 
-// The GDI half asks here for the DCs of windows.
-namespace gdi {
-HDC MakeWindowDc(HWND window) {
-    user::Wnd* w = user::Find(window);
-    return w ? user::MakeDc(w, false, nullptr) : 0;
+namespace user {
+namespace {
+// GetDC and ReleaseDC of windows come here from the GDI half.
+HDC GetWindowDcProvider(HWND window) {
+    Wnd* w = Find(window);
+    return w ? MakeDc(w, false, nullptr) : 0;
 }
-}  // namespace gdi
+int ReleaseWindowDcProvider(HWND, HDC hdc) {
+    gdi::DcObj* dc = gdi::GetDcObj(hdc);
+    if (!dc || dc->kind != gdi::DcKind::Window) return 0;
+    // The DC owns the visible region it was given.
+    if (dc->visRgn) gdi::FreeObject(dc->visRgn);
+    dc->visRgn = 0;
+    gdi::FreeObject(hdc);
+    ScreenTouched();
+    return 1;
+}
+}  // namespace
+
+void InstallDcProviders() {
+    gdi::DcProviders p = gdi::CurrentDcProviders();
+    p.getWindowDc = GetWindowDcProvider;
+    p.releaseWindowDc = ReleaseWindowDcProvider;
+    gdi::SetDcProviders(p);
+}
+}  // namespace user
 
 using namespace user;
 

@@ -85,9 +85,9 @@ O_Offscreen* MainDevice(const Rect&) {
     return best;
 }
 
-int16_t QueryBlitDepth(const Rect&) {
-    return (ScreenRasterCaps() & RC_BITBLT) ? ScreenDepth() : 0;
-}
+// The same fact as the framework's blit depth, asked through it so that one
+// answer serves the device ports and the panes.
+int16_t QueryBlitDepth(const Rect&) { return BlitDepth(); }
 
 int16_t RefreshDeviceColourTables() {
     for (O_Offscreen* p = FirstDevice(); p; p = NextDevice(p)) p->RefreshColourTables();

@@ -23,7 +23,7 @@ int16_t O_Drawable::BeginDrawing() { return 0; }
 void O_Drawable::EndDrawing() {}
 
 void O_Drawable::SetDepthIfBlitCapable(int16_t d) {
-    depth = (ScreenRasterCaps() & RC_BITBLT) ? d : 0;
+    depth = BlitDepth() != 0 ? d : 0;
 }
 
 uint32_t O_Drawable::Resolution(uint32_t* out) const {

@@ -13,6 +13,15 @@ uint32_t PlaneWord(uint32_t half, int k) {
     return byte * 0x01010101u;
 }
 
+// Stores a 32-bit word at every 4-byte position of [at, at + 4 * words), four
+// words per store where it can.
+void StoreWords(uint8_t* at, int words, uint32_t w) {
+    uint32_t block[4] = {w, w, w, w};
+    int i = 0;
+    for (; i + 4 <= words; i += 4) std::memcpy(at + 4 * i, block, 16);
+    for (; i < words; ++i) StoreWord(at + 4 * i, w);
+}
+
 template <PixelFormat F, bool Door>
 void FillWords(uint8_t* first, int firstIndex, int count, uint32_t w, int parity) {
     using T = PixelTraits<F>;
@@ -31,9 +40,10 @@ void FillWords(uint8_t* first, int firstIndex, int count, uint32_t w, int parity
         merge(first, T::leftMask[firstIndex] | door);
         i = 1;
     }
-    for (; i < lastWord; ++i) {
-        if constexpr (Door) merge(first + 4 * i, door);
-        else StoreWord(first + 4 * i, w);
+    if constexpr (Door) {
+        for (; i < lastWord; ++i) merge(first + 4 * i, door);
+    } else {
+        StoreWords(first + 4 * i, lastWord - i, w);
     }
     if (endIndex != 0) merge(first + 4 * lastWord, T::rightMask[endIndex] | door);
 }
@@ -95,11 +105,18 @@ void FillSpan(FillSpanRecord r, int16_t parity, int16_t count, const FillRowPatt
             step = 2;
         }
         int i = 0;
+        if constexpr (F == PixelFormat::Bits32 && !Door) {
+            StoreWords(at, count, patterns.word[0]);
+            return;
+        }
         if constexpr (F == PixelFormat::Bits24 && !Door) {
-            // Four pixels are three whole words; the tail is stored pixel by pixel.
-            uint8_t group[12];
-            for (int k = 0; k < 12; ++k) group[k] = bytes[k % 3];
-            for (; i + 4 <= count; i += 4, at += 12) std::memcpy(at, group, 12);
+            // Sixteen pixels are three 16-byte stores; the tail is stored pixel by pixel.
+            // Short runs, the common case of small faces, skip building the group.
+            if (count >= 16) {
+                uint8_t group[48];
+                for (int k = 0; k < 48; k += 3) std::memcpy(group + k, bytes, 3);
+                for (; i + 16 <= count; i += 16, at += 48) std::memcpy(at, group, 48);
+            }
         }
         for (; i < count; i += step, at += step * bpp) std::memcpy(at, bytes, bpp);
     }

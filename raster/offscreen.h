@@ -30,7 +30,7 @@ public:
     virtual uint8_t** RowTable();
     virtual void UnlockRows();
     virtual uint8_t* PixelBase();
-    // Port image blocks are read and written by their own code; the base answers -1.
+    // Port image blocks (raster/image_block.cpp).
     virtual int16_t TransferColourTable(O_Stream* stream, O_Array* colours, int16_t depth);
     virtual int16_t InitWithDepth(const Rect& rect, int16_t depth, O_Array* colours);
     virtual int16_t TransferBits(O_Stream* stream, O_Array* colours, uint8_t* image,
@@ -44,6 +44,17 @@ public:
     int16_t InitDevice(HDC screen);
     int16_t Resize(const Rect& rect, int16_t flag);
     void Delete();
+    // A port of the other drawable's size holding a copy of its pixels (when it
+    // has a bitmap; else erased). 0, or -1 when the port cannot be made.
+    int16_t InitFromPort(O_Drawable* other);
+
+    // Port image blocks (raster/image_block.cpp).
+    int16_t StreamImage(O_Stream* stream, O_Array* colours, int16_t value);
+    int16_t TransferImage(O_Stream* stream, O_Array* colours, int16_t firstRow, int16_t rowCount,
+                          int16_t reinitialise, int16_t value);
+    // Masked copy of three drawables' contexts (raster/copy_bits.cpp).
+    static void CopyWithMask(O_Drawable* source, O_Drawable* destination, O_Drawable* mask,
+                             const Rect& sourceRect, const Rect& maskRect, const Rect& destinationRect);
 
     void SetClipRect(const Rect& r) { clip = r; }
     void GetClipRect(Rect* out) const { *out = clip; }
@@ -72,6 +83,9 @@ public:
     int16_t CreateBitmap(const Rect& rect);
     // The view the fillers write through: this port's own rows.
     RasterSurface Surface() const;
+    // True when the port's rows are mapped in format f, so that the writers of
+    // that format may use them (the current fillers may be another port's).
+    bool HasPixelFormat(PixelFormat f) const;
 
     int16_t nesting = 0;
     HBITMAP bitmap = 0;

@@ -60,6 +60,9 @@ int16_t O_Face::Init(RenderNode* owner, O_Surface* faceSurface, int16_t index, c
 }
 
 void O_Face::Delete() {
+    // The surface must not keep a record of a freed face.
+    if (surface) surface->RemoveFaceRecord(this);
+    surface = nullptr;
     DestroyList(vertexIndices);
     DestroyList(workList);
     clippedList = nullptr;
@@ -187,7 +190,7 @@ void O_Face::ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const {
         for (int k = 0; k < 3; ++k) {
             // Floor for the minimum, ceiling for the maximum, in whole units.
             int32_t lo = c[k] >> 16;
-            int32_t hi = lo + ((c[k] & 0xFFFF) ? 1 : 0);
+            int32_t hi = lo + ((c[k] & 0xFFFF) && lo < INT16_MAX ? 1 : 0);
             if (lo < min[k]) min[k] = int16_t(lo);
             if (hi > max[k]) max[k] = int16_t(hi);
         }
@@ -196,3 +199,77 @@ void O_Face::ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const {
 }
 
 void O_Face::DropOutline() { DestroyList(outline); }
+
+namespace {
+
+int SideSlot(int16_t side) { return side == 0 ? 0 : side == 2 ? 1 : -1; }
+
+uint16_t OwnTextureBit(int16_t side) { return side == 0 ? SURFACE_OWN_INSIDE_TEXTURE : SURFACE_OWN_OUTSIDE_TEXTURE; }
+
+O_Array* NewTexturePointList() {
+    O_Array* list = new O_Array;
+    if (!list) return nullptr;
+    if (list->Init(0, sizeof(Vec2), 4) != 0) {
+        list->Destroy();
+        return nullptr;
+    }
+    return list;
+}
+
+}  // namespace
+
+Texture* O_Face::Texture(int16_t side) const {
+    int slot = SideSlot(side);
+    if (slot < 0) return nullptr;
+    if (surface && (surface->flags & OwnTextureBit(side))) return surface->texture[slot];
+    const O_Object3D* object = node ? node->object : nullptr;
+    if (!object) return nullptr;
+    return slot == 0 ? object->texture0 : object->texture2;
+}
+
+O_Array* O_Face::TextureVertices(int16_t side) {
+    int slot = SideSlot(side);
+    if (slot < 0) return nullptr;
+    O_Array*& list = (surface && (surface->flags & OwnTextureBit(side))) ? surface->textureCoords[slot]
+                                                                           : textureCoords[slot];
+    if (!list) list = NewTexturePointList();
+    return list;
+}
+
+O_Array* O_Face::TextureCoords(int16_t side) {
+    int slot = SideSlot(side);
+    if (slot < 0) return nullptr;
+    if (!clippedTextureCoords[slot]) clippedTextureCoords[slot] = NewTexturePointList();
+    return clippedTextureCoords[slot];
+}
+
+O_Array* O_Face::Outline() {
+    if (surface && (surface->flags & SURFACE_OWN_TEXTURE_MASK)) return surface->outline;
+    if (!outline) BuildOutline();
+    return outline;
+}
+
+void O_Face::BuildOutline() {
+    if (!outline) outline = NewTexturePointList();
+    if (!outline) return;
+    O_Surface* source = surface;
+    O_Object3D* object = node ? node->object : nullptr;
+    bool borrowed = false;
+    if (!source && object) {
+        // Without a surface object of its own, the face borrows one for the
+        // outline and gives it back.
+        source = object->GetSurface(surfaceIndex);
+        borrowed = source != nullptr;
+    }
+    if (source && source->outline) source->outline->CopyTo(outline);
+    if (borrowed) {
+        O_Surface* none = nullptr;
+        if (object->surfaces && surfaceIndex < object->surfaces->Count()) object->surfaces->Set(surfaceIndex, &none);
+        for (int32_t i = 0; i < object->RenderNodeCount(); ++i) {
+            O_Face* bound = RenderNodeFindFace(object->RenderNodeAt(i), surfaceIndex);
+            if (bound && bound->surface == source) bound->surface = nullptr;
+        }
+        source->Destroy();
+        surface = nullptr;
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/fixed.h"
 #include "core/object.h"
 #include "core/types.h"
 
@@ -35,7 +36,8 @@ struct RenderNode {
     int16_t worldBox[6] = {};         // the same in world space, whole units
     int16_t objectCentre[3] = {};
     int16_t worldCentre[3] = {};
-    int16_t radius = 0;               // 0 without faces
+    // 32 bits: the half-diagonal of a box in 16-bit units exceeds 32767.
+    int32_t radius = 0;               // 0 without faces
     uint8_t mirror = 0;               // odd number of negative world scale factors
     uint16_t visitStamp = 0;
     uint16_t depthListStamp = 0;
@@ -81,6 +83,27 @@ public:
     void ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const;
     // Frees the 2-D outline list.
     void DropOutline();
+    // Cuts the polygon by a plane, given the signed distances of the object's
+    // local vertices to it (kept side >= 0); crossing points become local
+    // vertices of the object, and the cut edge is appended to the segments
+    // (entering index in the low half, leaving index in the high half).
+    // 1 when a polygon of three distinct vertices remains, else 0.
+    int16_t CutByPlane(const O_Array* distances, O_Array* segments);
+
+    // The texture of a side (0 or 2): the surface's own when its own-texture
+    // bit for the side is set, else the object's; null for other sides.
+    class Texture* Texture(int16_t side) const;
+    // The (u, v) list of a side (0 or 2), kept on the surface when it has its
+    // own texture there, else on the face; made on first request. Null for
+    // other sides or when memory ran out.
+    O_Array* TextureVertices(int16_t side);
+    // The per-frame clipped copy of a side's texture coordinates, made on
+    // first request; null for other sides.
+    O_Array* TextureCoords(int16_t side);
+    // The face's 2-D outline in its surface plane, built on first request;
+    // a surface with an own outline (bits 0x0E00) answers its own.
+    O_Array* Outline();
+    void BuildOutline();
 
     int32_t VertexCount() const;
     uint16_t VertexIndex(int32_t i) const;
@@ -108,6 +131,13 @@ public:
     // rows can be looked up once the shade tables exist.
     int16_t shadeLevel[2] = {};
 };
+
+// A point on the segment a-b where the signed distance, da at a and db at b,
+// is zero.
+Vec3 CrossingPoint(const Vec3& a, const Vec3& b, double da, double db);
+// The index of the object's local vertex equal to the point, appending it when
+// there is none: -1 when 16-bit indices could not address a new one.
+int32_t AddVertexUnique(O_Object3D* object, const Vec3& point);
 
 // Where the shade tables start: 32 rows of 168 bytes; null until the raster
 // back end builds them (the rows then stay null).

@@ -83,7 +83,7 @@ FixedPoint Crossing(const EdgeForm& e, FixedPoint a, Fixed da, FixedPoint b, Fix
 
 // One Sutherland-Hodgman step; points on the edge count as inside and make no
 // crossing of their own. The output starts at the first point not outside.
-int16_t ClipByEdge(const std::vector<FixedPoint>& in, int n, const EdgeForm& e,
+int16_t ClipPolygonByEdge(const std::vector<FixedPoint>& in, int n, const EdgeForm& e,
                    std::vector<FixedPoint>& out, int* outCount) {
     out.clear();
     if (e.kind == EdgeForm::None) {
@@ -148,7 +148,7 @@ int16_t O_PolySet::ClipPolygon(const Point* points, int n, const FixedPoint** ou
     for (int i = 0; i < n; ++i) (*cur)[i] = {Fixed(points[i].x) * 65536, Fixed(points[i].y) * 65536};
     int count = n;
     for (size_t i = 0; i < windowEdges.size(); ++i) {
-        if (ClipByEdge(*cur, count, FormOf(*this, i), *other, &count) < 0) return -1;
+        if (ClipPolygonByEdge(*cur, count, FormOf(*this, i), *other, &count) < 0) return -1;
         std::swap(cur, other);
     }
     *out = cur->data();
@@ -265,8 +265,10 @@ void IntersectAtY(Fixed* x1, Fixed* y1, Fixed value, Fixed x2, Fixed y2) {
 }
 
 int16_t ClipSegmentToRect(const Rect& r, Fixed* x1, Fixed* y1, Fixed* x2, Fixed* y2) {
-    Fixed left = r.left * 65536 + QUARTER, right = r.right * 65536 - QUARTER;
-    Fixed top = r.top * 65536 + QUARTER, bottom = r.bottom * 65536 - QUARTER;
+    Fixed left = Clamp32(int64_t(r.left) * 65536 + QUARTER);
+    Fixed right = Clamp32(int64_t(r.right) * 65536 - QUARTER);
+    Fixed top = Clamp32(int64_t(r.top) * 65536 + QUARTER);
+    Fixed bottom = Clamp32(int64_t(r.bottom) * 65536 - QUARTER);
     if (*x1 < left && left <= *x2) IntersectAtX(x1, y1, left, *x2, *y2);
     else if (*x2 < left && left <= *x1) IntersectAtX(x2, y2, left, *x1, *y1);
     if (*x1 > right && right >= *x2) IntersectAtX(x1, y1, right, *x2, *y2);

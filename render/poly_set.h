@@ -12,6 +12,7 @@
 struct FixedPoint {
     Fixed x;
     Fixed y;
+    bool operator==(const FixedPoint&) const = default;
 };
 
 // The line a*x + b*y + c = 0 through two window corners; negative inside a

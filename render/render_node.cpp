@@ -93,7 +93,7 @@ void RenderNodeComputeBounds(RenderNode* node, int16_t mode) {
             sum += d * d;
         }
         double r = std::ceil(std::sqrt(sum));
-        node->radius = int16_t(r > 32767.0 ? 32767 : r);
+        node->radius = int32_t(r);
     }
 }
 
@@ -189,18 +189,3 @@ void RenderNodeRemoveChild(RenderNode* node, O_Object3D* object) {
     }
 }
 
-void RenderNodeContact(RenderNode*, RenderNode*) {
-    // The touching test belongs to the containment code of the renderer; until
-    // it exists no contacts are recorded.
-}
-
-void RenderNodeClearContacts(RenderNode* node) {
-    if (!node->contactList) return;
-    for (int32_t i = 0; i < node->contactList->Count(); ++i) {
-        RenderNode* other = node->contactList->At<ContactRecord>(i)->node;
-        if (!other || !other->contactList) continue;
-        for (int32_t j = other->contactList->Count() - 1; j >= 0; --j)
-            if (other->contactList->At<ContactRecord>(j)->node == node) other->contactList->Delete(j);
-    }
-    node->contactList->SetCount(0);
-}

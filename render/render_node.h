@@ -55,6 +55,12 @@ O_Face* RenderNodeFindFace(const RenderNode* node, int16_t surfaceIndex);
 void RenderNodeRefreshColours(RenderNode* node);
 // Frees every face's 2-D outline list.
 void RenderNodeDropOutlines(RenderNode* node);
+// Cuts the faces by each of the object's slice planes in turn (faces cut away
+// are deleted) and adds each slice's face under its surface index.
+void RenderNodeBuildSliceFaces(RenderNode* node);
+// The signed distance a·x + b·y + c·z + d of every local vertex of the node's
+// object, as doubles, into the list (resized to the vertex count).
+void PlaneDistances(const RenderNode* node, const class O_Plane* plane, O_Array* distances);
 // Removes and deletes every face whose object normal is (0, 0, 0).
 void RenderNodeDropEmptyFaces(RenderNode* node);
 
@@ -62,6 +68,20 @@ void RenderNodeDropEmptyFaces(RenderNode* node);
 void RenderNodeAddChildren(RenderNode* node, O_Object3D* object);
 void RenderNodeRemoveChild(RenderNode* node, O_Object3D* object);
 
-// Contacts between nodes of one container.
+// 1 when the point (whole units) is inside the object, 2 inside but within
+// the boundary zone of a face, 3 outside; the world root's node answers 1.
+int16_t RenderNodeContainsPoint(const RenderNode* node, int16_t x, int16_t y, int16_t z);
+
+// Contacts between nodes of one container: when the two objects touch, a
+// contact is recorded on both (the normal points from the node to the other).
 void RenderNodeContact(RenderNode* node, RenderNode* other);
+// 1 when a face of a has every vertex of b on its outer side: its normal and
+// its first vertex (whole units) come out.
+int16_t RenderNodeFindContactFace(const RenderNode* a, const RenderNode* b, int16_t normal[3], int16_t point[3]);
+void RenderNodeAddContact(RenderNode* node, RenderNode* other, const int16_t point[3], const int16_t normal[3]);
+// 1 when the node holds a contact naming the other node.
+int16_t RenderNodeHasContact(const RenderNode* node, const RenderNode* other);
+// Removes the first contact naming the other node.
+void RenderNodeRemoveContact(RenderNode* node, const RenderNode* other);
+// Removes the node's contacts from the other nodes and empties its list.
 void RenderNodeClearContacts(RenderNode* node);

@@ -227,5 +227,6 @@ int16_t ShadeIndex(const O_LightList* lights, int16_t levels, int16_t nx, int16_
                     (long double)0.114 * lit.blue;
     double yd = double(y);
     int32_t top = levels - 1;
+    if (top <= 0) return 0;
     return int16_t(top - int32_t(double(top) * yd / 65535.0));
 }

@@ -105,7 +105,7 @@ void O_Object3D::Destroy() {
         for (int32_t i = 0; i < surfaces->Count(); ++i) {
             O_Surface* s = *surfaces->At<O_Surface*>(i);
             if (!s) continue;
-            s->Disconnect(nullptr, -1);
+            s->Disconnect(nullptr, nullptr, -1);
             s->Destroy();
         }
         DestroyList(surfaces);

@@ -251,8 +251,72 @@ public:
     // Removes the relation's connections to objects that are not in the list.
     void DisconnectFrom(int32_t surface, const O_Array* list, int16_t relation);
 
+    // ---- texture references (world/texture_refs.cpp)
+    void SetTexture(Texture* texture, int16_t side);
+    void SetTextureAndMap(Texture* texture, int16_t side);
+    // Non-zero flag: side 2, else side 0; null for kinds without geometry.
+    Texture* GetTexture(int16_t sideFlag) const;
+    void RemapTextures();
+    void TextureExtents();
+
     // Told when an object stops using a texture (installed by the textures).
     static void (*releaseTexture)(Texture* texture, O_Object3D* object);
+
+    // ---- object-level connections (kinds below 0xFF00)
+    // Connects own surface `surface` with `otherSurface` of `other`, making
+    // both on demand: negative when the objects are not related.
+    int16_t ConnectSurfaces(int32_t surface, O_Object3D* other, int32_t otherSurface);
+    // 1 when an existing surface has a connection of the relation (-1: any)
+    // to the other object (null: to anything).
+    int16_t HasConnections(const O_Object3D* other, int16_t relation) const;
+
+    // ---- prism edits: surface slots follow the faces they belong to
+    void SetShape(uint8_t newShape, int32_t newLevels);
+    void KeepCapsOnShape(bool add);
+    void KeepApexOnShape(bool add);
+    void KeepRingsOnShape(int32_t newLevels);
+    void SetLevels(int32_t newLevels);
+    void SetAxis(uint8_t newAxis);
+    void MoveRange(Fixed d0, Fixed d1);
+    void MoveApexes(Fixed ddx0, Fixed ddy0, Fixed ddx1, Fixed ddy1);
+    void FlipRange();
+    void InsertOutlinePoint(int32_t a, const Vec2& point);
+    void DeleteOutlinePoint(int32_t a);
+    void AddOutlinePoints(int32_t n);
+    void RemoveOutlinePoints(int32_t n);
+    void MoveOutlinePoint(int32_t i, Fixed dx, Fixed dy);
+    void MoveOutlineEdge(int32_t i, Fixed dx, Fixed dy);
+    void EnsureSlices();
+    void AddSlice(O_Plane* plane);
+    // 0, or -3 when the plane is not a slice of the object (it stays the caller's).
+    int16_t RemoveSlice(O_Plane* plane);
+    // Slot edits of the surface array (nothing without one): an inserted slot
+    // is empty; a removed slot's surface is disconnected and destroyed.
+    void InsertSurfaceSlots(int32_t at, int32_t count);
+    void RemoveSurfaceSlots(int32_t at, int32_t count);
+
+    // ---- object-tree chunks ("ROOT", "PGRP", "PRSM" bodies)
+    // 0; -2 cancelled; -3 memory shortage; any other value a stream result.
+    int16_t SerializeRoot(O_Stream* stream);
+    int16_t SerializeGroup(O_Stream* stream);
+    // Tag 0 starts a read, 1 ends it; 1 take the chunk, 0 refuse it.
+    int16_t CheckChunkOrder(uint32_t tag, uint16_t* seen);
+    int16_t WriteChildren(O_Stream* stream);
+    int16_t ReadChild(O_Stream* stream, O_Array** dropped, bool isGroup);
+    int16_t SerializeConnections(O_Stream* stream, const O_Array* dropped);
+    int16_t ReadName(O_Stream* stream);
+    int16_t ReadData(O_Stream* stream);
+    int16_t ReadUnit(O_Stream* stream);
+    int16_t ReadLights(O_Stream* stream);
+    int16_t SerializeColors(O_Stream* stream);
+    int16_t SerializeOutline(O_Stream* stream);
+    int16_t SerializeMesh(O_Stream* stream);
+    int16_t SerializeSlices(O_Stream* stream);
+    int16_t WriteSurfaces(O_Stream* stream);
+    int16_t ReadSurface(O_Stream* stream);
+    int16_t SerializePlacement(O_Stream* stream);
+    // The "PLTX" body of the object's two textures.
+    int16_t SerializeTextures(O_Stream* stream);
 
     // ---- fields
     uint16_t kind = 0;

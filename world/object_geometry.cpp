@@ -185,6 +185,7 @@ void O_Object3D::DropSurfaceFaces() {
 void O_Object3D::BuildGeometry() {
     FreeRenderNodes();
     DropSurfaceFaces();
+    if (!localVertices || !outline) return;  // Init ran out of memory
     if (kind == KIND_PLACEHOLDER) {
         AddRenderNode(NewNodeFor(this));
         return;

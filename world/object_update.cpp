@@ -2,14 +2,15 @@
 // update, world vertices and boxes, registration in the container's render
 // caches, contacts, and the surface slots.
 //
-// The connection code, the object-tree chunks and the renderer's containment
-// tests are small forms here: they keep every result the tree operations rely
-// on and are replaced as those parts grow.
+// The binding of surface geometry and texture maps is a small form here: it
+// keeps every result the tree operations rely on.
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/render_node.h"
+#include "render/texture_coords.h"
 #include "world/object3d.h"
 #include "world/surface.h"
+#include "world/texture_refs.h"
 
 namespace {
 
@@ -74,14 +75,19 @@ void O_Object3D::UpdateWorld() {
 }
 
 void O_Object3D::UpdateSurfaces() {
-    // Surfaces bind to their face records when they are made; the binding of
-    // surface planes and texture maps comes with the surface geometry.
+    for (int32_t i = 0; surfaces && i < surfaces->Count(); ++i) {
+        O_Surface* s = SurfaceAt(i);
+        O_Face* face = s ? FindFaceRecord(i) : nullptr;
+        if (face && O_Surface::planeOps.bindFace) O_Surface::planeOps.bindFace(s, face);
+    }
     for (int32_t i = 0; i < RenderNodeCount(); ++i) RenderNodeDropOutlines(RenderNodeAt(i));
+    // The renderer's texture coordinates are what the mappings are made of.
+    if (!ComputeTextureCoordsHook) ComputeTextureCoordsHook = ComputeTextureCoordsForMapping;
+    RemapTextures();
 }
 
 void O_Object3D::ApplySlices() {
-    // The cut of faces by the slice planes belongs to the renderer's face
-    // code; until it exists the faces stay whole.
+    for (int32_t i = 0; i < RenderNodeCount(); ++i) RenderNodeBuildSliceFaces(RenderNodeAt(i));
 }
 
 void O_Object3D::DropEmptyFaces() {
@@ -135,9 +141,14 @@ void O_Object3D::AddContactsDeep(O_Object3D* container, O_Object3D* object) {
 }
 
 void O_Object3D::LinkContacts(O_Object3D* object, O_Object3D* other) {
+    // A group's members link with each other once from each side; one record
+    // per pair is enough.
     for (int32_t i = 0; i < object->RenderNodeCount(); ++i)
-        for (int32_t j = 0; j < other->RenderNodeCount(); ++j)
-            RenderNodeContact(object->RenderNodeAt(i), other->RenderNodeAt(j));
+        for (int32_t j = 0; j < other->RenderNodeCount(); ++j) {
+            RenderNode* a = object->RenderNodeAt(i);
+            RenderNode* b = other->RenderNodeAt(j);
+            if (a && b && !RenderNodeHasContact(a, b)) RenderNodeContact(a, b);
+        }
 }
 
 void O_Object3D::ClearContactsDeep(O_Object3D* container, O_Object3D* object) {
@@ -187,6 +198,7 @@ O_Surface* O_Object3D::GetSurface(int32_t index) {
     if (face) {
         face->surface = s;
         s->AddFaceRecord(face);
+        if (O_Surface::planeOps.bindFace) O_Surface::planeOps.bindFace(s, face);
     }
     surfaces->Set(index, &s);
     return s;
@@ -204,12 +216,13 @@ O_Face* O_Object3D::FindFaceRecord(int32_t surfaceIndex) const {
 int16_t O_Object3D::ContainsPoint(int16_t x, int16_t y, int16_t z) const {
     if (kind == KIND_BLANK) return 3;
     if (kind == KIND_PLACEHOLDER) return 1;
-    // Inside the world box; the face-plane test comes with the renderer's
-    // containment code.
-    if (x < worldBox[0] || y < worldBox[1] || z < worldBox[2] || x > worldBox[3] || y > worldBox[4] ||
-        z > worldBox[5])
-        return 3;
-    return RenderNodeCount() > 0 ? 1 : 3;
+    if (!renderNodes) return renderNode ? RenderNodeContainsPoint(renderNode, x, y, z) : 3;
+    int16_t result = 0;
+    for (int32_t i = 0; i < renderNodes->Count(); ++i) {
+        result = RenderNodeContainsPoint(RenderNodeAt(i), x, y, z);
+        if (result == 1) break;
+    }
+    return result;
 }
 
 RenderNode* O_Object3D::FindContaining(int16_t x, int16_t y, int16_t z, O_Array* list) const {
@@ -221,25 +234,9 @@ RenderNode* O_Object3D::FindContaining(int16_t x, int16_t y, int16_t z, O_Array*
             continue;
         }
         if (!child->renderNode) continue;
-        int16_t where = child->ContainsPoint(x, y, z);
+        int16_t where = RenderNodeContainsPoint(child->renderNode, x, y, z);
         if (where == 1) return child->renderNode;
         if (where == 2 && list) list->Append(&child->renderNode);
     }
     return nullptr;
 }
-
-// ---------------------------------------------------------------- connections and chunks
-
-void O_Object3D::RelinkConnections() {}
-
-void O_Object3D::DisconnectSurfaces(int32_t, O_Object3D*, int32_t, int16_t) {}
-
-void O_Object3D::DisconnectFrom(int32_t, const O_Array*, int16_t) {}
-
-int16_t O_Object3D::Serialize(O_Stream*) { return 0; }
-
-int16_t O_Object3D::ReadExtraChunk(O_Stream*, uint32_t) { return 0; }
-
-int16_t O_Object3D::WriteExtraHead(O_Stream*) { return 0; }
-
-int16_t O_Object3D::WriteExtraTail(O_Stream*) { return 0; }

@@ -1,5 +1,8 @@
 #include "core/utilities.h"
 
+#include "core/object.h"
+#include "platform/pool.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +109,16 @@ TEST(UtilitiesTest, ClearSmallRecordKeepsTheFirstWord) {
     EXPECT_EQ(record.kept, 0xABAB);
     EXPECT_EQ(record.a, 0);
     for (uint32_t v : record.b) EXPECT_EQ(v, 0u);
+}
+
+TEST(UtilitiesTest, FreeObjectReturnsTheMemoryToThePool) {
+    uint64_t blocks = PoolUsedBlocks();
+    O_Object* object = new O_Object;
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(PoolUsedBlocks(), blocks + 1);
+    FreeObject(object);
+    EXPECT_EQ(PoolUsedBlocks(), blocks);
+    NoOpHook(object, nullptr);  // takes anything, does nothing
 }
 
 }  // namespace

@@ -105,6 +105,33 @@ TEST_P(Blits, MonochromeSourcesTakeTheTextAndBackColours) {
     DeleteObject(mono);
 }
 
+// A masked copy as the program does it: the destination where the mask is
+// white, the source where it is black.
+TEST_P(Blits, MaskedCopiesCombineThroughAMonochromeMask) {
+    MakeSource(4, 1);
+    for (int x = 0; x < 4; ++x) SetPixel(src, x, 0, PURE[x + 2]);
+    const uint8_t maskBits[2] = {0x50, 0};  // 0 1 0 1
+    HBITMAP mask = CreateBitmap(4, 1, 1, 1, maskBits);
+    HDC m = CreateCompatibleDC(screen);
+    HGDIOBJ prev = SelectObject(m, mask);
+    for (int x = 0; x < 4; ++x) SetPixel(dc, x, 0, YELLOW);
+    HBITMAP b = CreateCompatibleBitmap(screen, 4, 1);
+    HDC bdc = CreateCompatibleDC(screen);
+    HGDIOBJ bprev = SelectObject(bdc, b);
+    BitBlt(bdc, 0, 0, 4, 1, dc, 0, 0, SRCCOPY);
+    BitBlt(bdc, 0, 0, 4, 1, m, 0, 0, SRCAND);
+    BitBlt(src, 0, 0, 4, 1, m, 0, 0, DSna);
+    BitBlt(bdc, 0, 0, 4, 1, src, 0, 0, SRCPAINT);
+    BitBlt(dc, 0, 0, 4, 1, bdc, 0, 0, SRCCOPY);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dc, x, 0), (x & 1) ? YELLOW : PURE[x + 2]) << x;
+    SelectObject(bdc, bprev);
+    SelectObject(m, prev);
+    DeleteDC(bdc);
+    DeleteDC(m);
+    DeleteObject(b);
+    DeleteObject(mask);
+}
+
 TEST_P(Blits, OverlappingCopiesOnOneBitmapDoNotSmear) {
     for (int x = 0; x < 6; ++x) SetPixel(dc, x, 0, PURE[x + 1]);
     BitBlt(dc, 1, 1, 10, 3, dc, 0, 0, SRCCOPY);  // down-right over itself
@@ -115,6 +142,26 @@ TEST_P(Blits, OverlappingCopiesOnOneBitmapDoNotSmear) {
     BitBlt(dc, 0, 4, 10, 1, dc, 0, 1, SRCCOPY);
     BitBlt(dc, 1, 4, 10, 1, dc, 0, 4, SRCCOPY);  // right by one in place
     for (int x = 0; x < 6; ++x) EXPECT_EQ(GetPixel(dc, x + 2, 4), PURE[x + 1]) << x;
+    // In place through a clip of two parts: the right part still reads what
+    // the left one replaces.
+    for (int x = 0; x < W; ++x) SetPixel(dc, x, 7, PURE[x % 7]);
+    HRGN parts = CreateRectRgn(10, 0, 12, H), right = CreateRectRgn(14, 0, W, H);
+    CombineRgn(parts, parts, right, RGN_OR);
+    SelectClipRgn(dc, parts);
+    BitBlt(dc, 10, 7, 11, 1, dc, 6, 7, SRCCOPY);
+    SelectClipRgn(dc, 0);
+    for (int x = 10; x < W; ++x) {
+        if (x >= 12 && x < 14) continue;  // outside the clip
+        EXPECT_EQ(GetPixel(dc, x, 7), PURE[(x - 4) % 7]) << x;
+    }
+    DeleteObject(parts);
+    DeleteObject(right);
+    MakeSource(48, 1);
+    for (int shift : {2, 8, -8, -2, 3}) {  // in place, also by whole bytes of every format
+        for (int x = 0; x < 48; ++x) SetPixel(src, x, 0, PURE[x % 7]);
+        BitBlt(src, 17 + shift, 0, 21, 1, src, 17, 0, SRCCOPY);
+        for (int x = 0; x < 21; ++x) EXPECT_EQ(GetPixel(src, 17 + shift + x, 0), PURE[(17 + x) % 7]) << shift << " " << x;
+    }
     BitBlt(dc, 0, 0, 12, 5, dc, 1, 1, SRCCOPY);  // up-left over itself
     for (int x = 0; x < 6; ++x) {
         EXPECT_EQ(GetPixel(dc, x, 0), PURE[x + 1]) << x;
@@ -157,6 +204,35 @@ TEST_P(Blits, ScreenAndMemoryDcsCopyBothWays) {
     EXPECT_EQ(GetPixel(dc, 2, 1), YELLOW);
 }
 
+// Copies whose source and destination share a byte offset move whole bytes;
+// their ragged ends and every other offset go pixel by pixel.
+TEST_P(Blits, CopiesAgreePixelForPixelAtAnyOffset) {
+    MakeSource(48, 1);
+    for (int x = 0; x < 48; ++x) SetPixel(src, x, 0, PURE[(x * 3 + x / 8) % 8]);
+    HRGN clip = CreateRectRgn(0, 0, W, H);
+    HRGN hole = CreateRectRgn(9, 0, 11, H);
+    CombineRgn(clip, clip, hole, RGN_DIFF);
+    for (int ox : {0, 8, 16, 2, 1, 3}) {
+        for (int a : {0, 1, 3, 5}) {
+            for (int w : {1, 7, 13, 16}) {
+                for (bool clipped : {false, true}) {
+                    PatBlt(dc, 0, 0, W, 1, BLACKNESS);
+                    SelectClipRgn(dc, clipped ? clip : 0);
+                    BitBlt(dc, a, 0, w, 1, src, a + ox, 0, SRCCOPY);
+                    SelectClipRgn(dc, 0);
+                    for (int x = 0; x < W; ++x) {
+                        bool copied = x >= a && x < a + w && !(clipped && x >= 9 && x < 11);
+                        ASSERT_EQ(GetPixel(dc, x, 0), copied ? PURE[((x + ox) * 3 + (x + ox) / 8) % 8] : BLACK)
+                            << "ox " << ox << " a " << a << " w " << w << " x " << x;
+                    }
+                }
+            }
+        }
+    }
+    DeleteObject(clip);
+    DeleteObject(hole);
+}
+
 TEST_P(Blits, StretchSamplesPixelCentresAndMirrors) {
     MakeSource(4, 2);
     for (int x = 0; x < 4; ++x) SetPixel(src, x, 0, PURE[x + 2]);
@@ -172,6 +248,10 @@ TEST_P(Blits, StretchSamplesPixelCentresAndMirrors) {
     StretchBlt(dc, 0, 3, 2, 1, src, 0, 0, 4, 1, SRCCOPY);  // shrink: centres of 1 and 3
     EXPECT_EQ(GetPixel(dc, 0, 3), PURE[3]);
     EXPECT_EQ(GetPixel(dc, 1, 3), PURE[5]);
+    // Doubling in place, over its own source.
+    for (int y = 0; y < 4; ++y) SetPixel(dc, 12, y, PURE[y + 2]);
+    StretchBlt(dc, 12, 0, 1, 8, dc, 12, 0, 1, 4, SRCCOPY);
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(GetPixel(dc, 12, y), PURE[y / 2 + 2]) << y;
     StretchBlt(dc, 0, 4, 3, 3, src, 0, 0, 1, 1, SRCINVERT);
     EXPECT_EQ(GetPixel(dc, 2, 6), PURE[2] ^ 0u);
 }

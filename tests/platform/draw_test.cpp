@@ -190,6 +190,36 @@ TEST_P(Draw, MarchingAntsSwapDotsAndGapsWithTheRasterOperation) {
               "..........\n");
 }
 
+TEST_P(Draw, PolylineJoinsPointsAndLeavesThePositionAlone) {
+    MoveTo(dc_, 7, 7);
+    POINT chain[] = {{0, 0}, {4, 0}, {4, 3}, {2, 1}};
+    EXPECT_TRUE(Polyline(dc_, chain, 4));
+    EXPECT_FALSE(Polyline(dc_, chain, 1));
+    EXPECT_EQ(Mask(6, 4),
+              "#####.\n"
+              "....#.\n"  // the last point, (2, 1), is left out
+              "...##.\n"
+              "....#.\n");
+    EXPECT_EQ(GetCurrentPosition(dc_), MAKELONG(7, 7));
+}
+
+TEST_P(Draw, DottedRectangleFrameRunsRoundOnce) {
+    UsePen(PS_DOT, 1);
+    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    SetBkMode(dc_, TRANSPARENT);
+    Rectangle(dc_, 1, 1, 7, 5);
+    Rectangle(dc_, 1, 6, 6, 7);  // one row: one line
+    EXPECT_EQ(Mask(8, 8),
+              "........\n"
+              ".#.#.##.\n"
+              ".#......\n"
+              "......#.\n"
+              ".##.#.#.\n"
+              "........\n"
+              ".#.#.#..\n"
+              "........\n");
+}
+
 TEST_P(Draw, WidePensPaintSquaresCentredOnTheLine) {
     UsePen(PS_SOLID, 3);
     Line(2, 2, 6, 2);

@@ -1,4 +1,5 @@
 #include "gdi_fixture.h"
+#include "platform/gdi_object.h"
 
 #include <vector>
 
@@ -173,5 +174,63 @@ TEST_P(PaletteColours, IndexAndPaletteRgbResolveThroughTheSelectedPalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PaletteColours, testing::ValuesIn(SCREEN_FORMATS), FormatName);
+
+}  // namespace
+
+namespace {
+
+// The window layer's side: window DCs come from its provider, and it says
+// which window realises in the foreground.
+HWND g_active = 0;
+HDC MakeWindowDc(HWND w) {
+    HDC h = gdi::NewDc(gdi::DcKind::Window, gdi::ScreenBitmap());
+    gdi::DcObj* dc = gdi::GetDcObj(h);
+    dc->window = w;
+    dc->dcOrg = POINT{4, 2};
+    dc->visRect = RECT{4, 2, 20, 12};
+    gdi::UpdateClipBox(dc);
+    return h;
+}
+int FreeWindowDc(HWND, HDC h) { return DeleteDC(h) ? 1 : 0; }
+
+TEST_F(Palettes8, WindowDcsRealiseInTheForegroundOnlyWhenActive) {
+    gdi::SetDcProviders({MakeWindowDc, FreeWindowDc, nullptr});
+    gdi::SetForegroundHook([](HWND w) { return w == g_active; });
+    static HWND changedBy = 0;
+    gdi::SetPaletteChangeHook([](HWND w) { changedBy = w; });
+    HPALETTE cube = MakeCubePalette();
+    g_active = 1;
+    HDC front = GetDC(1);
+    ASSERT_NE(front, 0);
+    SelectPalette(front, cube, FALSE);
+    EXPECT_EQ(RealizePalette(front), 200u);
+    EXPECT_EQ(changedBy, 1);
+    // An inactive window's palette only gets what is left.
+    std::vector<BYTE> bytes(4 + 50 * 4);
+    LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(bytes.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 50;
+    for (int i = 0; i < 50; ++i) lp->palPalEntry[i] = PALETTEENTRY{BYTE(i + 1), BYTE(i + 1), BYTE(i + 2), 0};
+    HPALETTE other = CreatePalette(lp);
+    HDC back = GetDC(2);
+    SelectPalette(back, other, FALSE);
+    EXPECT_EQ(RealizePalette(back), 36u);
+    EXPECT_EQ(changedBy, 2);
+    EXPECT_EQ(GetNearestColor(front, PALETTEINDEX(43)), RGB(0xE0, 0xE0, 0xE0));
+    // Drawing goes through the DC origin and stays inside the visible part.
+    SetPixel(front, 0, 0, RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(front, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(gdi::PixelToRgb(PixelFormat::Indexed8, gdi::ReadPixel(*gdi::ScreenBitmap(), 4, 2)), RGB(255, 255, 255));
+    EXPECT_EQ(SetPixel(front, 16, 0, RGB(255, 255, 255)), 0xFFFFFFFFu);
+    SelectPalette(front, GetStockObject(DEFAULT_PALETTE), TRUE);
+    SelectPalette(back, GetStockObject(DEFAULT_PALETTE), TRUE);
+    EXPECT_EQ(ReleaseDC(1, front), 1);
+    EXPECT_EQ(ReleaseDC(2, back), 1);
+    DeleteObject(cube);
+    DeleteObject(other);
+    gdi::SetDcProviders({});
+    gdi::SetForegroundHook(nullptr);
+    gdi::SetPaletteChangeHook(nullptr);
+}
 
 }  // namespace

@@ -93,6 +93,24 @@ TEST_P(Pixels, SpanWriterFillsHalfOpenClippedRuns) {
     SelectClipRgn(dc, 0);
 }
 
+// Whole bytes of sub-byte formats and runs of whole-byte ones are filled at
+// once; their ends must stop exactly.
+TEST_P(Pixels, SolidRunsStopAtTheirEnds) {
+    gdi::DcObj* d = gdi::GetDcObj(dc);
+    const int runs[][2] = {{0, 21}, {1, 20}, {3, 17}, {7, 9}, {8, 16}, {5, 6}, {9, 10}, {0, 8}, {16, 21}};
+    for (const auto& r : runs) {
+        for (int i = 0; i < 8; ++i) {
+            COLORREF back = PURE[i], ink = PURE[(i + 3) % 8];
+            gdi::FillSpan(d, 1, 0, W, gdi::SolidPaint(gdi::ColorToPixel(d, back)), R2_COPYPEN);
+            gdi::FillSpan(d, 1, r[0], r[1], gdi::SolidPaint(gdi::ColorToPixel(d, ink)), R2_COPYPEN);
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(GetPixel(dc, x, 1), x >= r[0] && x < r[1] ? ink : back) << r[0] << ".." << r[1] << " x " << x;
+            EXPECT_EQ(GetPixel(dc, 5, 0), RGB(0, 0, 0)) << "the row above is untouched";
+            EXPECT_EQ(GetPixel(dc, 5, 2), RGB(0, 0, 0)) << "the row below is untouched";
+        }
+    }
+}
+
 TEST_P(Pixels, MonoPatternsAlignToTheDcOrigin) {
     // Column stripes: 0 bits take the text colour, 1 bits the back colour.
     const uint8_t cell[16] = {0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
@@ -114,6 +132,35 @@ TEST_P(Pixels, MonoPatternsAlignToTheDcOrigin) {
         EXPECT_EQ(GetPixel(dc, x, 1), ((x - 2) & 7) < 4 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << x;
     EXPECT_FALSE(gdi::BrushPaint(d, GetStockObject(NULL_BRUSH), &paint));
     DeleteObject(brush);
+}
+
+TEST_P(Pixels, ColourPatternsRepeatTheirCell) {
+    // A 2 x 2 cell of the screen's format, and one of 8-bit pixels.
+    HBITMAP own = CreateCompatibleBitmap(screen, 2, 2);
+    HBITMAP eight = CreateBitmap(2, 2, 1, 8, nullptr);
+    HDC m = CreateCompatibleDC(screen);
+    HGDIOBJ prev = SelectObject(m, own);
+    const COLORREF cell[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+    for (int i = 0; i < 4; ++i) SetPixel(m, i % 2, i / 2, cell[i]);
+    SelectObject(m, eight);
+    for (int i = 0; i < 4; ++i) SetPixel(m, i % 2, i / 2, cell[3 - i]);
+    SelectObject(m, prev);
+    DeleteDC(m);
+    HBRUSH a = CreatePatternBrush(own), b = CreatePatternBrush(eight);
+    DeleteObject(own);
+    DeleteObject(eight);
+    HGDIOBJ old = SelectObject(dc, a);
+    PatBlt(dc, 0, 0, 8, 4, PATCOPY);
+    SelectObject(dc, b);
+    PatBlt(dc, 8, 0, 8, 4, PATCOPY);
+    SelectObject(dc, old);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x) {
+            int i = (y % 2) * 2 + x % 2;
+            EXPECT_EQ(GetPixel(dc, x, y), x < 8 ? cell[i] : cell[3 - i]) << x << "," << y;
+        }
+    DeleteObject(a);
+    DeleteObject(b);
 }
 
 TEST_P(Pixels, MonoMasksPaintInkAndOptionalPaper) {

@@ -134,6 +134,25 @@ TEST(RegionPolygon, MatchesPixelCentreSamplingForEveryShapeAndRule) {
     }
 }
 
+TEST(RegionPolygon, RandomOutlinesMatchPixelCentreSampling) {
+    uint32_t seed = 12345;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int((seed >> 16) % uint32_t(hi - lo + 1));
+    };
+    for (int k = 0; k < 60; ++k) {
+        std::vector<RgnPoint> pts(size_t(next(3, 12)));
+        for (RgnPoint& p : pts) p = {next(-20, 40), next(-20, 40)};
+        int mode = k % 2 ? RGN_FILL_WINDING : RGN_FILL_ALTERNATE;
+        Region r = Poly(pts, mode);
+        ExpectCanonical(r);
+        for (int y = -21; y < 42; ++y)
+            for (int x = -21; x < 42; ++x)
+                ASSERT_EQ(r.Contains(x, y), Reference(pts, mode, x, y))
+                    << "outline " << k << " pixel " << x << "," << y;
+    }
+}
+
 TEST(RegionPolygon, HandComputedPixels) {
     // Right and bottom edges are out; orientation does not matter.
     Region sq = Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, RGN_FILL_WINDING);
@@ -168,17 +187,17 @@ TEST(RegionPolygon, FillRulesDifferOnlyWhereWoundTwice) {
     EXPECT_TRUE(Combined(alt, win, RgnOp::Diff).IsEmpty());
 }
 
-TEST(RegionPolygon, PiecesSharingEdgesTileWithoutOverlapOrGap) {
-    // A fan of triangles round an inner point tiles the hexagon; the pieces
+TEST(RegionPolygon, TilesSharingEdgesMeetWithoutOverlapOrGap) {
+    // A fan of triangles round an inner point tiles the hexagon; the tiles
     // share slanted edges that pass through pixel centres.
     std::vector<RgnPoint> hex = {{0, 6}, {6, 0}, {18, 0}, {24, 6}, {18, 12}, {6, 12}};
     RgnPoint c{11, 5};
     Region all = Poly(hex, RGN_FILL_WINDING);
     Region sum;
     for (size_t i = 0; i < hex.size(); ++i) {
-        Region piece = Poly({c, hex[i], hex[(i + 1) % hex.size()]}, RGN_FILL_WINDING);
-        EXPECT_TRUE(Combined(sum, piece, RgnOp::And).IsEmpty()) << "piece " << i;
-        sum.Combine(sum, piece, RgnOp::Or);
+        Region tile = Poly({c, hex[i], hex[(i + 1) % hex.size()]}, RGN_FILL_WINDING);
+        EXPECT_TRUE(Combined(sum, tile, RgnOp::And).IsEmpty()) << "tile " << i;
+        sum.Combine(sum, tile, RgnOp::Or);
     }
     EXPECT_TRUE(sum == all);
     // Rectangles side by side: union is one rectangle.
@@ -296,10 +315,10 @@ TEST(RegionQueries, PointsRectanglesOffsetAndBox) {
     EXPECT_TRUE(r.Contains(0, 0));
     EXPECT_FALSE(r.Contains(4, 0));   // right edge out
     EXPECT_FALSE(r.Contains(0, 4));   // bottom edge out
-    EXPECT_FALSE(r.Contains(6, 3));   // between the pieces
+    EXPECT_FALSE(r.Contains(6, 3));   // between the two rectangles
     EXPECT_TRUE(r.Contains(11, 5));
     EXPECT_TRUE(r.IntersectsRect(3, 3, 5, 5));
-    EXPECT_FALSE(r.IntersectsRect(4, 0, 10, 6));  // the gap, touching both pieces
+    EXPECT_FALSE(r.IntersectsRect(4, 0, 10, 6));  // the gap, touching both rectangles
     EXPECT_FALSE(r.IntersectsRect(5, 5, 3, 3));   // inverted rectangles hold no pixels
     EXPECT_FALSE(r.IntersectsRect(0, 6, 12, 9));
     r.Offset(-3, 7);

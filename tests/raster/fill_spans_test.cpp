@@ -92,6 +92,16 @@ TEST(FillSpans, TwentyFourBitsStoresThreeBytesPerPixel) {
     RunSpan(bm, 0, 0, 8, false, MakeFillRowPatterns(PixelFormat::Bits24, 0xEE332211));
     for (int x = 0; x < 8; ++x) EXPECT_EQ(bm.Get(x, 0), 0x332211u);
     EXPECT_TRUE(bm.GuardIntact());  // no fourth byte past the last pixel
+    for (int count : {16, 17, 31, 32}) {
+        MemoryBitmap wide(PixelFormat::Bits24, 32, 1);  // 96 bytes: the row ends at the guard
+        RunSpan(wide, 32 - count, 0, count, false, MakeFillRowPatterns(PixelFormat::Bits24, 0xEE332211));
+        EXPECT_EQ(wide.Get(31, 0), 0x332211u);
+        EXPECT_EQ(wide.Get(32 - count, 0), 0x332211u);
+        if (count < 32) {
+            EXPECT_EQ(wide.Get(31 - count, 0), 0u);
+        }
+        EXPECT_TRUE(wide.GuardIntact()) << count;
+    }
 }
 
 TEST(FillSpans, PlanarPlanesGetTheirOwnWords) {

@@ -27,6 +27,13 @@ O_Array* Points(std::initializer_list<std::pair<double, double>> list) {
     return points;
 }
 
+int16_t OrientationOf(std::initializer_list<std::pair<double, double>> list) {
+    O_Array* points = Points(list);
+    int16_t result = PolygonOrientation(points);
+    points->Destroy();
+    return result;
+}
+
 struct Fixture : ::testing::Test {
     O_World* world = world_builder::NewWorld();
     std::vector<O_Object3D*> objects;
@@ -141,7 +148,7 @@ TEST_F(Fixture, NegativeBoxMinimumIsTheFloor) {
 
 TEST_F(Fixture, PointedPrismApexFirstOrLast) {
     const std::initializer_list<std::pair<double, double>> tri = {{0, 0}, {0, 2}, {2, 0}};
-    ASSERT_EQ(PolygonOrientation(Points(tri)), 1);
+    ASSERT_EQ(OrientationOf(tri), 1);
     O_Object3D* far = Prism(3, SHAPE_POINTED, tri, 5, 0);
     far->dx0 = F(1);
     far->dy0 = F(0.5);
@@ -188,7 +195,7 @@ TEST_F(Fixture, DoublePointedHalvesByFixedDivision) {
 TEST_F(Fixture, RoundedRingsLieOnACircleProfile) {
     std::initializer_list<std::pair<double, double>> hexagon = {{8, 0}, {4, -7}, {-4, -7},
                                                                {-8, 0}, {-4, 7}, {4, 7}};
-    ASSERT_EQ(PolygonOrientation(Points(hexagon)), 1);
+    ASSERT_EQ(OrientationOf(hexagon), 1);
     O_Object3D* o = Prism(3, SHAPE_ROUNDED, hexagon, 0, 4);
     o->levels = 4;
     o->Rebuild();
@@ -393,4 +400,145 @@ TEST(GeometryCounts, KindsWithoutPrismData) {
     EXPECT_EQ(world->root->IsValid(), 1);
     blank->Destroy();
     world_builder::FreeWorld(world);
+}
+
+namespace {
+
+O_Plane* AddSlice(O_Object3D* o, Fixed a, Fixed b, Fixed c, Fixed d) {
+    if (!o->slices) {
+        o->slices = new O_Array;
+        o->slices->Init(0, sizeof(O_Plane*), 4);
+    }
+    O_Plane* p = o->NewPlane();
+    p->Init(a, b, c, d);
+    o->slices->Append(&p);
+    o->Rebuild();
+    return p;
+}
+
+}  // namespace
+
+TEST_F(Fixture, SliceCutsFacesAndAddsItsOwnFace) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 2);
+    AddSlice(o, 0, 0, -FIXED_ONE, FIXED_ONE);  // keeps z <= 1
+    RenderNode* node = o->renderNode;
+    EXPECT_EQ(o->FindFaceRecord(0), nullptr);  // the top cap is cut away
+    EXPECT_EQ(node->faceList->Count(), 4 + 1 + 1);
+    EXPECT_EQ(o->localVertices->Count(), 8 + 4);  // one crossing point per vertical edge
+    O_Face* cut = o->FindFaceRecord(6);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->VertexCount(), 4);
+    for (int32_t i = 0; i < cut->VertexCount(); ++i)
+        EXPECT_EQ(o->localVertices->At<Vec3>(cut->VertexIndex(i))->z, F(1));
+    EXPECT_EQ(std::vector<int16_t>(cut->objectNormal, cut->objectNormal + 3), (std::vector<int16_t>{0, 0, 256}));
+    O_Face* side = o->FindFaceRecord(1);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->VertexCount(), 4);
+    // The local box is the one of the solid before the cut; the world box is
+    // taken from the cut faces.
+    EXPECT_EQ(Box(o->localBox), (std::vector<int16_t>{0, 0, 0, 2, 2, 2}));
+    EXPECT_EQ(Box(o->worldBox), (std::vector<int16_t>{0, 0, 0, 2, 2, 1}));
+}
+
+TEST_F(Fixture, SlicesThroughVerticesOrMissingKeepFacesWhole) {
+    struct Case {
+        const char* what;
+        Fixed c, d;
+    } cases[] = {
+        {"through the top vertices", -FIXED_ONE, 2 * FIXED_ONE},
+        {"missing the prism", -FIXED_ONE, 5 * FIXED_ONE},
+        {"without a normal", 0, -FIXED_ONE},  // would cut everything away
+    };
+    for (const Case& c : cases) {
+        O_Object3D* o = Prism(3, SHAPE_SLAB, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 2);
+        AddSlice(o, 0, 0, c.c, c.d);
+        EXPECT_EQ(o->localVertices->Count(), 8) << c.what;
+        EXPECT_EQ(o->renderNode->faceList->Count(), 6) << c.what;
+        EXPECT_EQ(FaceIndices(o, 0), (std::vector<uint16_t>{0, 1, 2, 3})) << c.what;
+        EXPECT_EQ(o->FindFaceRecord(6), nullptr) << c.what;
+    }
+}
+
+TEST_F(Fixture, SliceKeepingNothingLeavesNoFaces) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 2);
+    AddSlice(o, 0, 0, FIXED_ONE, -5 * FIXED_ONE);  // keeps z >= 5
+    EXPECT_EQ(o->renderNode->faceList->Count(), 0);
+    EXPECT_EQ(o->renderNode->radius, 0);
+    EXPECT_EQ(Box(o->worldBox), (std::vector<int16_t>{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(Fixture, EveryShapeAlongEveryAxis) {
+    // The square 0..2 from depth 0 to 4, levels 2, the z0 end offset by
+    // (-1, 3): the apex at z0, or the whole z0 outline of a slab. Boxes in
+    // outline terms (u, v, depth), hand-computed from the ring profile.
+    struct Shape {
+        uint8_t shape;
+        int32_t vertices, surfaces, apexAtZ0;
+        int16_t min[3], max[3];
+    } shapes[] = {
+        {SHAPE_SLAB, 8, 6, -1, {-1, 0, 0}, {2, 5, 4}},
+        {SHAPE_POINTED, 5, 5, 4, {-1, 0, 0}, {2, 3, 4}},
+        {SHAPE_DOUBLE_POINTED, 6, 8, 5, {-1, 0, 0}, {2, 4, 4}},
+        {SHAPE_ROUNDED, 9, 9, 8, {-1, 0, 0}, {2, 4, 4}},
+        {SHAPE_DOUBLE_ROUNDED, 14, 16, 13, {-1, 0, 0}, {2, 4, 4}},
+    };
+    for (uint8_t axis = 1; axis <= 3; ++axis) {
+        for (const Shape& c : shapes) {
+            O_Object3D* o = Prism(axis, c.shape, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 4);
+            o->levels = 2;
+            o->dx0 = F(-1);
+            o->dy0 = F(3);
+            o->Rebuild();
+            SCOPED_TRACE(testing::Message() << "axis " << int(axis) << " shape " << int(c.shape));
+            EXPECT_EQ(o->localVertices->Count(), c.vertices);
+            EXPECT_EQ(o->SurfaceCount(), c.surfaces);
+            EXPECT_EQ(o->renderNode->faceList->Count(), c.surfaces);
+            if (c.apexAtZ0 >= 0) {
+                EXPECT_EQ(Vertex(o, c.apexAtZ0), o->AxisToWorld(F(-1), F(3), 0));
+            }
+            Vec3 lo = o->AxisToWorld(c.min[0], c.min[1], c.min[2]);
+            Vec3 hi = o->AxisToWorld(c.max[0], c.max[1], c.max[2]);
+            EXPECT_EQ(Box(o->localBox), (std::vector<int16_t>{int16_t(lo.x), int16_t(lo.y), int16_t(lo.z),
+                                                              int16_t(hi.x), int16_t(hi.y), int16_t(hi.z)}));
+        }
+    }
+}
+
+TEST_F(Fixture, EqualDepthsCountTheSecondEndAsTheGreater) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, kSquare, 1, 1);
+    o->dx0 = F(5);
+    o->Rebuild();
+    EXPECT_EQ(Vertex(o, 0).x, 0);     // the z1 ring (no offset) first
+    EXPECT_EQ(Vertex(o, 4).x, F(5));  // then the z0 ring
+}
+
+TEST_F(Fixture, FaceTextureListsLiveWithTheirOwner) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, kSquare, 0, 2);
+    O_Face* plain = o->FindFaceRecord(1);
+    ASSERT_NE(plain, nullptr);
+    O_Array* inside = plain->TextureVertices(0);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->ElementSize(), 8);
+    EXPECT_EQ(plain->TextureVertices(0), inside);
+    EXPECT_EQ(plain->textureCoords[0], inside);
+    EXPECT_EQ(plain->TextureVertices(1), nullptr);
+    EXPECT_NE(plain->TextureCoords(2), nullptr);
+    EXPECT_EQ(plain->Texture(0), nullptr);
+
+    // A surface with its own outside texture keeps that side's list itself.
+    O_Surface* s = o->GetSurface(2);
+    s->flags |= SURFACE_OWN_OUTSIDE_TEXTURE;
+    O_Face* owned = o->FindFaceRecord(2);
+    ASSERT_EQ(owned->surface, s);
+    O_Array* outside = owned->TextureVertices(2);
+    EXPECT_EQ(s->textureCoords[1], outside);
+    EXPECT_EQ(owned->textureCoords[1], nullptr);
+
+    // A face without a surface object borrows one for its outline and leaves
+    // the slot empty again.
+    O_Face* bare = o->FindFaceRecord(3);
+    ASSERT_EQ(bare->surface, nullptr);
+    EXPECT_NE(bare->Outline(), nullptr);
+    EXPECT_EQ(o->SurfaceAt(3), nullptr);
+    EXPECT_EQ(bare->surface, nullptr);
 }

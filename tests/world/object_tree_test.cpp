@@ -235,8 +235,8 @@ TEST(ObjectTree, CrossingTheOpaqueThresholdTellsConnectedSurfaces) {
     ASSERT_NE(t, nullptr);
     // A shared piece of s lies against t.
     s->shared[0] = new O_Array;
-    s->shared[0]->Init(0, sizeof(ConnectionRecord), 4);
-    ConnectionRecord entry{other, 3, 1};
+    s->shared[0]->Init(0, sizeof(SurfaceLink), 4);
+    SurfaceLink entry{other, t};
     s->shared[0]->Append(&entry);
 
     w.box->SetColor(Colour{0, 0, 0}, 0x1000, SIDE_BOTH);  // see-through: s's sides gain content

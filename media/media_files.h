@@ -1,0 +1,11 @@
+// What the media need of file streams beyond the stream operations.
+#pragma once
+
+#include <cstdint>
+
+class O_Stream;
+
+constexpr int32_t MEDIA_NAME_BYTES = 80;
+
+// The file's name and extension when the stream is a file stream, else empty.
+void StreamFileName(O_Stream* stream, char* out, int32_t size);
