@@ -94,4 +94,42 @@ TEST(DesktopDemo, FrameMenuMdiChildAndModalBoxDrivenByInput) {
     EXPECT_TRUE(got == want) << "the screen differs from tests/fixtures/desktop_demo.bmp; see " << shot;
 }
 
+TEST(DesktopDemo, AnOpenMenuShowsStatesAndShortcutText) {
+    ASSERT_TRUE(driver::Start(320, 200, gdi::PixelFormat::Packed4));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    wc.lpszClassName = "MenuFrame";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HMENU bar = CreateMenu(), file = CreatePopupMenu(), view = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 1, "&Open...\tCtrl+O");
+    AppendMenu(file, MF_STRING | MF_GRAYED, 2, "&Save");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING | MF_CHECKED, 3, "&Grid\tCtrl+G");
+    AppendMenu(file, MF_POPUP, view, "&View");
+    AppendMenu(view, MF_STRING, 4, "&Top");
+    AppendMenu(bar, MF_POPUP, file, "&File");
+    AppendMenu(bar, MF_STRING, 5, "&Help");
+    CreateWindow("MenuFrame", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 180, 0, bar, 0, nullptr);
+    driver::RunUntilIdle();
+    std::string shot = testing::TempDir() + "desktop_menu.bmp";
+    bool looked = false;
+    driver::SetScript([&] {
+        if (looked) return false;
+        looked = true;
+        EXPECT_TRUE(driver::SaveScreen(shot.c_str()));
+        driver::Key(VK_ESCAPE);
+        driver::Key(VK_ESCAPE);
+        return true;
+    });
+    driver::KeyWith(VK_MENU, 'F');
+    driver::Key(VK_DOWN);  // from Open to the greyed Save, which can be selected but not chosen
+    driver::RunUntilIdle();
+    driver::SetScript(nullptr);
+    EXPECT_TRUE(looked);
+    std::vector<char> got = Bytes(shot), want = Bytes(std::string(ZS_FIXTURES) + "/desktop_menu.bmp");
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(got == want) << "the screen differs from tests/fixtures/desktop_menu.bmp; see " << shot;
+}
+
 }  // namespace

@@ -427,4 +427,47 @@ TEST_F(WindowTest, DraggingTheCaptionMovesTheWindow) {
     EXPECT_EQ(s.bottom - s.top, GetSystemMetrics(SM_CYMINTRACK));
 }
 
+TEST_F(WindowTest, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers) {
+    HWND h = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+    driver::RunUntilIdle();
+    HDC dc = GetDC(h);
+    RECT mark{10, 10, 20, 20};
+    FillRect(dc, &mark, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(h, dc);
+    ScrollWindow(h, 0, -5, nullptr, nullptr);
+    EXPECT_EQ(driver::Pixel(15, 5), RGB(0, 0, 0));         // moved up by 5
+    EXPECT_EQ(driver::Pixel(15, 17), RGB(255, 255, 255));  // where it left
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+    RECT want{0, 195, 300, 200};
+    EXPECT_TRUE(EqualRect(&u, &want));
+    // RedrawWindow with RDW_UPDATENOW paints at once.
+    g_seen.clear();
+    RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_GE(IndexOf(MessagesTo(h), WM_PAINT), 0);
+    EXPECT_GE(IndexOf(MessagesTo(h), WM_ERASEBKGND), 0);
+    EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)), 0);
+    InvalidateRect(h, nullptr, FALSE);
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)), QS_PAINT);
+    UpdateWindow(h);
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)), 0);
+}
+
+TEST_F(WindowTest, TheCursorFollowsTheClassAndTheFrame) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hCursor = LoadCursor(0, MAKEINTRESOURCE(IDC_CROSS));
+    wc.lpszClassName = "Crossed";
+    ASSERT_TRUE(RegisterClass(&wc));
+    CreateWindow("Crossed", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    driver::MouseMove(100, 100);
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), wc.hCursor);
+    driver::MouseMove(299, 100);  // the right sizing border
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursor(0, MAKEINTRESOURCE(IDC_SIZEWE)));
+    EXPECT_NE(LoadCursor(0, MAKEINTRESOURCE(IDC_IBEAM)), LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
+}
+
 }  // namespace
