@@ -44,6 +44,9 @@ public:
     int16_t InitDevice(HDC screen);
     int16_t Resize(const Rect& rect, int16_t flag);
     void Delete();
+    // A port of the other drawable's size holding a copy of its pixels (when it
+    // has a bitmap; else erased). 0, or -1 when the port cannot be made.
+    int16_t InitFromPort(O_Drawable* other);
 
     // Port image blocks (raster/image_block.cpp).
     int16_t StreamImage(O_Stream* stream, O_Array* colours, int16_t value);
@@ -80,6 +83,9 @@ public:
     int16_t CreateBitmap(const Rect& rect);
     // The view the fillers write through: this port's own rows.
     RasterSurface Surface() const;
+    // True when the port's rows are mapped in format f, so that the writers of
+    // that format may use them (the current fillers may be another port's).
+    bool HasPixelFormat(PixelFormat f) const;
 
     int16_t nesting = 0;
     HBITMAP bitmap = 0;

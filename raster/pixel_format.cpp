@@ -114,6 +114,12 @@ int16_t O_Offscreen::SetupPixelAccess() {
 
 void O_Offscreen::ReleasePixelAccess() { UnlockChannelTables(); }
 
+bool O_Offscreen::HasPixelFormat(PixelFormat f) const {
+    PixelFormat own;
+    return format.directAccess && format.rowArray &&
+           FormatFromLayout(format.planes, format.bitsPerPixel, &own) && own == f;
+}
+
 void O_Offscreen::PublishPixelFormat() {
     CurrentPixelFormat = format;
     CurrentPixelFormatPort = this;

@@ -29,6 +29,9 @@ struct TextureSpanRecord {
     int32_t planeStep;         // bytes from a row of one plane to the same row of the next
 };
 
+// The renderer's name for the same record.
+using SpanRun = TextureSpanRecord;
+
 using TextureSpanFn = void (*)(const TextureSpanRecord*);
 
 // Index of the first pixel within its destination byte: 0 or 1 for packed

@@ -251,11 +251,16 @@ public:
     // Removes the relation's connections to objects that are not in the list.
     void DisconnectFrom(int32_t surface, const O_Array* list, int16_t relation);
 
+    // ---- texture references (world/texture_refs.cpp)
+    void SetTexture(Texture* texture, int16_t side);
+    void SetTextureAndMap(Texture* texture, int16_t side);
+    // Non-zero flag: side 2, else side 0; null for kinds without geometry.
+    Texture* GetTexture(int16_t sideFlag) const;
+    void RemapTextures();
+    void TextureExtents();
+
     // Told when an object stops using a texture (installed by the textures).
     static void (*releaseTexture)(Texture* texture, O_Object3D* object);
-    // Refreshes the object's texture mappings after its faces were rebuilt
-    // (installed by the textures; nothing without).
-    static void (*remapTextures)(O_Object3D* object);
 
     // ---- object-level connections (kinds below 0xFF00)
     // Connects own surface `surface` with `otherSurface` of `other`, making

@@ -101,22 +101,22 @@ void MergeAcross(O_Feature* f, int32_t lo, int32_t hi, int16_t a) { f->MergeAcro
 void SplitAcross(O_Feature* f, int32_t lo, int32_t hi, int16_t a) { f->SplitAcross(lo, hi, a); }
 
 // The surfaces a change of list a is handed on to, and which of their lists
-// receives it: the first case that applies.
+// receives it: a change of the inner list reaches the parents' inner lists
+// and the siblings' outer lists (both hold a copy of this surface's block);
+// a change of the outer list reaches the children's outer lists.
 template <class F>
 void Propagate(O_Surface* s, int16_t a, F f) {
-    const O_Array* targets = nullptr;
-    int16_t list = 0;
-    if (a == 1 && s->connections[1]) {
-        targets = s->connections[1];
-        list = 1;
-    } else if (a == 1 && s->connections[0]) {
-        targets = s->connections[0];
-    } else if (a == 0 && s->connections[2]) {
-        targets = s->connections[2];
-    }
-    for (int32_t i = 0; i < CountOf(targets); ++i) {
-        O_Surface* t = targets->At<SurfaceLink>(i)->surface;
-        if (t) f(t, list);
+    auto each = [&](const O_Array* targets, int16_t into) {
+        for (int32_t i = 0; i < CountOf(targets); ++i) {
+            O_Surface* t = targets->At<SurfaceLink>(i)->surface;
+            if (t) f(t, into);
+        }
+    };
+    if (a == 1) {
+        each(s->connections[1], 1);
+        each(s->connections[0], 0);
+    } else {
+        each(s->connections[2], 0);
     }
 }
 

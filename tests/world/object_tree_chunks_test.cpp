@@ -428,3 +428,23 @@ TEST(ObjectTreeChunks, RereadingIntoAnObjectReplacesItsOwnLists) {
     EXPECT_EQ(world->root->data->Count(), 1);
     FreeWorld(world);
 }
+
+TEST(ObjectTreeChunks, APlaceholderChildIsWrittenAsASolidAndDroppedOnRead) {
+    BoxInRoom w = MakeBoxInRoom();
+    O_Object3D* odd = w.world->CreateObject();
+    odd->Init(w.world);
+    odd->MakePlaceholder();
+    O_Object3D::AttachChild(w.room, odd);
+    ASSERT_EQ(w.room->ChildCount(), 2);
+    Bytes body;
+    ASSERT_EQ(WriteRoot(w.world, &body), 0);
+    // The last child chunk of the room: "COLR" and "POSN" only.
+    const Bytes tail = Chunk("PRSM", Chunk("COLR", Zeros(8)) + IdentityPosn());
+    ASSERT_GE(body.size(), tail.size());
+    EXPECT_EQ(Bytes(body.end() - long(tail.size()), body.end()), tail);
+    O_World* copy = nullptr;
+    ASSERT_EQ(ReadRoot(body, &copy), 0);
+    EXPECT_EQ(copy->root->Child(0)->ChildCount(), 1);
+    FreeWorld(copy);
+    FreeWorld(w.world);
+}
