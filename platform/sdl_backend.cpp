@@ -30,6 +30,7 @@ constexpr uint16_t MK_LBUTTON_BIT = 0x01, MK_RBUTTON_BIT = 0x02, MK_SHIFT_BIT = 
                    MK_MBUTTON_BIT = 0x10;
 
 constexpr int MAX_SCALE = 16;
+constexpr int WAIT_SLICE_MS = 50;
 
 // ---- Pixels ------------------------------------------------------------------
 
@@ -351,10 +352,20 @@ bool SdlBackend::NextInput(InputEvent* out) {
     return true;
 }
 
+bool SdlBackend::TakeDrop(std::vector<std::string>* files) {
+    if (drops_.empty()) return false;
+    *files = std::move(drops_.front());
+    drops_.pop_front();
+    return true;
+}
+
 bool SdlBackend::WaitInput(int timeoutMs) {
+    // The host never runs dry the way a test script does, so the answer is
+    // always "look again"; an endless wait is cut into slices so that the
+    // layer's clock-driven work (timers, the caret) still gets its turn.
     if (!pending_.empty()) return true;
-    int got = timeoutMs < 0 ? SDL_WaitEvent(nullptr) : SDL_WaitEventTimeout(nullptr, timeoutMs);
-    return got == 1;
+    SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? WAIT_SLICE_MS : timeoutMs);
+    return true;
 }
 
 uint16_t SdlBackend::Modifiers() const {
@@ -413,6 +424,18 @@ void SdlBackend::Translate(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseModifiers();
         break;
     case SDL_MOUSEMOTION: PushMouse(InputEvent::MouseMove, event.motion.x, event.motion.y, 0); break;
+    case SDL_MOUSEWHEEL: {
+        int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches == 0) break;  // sideways only
+        InputEvent e{};
+        e.kind = InputEvent::Wheel;
+        e.character = uint32_t(int32_t(notches));
+        e.modifiers = Modifiers();
+        e.x = int16_t(mouseX_);
+        e.y = int16_t(mouseY_);
+        pending_.push_back(e);
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         uint8_t b = event.button.button == SDL_BUTTON_LEFT     ? 1
@@ -446,12 +469,15 @@ void SdlBackend::Translate(const SDL_Event& event) {
         break;
     }
     case SDL_TEXTINPUT: {
-        // With Ctrl or the left Alt alone the keys mean commands, and the
-        // layer makes their characters; Ctrl with Alt, or the right Alt,
-        // is how many layouts type their third-level characters.
+        // The layer makes the plain (ASCII) characters from the keys, as the
+        // platform's key translation did; text brings only the others. With
+        // Ctrl or the left Alt alone the keys mean commands; Ctrl with Alt,
+        // or the right Alt, is how many layouts type their third-level
+        // characters.
         bool alt = lalt_ || ralt_;
         if ((ctrl_ && !alt) || (lalt_ && !ctrl_)) break;
         for (char c : Utf8To1252(event.text.text)) {
+            if (uint8_t(c) < 0x80) continue;
             InputEvent e{};
             e.kind = InputEvent::Char;
             e.character = uint8_t(c);
@@ -468,10 +494,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
         break;
     case SDL_DROPFILE:
         if (event.drop.file) {
-            if (event.drop.file[0]) {
-                dropping_ += event.drop.file;
-                dropping_ += '\0';
-            }
+            if (event.drop.file[0]) dropping_.push_back(event.drop.file);
             SDL_free(event.drop.file);
         }
         if (inDrop_) break;
@@ -486,7 +509,6 @@ void SdlBackend::Translate(const SDL_Event& event) {
             e.modifiers = Modifiers();
             e.x = int16_t(mouseX_);
             e.y = int16_t(mouseY_);
-            e.files = drops_.back().c_str();
             pending_.push_back(e);
         }
         break;

@@ -1,5 +1,6 @@
 // The sdl backend: one host window shows the desktop framebuffer scaled by a
-// whole factor; host mouse, keys, text and dropped files become InputEvents,
+// whole factor; host mouse, wheel, keys, text and dropped files become
+// InputEvents,
 // and sounds play through the host's audio. SDL itself stays inside the .cpp.
 #pragma once
 
@@ -28,10 +29,10 @@ public:
 
     const char* Name() const override { return "sdl"; }
     bool HasDisplay() const override { return true; }
-    bool DeliversText() const override { return true; }
     void Present(const ScreenFrame& frame) override;
     bool NextInput(InputEvent* out) override;
     bool WaitInput(int timeoutMs) override;
+    bool TakeDrop(std::vector<std::string>* files) override;
     // Plays the WAV data at once, stopping the sound before; null stops.
     // Data that is not PCM WAV is ignored.
     void PlaySound(const void* wave, size_t bytes) override;
@@ -64,8 +65,8 @@ private:
     bool presented_ = false;
 
     std::deque<InputEvent> pending_;
-    std::deque<std::string> drops_;  // stable storage for InputEvent::files
-    std::string dropping_;           // the paths of a drop still arriving
+    std::deque<std::vector<std::string>> drops_;  // one list per DropFiles not yet taken
+    std::vector<std::string> dropping_;           // the paths of a drop still arriving
     bool inDrop_ = false;
     int mouseX_ = 0, mouseY_ = 0;    // desktop coordinates
     uint8_t buttons_ = 0;            // bit b-1 for InputEvent button b
