@@ -312,7 +312,7 @@ void ViewOutline::DrawFaces(OutlineItem* item) {
             clipped->SetCount(0);
             ClipIndexedPolygonToRect(pointList, f->vertexIndices, origin, view->pixelRect, clipped);
             if (clipped->Count() >= 2)
-                drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(), item->colour, COLOUR_WHITE, 1);
+                drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(), item->colour, COLOUR_WHITE, POLY_FILL_FRAME);
         }
         if (LayerShowsFeatures(item->layer) && (bits & (NORMAL_FACING | NORMAL_EDGE_ON)) && f->surface &&
             (f->surface->flags & SURFACE_FEATURE_BITS) && item->drawFeatures) {
@@ -365,7 +365,7 @@ void ViewOutline::DrawSelected(const OutlineItem* item, int16_t index) {
     drawing::SetFillPattern(PATTERN_DOT);
     if (clipped->Count() >= 2)
         drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(),
-                             view->DisplayClass() > 2 ? item->colour : COLOUR_BLACK, COLOUR_BLACK, 0);
+                             view->DisplayClass() > 2 ? item->colour : COLOUR_BLACK, COLOUR_BLACK, POLY_FILL);
     drawing::SetFillPattern(PATTERN_SOLID);
     (void)oldMode;
     drawing::SetPenMode(PEN_COPY);
