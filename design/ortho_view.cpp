@@ -375,7 +375,19 @@ void DefaultPaintRect(const Rect& r) {
     if (!dc) return;
     RECT rect{r.left, r.top, r.right, r.bottom};
     HBRUSH brush = MakeBrush(state.fore);
-    FillRect(dc, &rect, brush);
+    if (Rop(state.penMode) == R2_COPYPEN) {
+        FillRect(dc, &rect, brush);
+    } else {
+        // FillRect ignores the mix mode; inverting handles and rows need it.
+        const POINT corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        int oldRop = SetROP2(dc, Rop(state.penMode));
+        Polygon(dc, corners, 4);
+        SetROP2(dc, oldRop);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+    }
     DeleteObject(brush);
 }
 void DefaultFrameRect(const Rect& r) {
