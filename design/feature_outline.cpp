@@ -370,8 +370,7 @@ int16_t FeatureOutline::DrawMoveFeedback(Point start, Point pointer, int16_t mou
         RotatedBoxCorners(out, corner, Vertex(i + 2), {int16_t(pointer.x - corner.x), int16_t(pointer.y - corner.y)},
                           angle, dragMode, 0);
         // Drawn here, with the pen the editor set up for the feedback.
-        drawing::MoveTo(out[3].x, out[3].y);
-        for (const Point& q : out) drawing::LineTo(q.x, q.y);
+        drawing::ClosedPolyline(out, 4);
         return 1;
     }
     if (mode == 3 && view) {
@@ -382,12 +381,7 @@ int16_t FeatureOutline::DrawMoveFeedback(Point start, Point pointer, int16_t mou
         const int32_t angle = hitKind == 1 ? DegreesFromVector(int32_t(ddx), int32_t(ddy))
                                            : DegreesFromVector(first.x - cx, first.y - cy);
         if (O_Array* list = RegularPolygonPoints(int16_t(n), Clamp16(cx), Clamp16(cy), Clamp16(r), angle)) {
-            const int32_t m = list->Count();
-            if (m > 0) {
-                const Point* q = list->At<Point>(0);
-                drawing::MoveTo(q[m - 1].x, q[m - 1].y);
-                for (int32_t k = 0; k < m; ++k) drawing::LineTo(q[k].x, q[k].y);
-            }
+            if (list->Count() > 0) drawing::ClosedPolyline(list->At<Point>(0), list->Count());
             list->Destroy();
         }
         return 1;

@@ -174,6 +174,12 @@ inline void DrawTextAt(const char* t, int32_t n, int16_t x, int16_t y) {
     DesignDrawing.drawTextAt(t, n, x, y);
 }
 inline void SetTextFont(int16_t font, int16_t size, int16_t style) { DesignDrawing.setTextFont(font, size, style); }
+// The closed polyline through the points, from the last one round to it.
+inline void ClosedPolyline(const Point* p, int32_t n) {
+    if (!p || n <= 0) return;
+    MoveTo(p[n - 1].x, p[n - 1].y);
+    for (int32_t i = 0; i < n; ++i) LineTo(p[i].x, p[i].y);
+}
 }  // namespace drawing
 
 constexpr Colour COLOUR_BLACK = {0, 0, 0};
