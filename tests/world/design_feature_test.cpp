@@ -310,6 +310,24 @@ TEST_F(DesignFeatures, SurfaceEditorDrawing) {
 
 namespace {
 
+TEST_F(DesignFeatures, HandlesInvertAndDrawingThemAgainRestores) {
+    O_DesignFeature* f = Square(0, 0, 4, 4, 2);
+    top->OpenEditor(&outside);
+    Canvas canvas;
+    top->DrawInEditor();
+    FeatureOutline* s = f->editorState;
+    const Point v = s->Vertex(0);
+    const Point corner{int16_t(v.x + 2), int16_t(v.y + 2)};
+    const COLORREF before = canvas.At(v), atCorner = canvas.At(corner), beside = canvas.At({int16_t(v.x + 3), v.y});
+    s->DrawHandles();
+    EXPECT_EQ(canvas.At(v), before ^ 0xFFFFFF);
+    EXPECT_EQ(canvas.At(corner), atCorner ^ 0xFFFFFF);
+    EXPECT_EQ(canvas.At({int16_t(v.x + 3), v.y}), beside);  // 5 pixels wide: x - 2 .. x + 2
+    s->DrawHandles();
+    EXPECT_EQ(canvas.At(v), before);
+    top->CloseEditor();
+}
+
 TEST_F(DesignFeatures, TraceContentsAndFitting) {
     O_DesignObject* trace = AddBox(world->root, 0, 0, -1, 1, 1, 0);
     O_Array* line = new O_Array;
