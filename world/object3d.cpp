@@ -295,9 +295,12 @@ void O_Object3D::SetUnit(const O_Unit* newUnit) {
     if (current) {
         double r = O_Unit::InverseRatio(newUnit, current);
         // Only a ratio that a Fixed can hold rescales; a zero, negative or
-        // non-finite scale leaves the geometry alone.
-        if ((r < 0.9999 || r > 1.0001) && std::isfinite(r) && r > 0.0 && r < 32768.0)
-            Rescale(DoubleToFixed(r));
+        // non-finite scale leaves the geometry alone, and so does a ratio
+        // below 1/65536, whose factor of 0 would flatten it for good.
+        if ((r < 0.9999 || r > 1.0001) && std::isfinite(r) && r > 0.0 && r < 32768.0) {
+            Fixed factor = DoubleToFixed(r);
+            if (factor > 0) Rescale(factor);
+        }
     }
     if (!unit) {
         unit = new O_Unit;
