@@ -579,6 +579,28 @@ TEST_F(SdlTest, SoundsQueueOnTheHostAndANewOneOrNoneCutsTheLastOff) {
     EXPECT_EQ(sdl->QueuedSoundBytes(), 0u);
 }
 
+TEST_F(SdlTest, EveryPcmFormatIsConvertedToTheHostsAtItsOwnLength) {
+    // One second of each: the host's queue holds about as much for each (a
+    // missed rate or channel conversion would be off by twice or more).
+    struct Format { uint16_t channels, bits; uint32_t rate; } formats[] = {
+        {1, 8, 11025}, {2, 16, 44100}, {1, 16, 22050}, {2, 8, 8000},
+    };
+    uint32_t first = 0;
+    for (const Format& f : formats) {
+        WaveSpec s;
+        s.channels = f.channels, s.bits = f.bits, s.rate = f.rate;
+        s.blockAlign = uint16_t(f.channels * f.bits / 8);
+        s.dataBytes = f.rate * s.blockAlign;
+        std::vector<uint8_t> wave = MakeWave(s);
+        sdl->PlaySound(wave.data(), wave.size());
+        uint32_t queued = sdl->QueuedSoundBytes();
+        if (!first) first = queued;
+        EXPECT_GT(queued, 0u) << f.channels << "x" << f.bits << "@" << f.rate;
+        EXPECT_NEAR(double(queued), double(first), first * 0.3) << f.channels << "x" << f.bits << "@" << f.rate;
+    }
+    sdl->PlaySound(nullptr, 0);
+}
+
 TEST_F(SdlTest, TheEnvironmentChoosesTheBackend) {
     std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
@@ -716,6 +738,12 @@ TEST_F(SdlLayerTest, HostMouseAndKeysBecomeMessages) {
     EXPECT_TRUE(chr);
     EXPECT_EQ(VirtualKeyOf(SDLK_F10, SDL_SCANCODE_F10, false), VK_F10);
     EXPECT_EQ(VirtualKeyOf(SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, false), VK_OEM_1);
+}
+
+TEST_F(SdlLayerTest, MessageBeepSoundsThroughTheHost) {
+    EXPECT_EQ(backend->QueuedSoundBytes(), 0u);
+    MessageBeep(0);
+    EXPECT_GT(backend->QueuedSoundBytes(), 0u);
 }
 
 TEST_F(SdlLayerTest, DroppedFilesReachAWindowThatAcceptsThem) {
