@@ -277,7 +277,7 @@ bool SdlBackend::EnsureWindow(int width, int height) {
     }
     if (!window_) {
         scale_ = ChooseScale(width, height);
-        window_ = SDL_CreateWindow("zsarnth3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
+        window_ = SDL_CreateWindow("Zabe Sarnoth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
                                    height * scale_, SDL_WINDOW_SHOWN);
         if (!window_) return false;
         // Without a display there is nothing to accelerate, and loading the
