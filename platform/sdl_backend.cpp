@@ -81,6 +81,7 @@ int VirtualKeyFromHost(int32_t k) {
 }
 
 SdlBackend::~SdlBackend() {
+    if (cursor_) SDL_FreeCursor(cursor_);
     if (audio_) SDL_CloseAudioDevice(audio_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -236,6 +237,35 @@ void SdlBackend::PlaySound(const void* wave, size_t bytes) {
         SDL_PauseAudioDevice(audio_, 0);
     }
     SDL_FreeWAV(data);
+}
+
+void SdlBackend::SetPointer(const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) {
+    if (!window_) return;
+    if (!andMask || !xorMask) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    // The host draws data 1 / mask 1 black, 0 / 1 white, 0 / 0 nothing and
+    // 1 / 0 inverted; the AND and XOR masks say the same four things.
+    const int scale = scale_;
+    const int size = 32 * scale, rowBytes = size / 8;
+    std::vector<Uint8> data(size_t(rowBytes) * size), mask(size_t(rowBytes) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int sx = x / scale, sy = y / scale;
+            uint8_t bit = uint8_t(0x80 >> (sx % 8));
+            bool a = andMask[sy * 4 + sx / 8] & bit, xo = xorMask[sy * 4 + sx / 8] & bit;
+            size_t at = size_t(y) * rowBytes + size_t(x / 8);
+            Uint8 out = Uint8(0x80 >> (x % 8));
+            if (!(a ^ xo)) data[at] |= out;
+            if (!a) mask[at] |= out;
+        }
+    SDL_Cursor* c = SDL_CreateCursor(data.data(), mask.data(), size, size, hotX * scale, hotY * scale);
+    if (!c) return;
+    SDL_SetCursor(c);
+    SDL_ShowCursor(SDL_ENABLE);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = c;
 }
 
 Backend* DisplayBackend(bool forced) {

@@ -12,6 +12,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Cursor;
 union SDL_Event;
 
 class SdlBackend : public Backend {
@@ -32,6 +33,7 @@ public:
     int Scale() const { return scale_; }
     SDL_Renderer* Renderer() const { return renderer_; }
     bool TakeDrop(std::vector<std::string>* files) override;
+    void SetPointer(const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) override;
 
 private:
     bool Convert(const SDL_Event& e, InputEvent* out);
@@ -42,6 +44,7 @@ private:
     int width_ = 0, height_ = 0, scale_ = 1;
     std::vector<uint32_t> pixels_;
     uint32_t audio_ = 0;
+    SDL_Cursor* cursor_ = nullptr;
     std::vector<std::string> dropping_;
     std::vector<std::string> dropped_;
     int16_t mouseX_ = 0, mouseY_ = 0;  // the last mouse position, screen pixels
