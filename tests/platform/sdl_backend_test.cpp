@@ -740,6 +740,35 @@ TEST_F(SdlLayerTest, HostMouseAndKeysBecomeMessages) {
     EXPECT_EQ(VirtualKeyOf(SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, false), VK_OEM_1);
 }
 
+TEST(PointerBits, TheFourMaskCasesBecomeTheHostsScaledWhole) {
+    // Row 0 starts black (AND 0, XOR 0), white (0, 1), clear (1, 0), inverted (1, 1).
+    uint8_t andMask[128], xorMask[128];
+    std::fill(andMask, andMask + 128, 0xFF);
+    std::fill(xorMask, xorMask + 128, 0x00);
+    andMask[0] = 0x3F;  // 0, 0, 1, 1, ...
+    xorMask[0] = 0x50;  // 0, 1, 0, 1, 0, ...
+    std::vector<uint8_t> data, mask;
+    PointerBits(andMask, xorMask, 2, &data, &mask);
+    ASSERT_EQ(data.size(), size_t(8 * 64));
+    // Host pixels 0-1 black, 2-3 white, 4-5 clear, 6-7 inverted; rows 0 and 1 alike.
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(data[row * 8], 0xC3) << row;  // 1 1 0 0 0 0 1 1
+        EXPECT_EQ(mask[row * 8], 0xF0) << row;  // 1 1 1 1 0 0 0 0
+    }
+    EXPECT_EQ(data[1], 0x00) << "the rest is clear";
+    EXPECT_EQ(mask[1], 0x00);
+}
+
+TEST_F(SdlTest, ThePointerShapeIsKeptUntilTheWindowComes) {
+    // The offscreen driver has no pointer of its own; the calls must still be safe
+    // before and after the window, with a hot spot outside the shape.
+    uint8_t andMask[128] = {}, xorMask[128] = {};
+    sdl->SetPointer(andMask, xorMask, 40, -3);
+    ShowBlack(8, 8);
+    sdl->SetPointer(nullptr, nullptr, 0, 0);
+    sdl->SetPointer(andMask, xorMask, 0, 0);
+}
+
 TEST_F(SdlLayerTest, MessageBeepSoundsThroughTheHost) {
     EXPECT_EQ(backend->QueuedSoundBytes(), 0u);
     MessageBeep(0);
