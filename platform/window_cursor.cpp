@@ -154,6 +154,12 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR old = g_cursor;
     g_cursor = cursor;
+    if (cursor != old) {
+        // The host shows the shape; a null cursor hides the pointer.
+        CursorRec* r = FindCursor(cursor);
+        CurrentBackend()->SetPointer(r ? r->andMask : nullptr, r ? r->xorMask : nullptr, r ? r->hotX : 0,
+                                     r ? r->hotY : 0);
+    }
     return old;
 }
 
