@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The desktop framebuffer as a backend sees it.
 struct ScreenFrame {
@@ -23,18 +25,15 @@ struct ScreenFrame {
 
 // One piece of host input, in screen coordinates.
 struct InputEvent {
-    enum Kind : uint8_t { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Char, DropFiles, Quit };
+    enum Kind : uint8_t { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Char, DropFiles, Quit, Wheel };
     Kind kind;
     uint8_t button;      // 1 left, 2 right, 3 middle
     uint16_t key;        // virtual key code
     uint16_t modifiers;  // MK_ bits of the mouse messages
     int16_t x;
     int16_t y;
-    uint32_t character;  // Char: the character
+    uint32_t character;  // Char: the character; Wheel: the notches, positive away from the user
     uint32_t time;       // milliseconds
-    // DropFiles: the host paths of one drop, each ended by a 0 byte, an empty
-    // one after the last; the backend keeps them for its own life.
-    const char* files;
 };
 
 class Backend {
@@ -42,10 +41,6 @@ public:
     virtual ~Backend() = default;
     virtual const char* Name() const = 0;
     virtual bool HasDisplay() const = 0;
-    // True when printable text arrives as Char events of its own (from the
-    // host's keyboard layout); translating key messages then makes characters
-    // only for the control keys and for keys held with Ctrl or Alt.
-    virtual bool DeliversText() const { return false; }
     virtual void Present(const ScreenFrame& frame) = 0;
     // The next waiting input; false when there is none.
     virtual bool NextInput(InputEvent* out) = 0;
@@ -58,6 +53,12 @@ public:
     // serves.
     virtual bool OwnsClock() const { return false; }
     virtual uint32_t Clock() const { return 0; }
+    // The mouse pointer's shape: 32 x 32 AND and XOR masks of 4 bytes a row
+    // (screen = screen AND and XOR xor); null masks hide it.
+    virtual void SetPointer(const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) {}
+    // The host paths of the files of the oldest DropFiles event not yet
+    // taken; false when there are none.
+    virtual bool TakeDrop(std::vector<std::string>* files) { return false; }
 };
 
 // The backend in use: the one installed, else the one ZS_BACKEND names

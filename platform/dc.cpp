@@ -147,6 +147,7 @@ int GetMode(HDC hdc, int16_t DcState::*field) {
 DcObj* GetDcObj(HDC dc) { return Get<DcObj>(dc); }
 
 void SetDcProviders(const DcProviders& providers) { g_providers = providers; }
+DcProviders CurrentDcProviders() { return g_providers; }
 void SetScreenCapsHook(ScreenCapsHook hook) { g_screenCapsHook = hook; }
 
 HDC NewDc(DcKind kind, BitmapObj* surface) {

@@ -216,6 +216,8 @@ struct DcProviders {
     HDC (*createDeviceDc)(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
 };
 void SetDcProviders(const DcProviders& providers);
+// The providers in place, so that one layer can add its own and keep the others'.
+DcProviders CurrentDcProviders();
 
 // Drawing calls take 16-bit coordinates: larger values are clamped, not wrapped.
 constexpr int Coord16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }

@@ -6,6 +6,7 @@
 #include "platform/gdi_internal.h"
 
 #include <deque>
+#include <functional>
 
 class HeadlessBackend : public Backend {
 public:
@@ -17,9 +18,48 @@ public:
     void PushInput(const InputEvent& event) { input_.push_back(event); }
     int Presents() const { return presents_; }
 
+    // Test clock: once stepped or set, GetTickCount reads it and nothing
+    // else moves it.
+    bool OwnsClock() const override { return manualClock_; }
+    uint32_t Clock() const override { return clock_; }
+    void SetClock(uint32_t ms) {
+        manualClock_ = true;
+        clock_ = ms;
+    }
+    void StepClock(uint32_t ms) {
+        manualClock_ = true;
+        clock_ += ms;
+    }
+    void UseRealClock() { manualClock_ = false; }
+
+    // What a waiting GetMessage does when nothing is queued: the hook may
+    // inject input and answers whether it did; without one the wait ends.
+    bool WaitInput(int) override { return idle_ ? idle_() : false; }
+    void SetIdleHook(std::function<bool()> hook) { idle_ = std::move(hook); }
+    void ClearInput() { input_.clear(); }
+    // Files dropped at a desktop point, as a file manager would drop them.
+    void PushDrop(std::vector<std::string> files, int16_t x, int16_t y) {
+        drop_ = std::move(files);
+        InputEvent e{};
+        e.kind = InputEvent::DropFiles;
+        e.x = x;
+        e.y = y;
+        input_.push_back(e);
+    }
+    bool TakeDrop(std::vector<std::string>* files) override {
+        if (drop_.empty()) return false;
+        *files = std::move(drop_);
+        drop_.clear();
+        return true;
+    }
+
 private:
     std::deque<InputEvent> input_;
     int presents_ = 0;
+    bool manualClock_ = false;
+    uint32_t clock_ = 0;
+    std::function<bool()> idle_;
+    std::vector<std::string> drop_;
 };
 
 HeadlessBackend* Headless();

@@ -30,6 +30,7 @@ constexpr uint16_t MK_LBUTTON_BIT = 0x01, MK_RBUTTON_BIT = 0x02, MK_SHIFT_BIT = 
                    MK_MBUTTON_BIT = 0x10;
 
 constexpr int MAX_SCALE = 16;
+constexpr int WAIT_SLICE_MS = 50;
 
 // ---- Pixels ------------------------------------------------------------------
 
@@ -228,6 +229,25 @@ std::string Utf8To1252(const char* utf8) {
     return out;
 }
 
+// The host's cursor bits say the same four things as the AND and XOR masks:
+// data 1 / mask 1 black, 0 / 1 white, 0 / 0 clear, 1 / 0 inverted.
+void PointerBits(const uint8_t* andMask, const uint8_t* xorMask, int scale, std::vector<uint8_t>* data,
+                 std::vector<uint8_t>* mask) {
+    const int size = 32 * scale, rowBytes = size / 8;
+    data->assign(size_t(rowBytes) * size_t(size), 0);
+    mask->assign(data->size(), 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int sx = x / scale, sy = y / scale;
+            uint8_t bit = uint8_t(0x80 >> (sx % 8));
+            bool a = andMask[sy * 4 + sx / 8] & bit, xo = xorMask[sy * 4 + sx / 8] & bit;
+            size_t at = size_t(y) * size_t(rowBytes) + size_t(x / 8);
+            uint8_t out = uint8_t(0x80 >> (x % 8));
+            if (a == xo) (*data)[at] |= out;
+            if (!a) (*mask)[at] |= out;
+        }
+}
+
 // ---- The backend -------------------------------------------------------------
 
 SdlBackend* SdlBackend::Start(bool needDisplay) {
@@ -260,6 +280,7 @@ void SdlBackend::Shutdown() {
 }
 
 SdlBackend::~SdlBackend() {
+    if (cursor_) SDL_FreeCursor(cursor_);
     if (audio_) SDL_CloseAudioDevice(audio_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -276,7 +297,7 @@ bool SdlBackend::EnsureWindow(int width, int height) {
     }
     if (!window_) {
         scale_ = ChooseScale(width, height);
-        window_ = SDL_CreateWindow("zsarnth3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
+        window_ = SDL_CreateWindow("Zabe Sarnoth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
                                    height * scale_, SDL_WINDOW_SHOWN);
         if (!window_) return false;
         // Without a display there is nothing to accelerate, and loading the
@@ -288,6 +309,7 @@ bool SdlBackend::EnsureWindow(int width, int height) {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
+        ShowPointer();
     } else {
         SDL_SetWindowSize(window_, width * scale_, height * scale_);
     }
@@ -351,10 +373,20 @@ bool SdlBackend::NextInput(InputEvent* out) {
     return true;
 }
 
+bool SdlBackend::TakeDrop(std::vector<std::string>* files) {
+    if (drops_.empty()) return false;
+    *files = std::move(drops_.front());
+    drops_.pop_front();
+    return true;
+}
+
 bool SdlBackend::WaitInput(int timeoutMs) {
+    // The host never runs dry the way a test script does, so the answer is
+    // always "look again"; an endless wait is cut into slices so that the
+    // layer's clock-driven work (timers, the caret) still gets its turn.
     if (!pending_.empty()) return true;
-    int got = timeoutMs < 0 ? SDL_WaitEvent(nullptr) : SDL_WaitEventTimeout(nullptr, timeoutMs);
-    return got == 1;
+    SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? WAIT_SLICE_MS : timeoutMs);
+    return true;
 }
 
 uint16_t SdlBackend::Modifiers() const {
@@ -413,6 +445,18 @@ void SdlBackend::Translate(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseModifiers();
         break;
     case SDL_MOUSEMOTION: PushMouse(InputEvent::MouseMove, event.motion.x, event.motion.y, 0); break;
+    case SDL_MOUSEWHEEL: {
+        int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches == 0) break;  // sideways only
+        InputEvent e{};
+        e.kind = InputEvent::Wheel;
+        e.character = uint32_t(int32_t(notches));
+        e.modifiers = Modifiers();
+        e.x = int16_t(mouseX_);
+        e.y = int16_t(mouseY_);
+        pending_.push_back(e);
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         uint8_t b = event.button.button == SDL_BUTTON_LEFT     ? 1
@@ -446,12 +490,15 @@ void SdlBackend::Translate(const SDL_Event& event) {
         break;
     }
     case SDL_TEXTINPUT: {
-        // With Ctrl or the left Alt alone the keys mean commands, and the
-        // layer makes their characters; Ctrl with Alt, or the right Alt,
-        // is how many layouts type their third-level characters.
+        // The layer makes the plain (ASCII) characters from the keys, as the
+        // platform's key translation did; text brings only the others. With
+        // Ctrl or the left Alt alone the keys mean commands; Ctrl with Alt,
+        // or the right Alt, is how many layouts type their third-level
+        // characters.
         bool alt = lalt_ || ralt_;
         if ((ctrl_ && !alt) || (lalt_ && !ctrl_)) break;
         for (char c : Utf8To1252(event.text.text)) {
+            if (uint8_t(c) < 0x80) continue;
             InputEvent e{};
             e.kind = InputEvent::Char;
             e.character = uint8_t(c);
@@ -468,10 +515,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
         break;
     case SDL_DROPFILE:
         if (event.drop.file) {
-            if (event.drop.file[0]) {
-                dropping_ += event.drop.file;
-                dropping_ += '\0';
-            }
+            if (event.drop.file[0]) dropping_.push_back(event.drop.file);
             SDL_free(event.drop.file);
         }
         if (inDrop_) break;
@@ -486,7 +530,6 @@ void SdlBackend::Translate(const SDL_Event& event) {
             e.modifiers = Modifiers();
             e.x = int16_t(mouseX_);
             e.y = int16_t(mouseY_);
-            e.files = drops_.back().c_str();
             pending_.push_back(e);
         }
         break;
@@ -495,6 +538,37 @@ void SdlBackend::Translate(const SDL_Event& event) {
         break;
     default: break;
     }
+}
+
+// ---- Pointer -----------------------------------------------------------------
+
+void SdlBackend::SetPointer(const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) {
+    pointerHidden_ = !andMask || !xorMask;
+    if (!pointerHidden_) {
+        std::memcpy(pointerAnd_, andMask, sizeof pointerAnd_);
+        std::memcpy(pointerXor_, xorMask, sizeof pointerXor_);
+        pointerHotX_ = std::clamp(hotX, 0, 31);
+        pointerHotY_ = std::clamp(hotY, 0, 31);
+    }
+    pointerSet_ = true;
+    if (window_) ShowPointer();
+}
+
+void SdlBackend::ShowPointer() {
+    if (!pointerSet_) return;
+    if (pointerHidden_) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    std::vector<uint8_t> data, mask;
+    PointerBits(pointerAnd_, pointerXor_, scale_, &data, &mask);
+    const int size = 32 * scale_;
+    SDL_Cursor* c = SDL_CreateCursor(data.data(), mask.data(), size, size, pointerHotX_ * scale_, pointerHotY_ * scale_);
+    if (!c) return;  // drivers without pointers of their own
+    SDL_SetCursor(c);
+    SDL_ShowCursor(SDL_ENABLE);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = c;
 }
 
 // ---- Sound -------------------------------------------------------------------

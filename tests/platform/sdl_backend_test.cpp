@@ -5,6 +5,8 @@
 #include "platform/gdi_object.h"
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
+#include "platform/shell.h"
+#include "platform/window_driver.h"
 #include "platform/wave.h"
 
 #include <SDL.h>
@@ -303,16 +305,17 @@ TEST_F(SdlTest, TheScaleIsZsScaleElseTheLargestThatFitsTheDisplay) {
     }
 }
 
-TEST_F(SdlTest, TextArrivesAsWindows1252CharactersUnlessCtrlOrAltMakeIt) {
+TEST_F(SdlTest, TextBringsTheCharactersBeyondAsciiInWindows1252UnlessCtrlOrAltMakeThem) {
+    // The layer makes ASCII from the keys; text brings only the rest.
     Text("a\xC3\xA9\xE2\x82\xAC\xD0\xB6\xF0\x9F\x98\x80Z");  // a é € ж 😀 Z
     std::vector<InputEvent> got = Take();
-    ASSERT_EQ(got.size(), 4u);
-    const uint32_t want[] = {'a', 0xE9, 0x80, 'Z'};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(got.size(), 2u);
+    const uint32_t want[] = {0xE9, 0x80};
+    for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(got[i].kind, InputEvent::Char);
         EXPECT_EQ(got[i].character, want[i]) << i;
     }
-    // Ctrl or left Alt alone: the text is the layer's to make from the keys.
+    // Ctrl or left Alt alone: the characters are the layer's to make from the keys.
     struct Held { SDL_Keycode first, second; bool text; } holds[] = {
         {SDLK_LCTRL, 0, false}, {SDLK_LALT, 0, false}, {SDLK_RALT, 0, true}, {SDLK_LCTRL, SDLK_LALT, true},
         {SDLK_LSHIFT, 0, true},
@@ -320,11 +323,11 @@ TEST_F(SdlTest, TextArrivesAsWindows1252CharactersUnlessCtrlOrAltMakeIt) {
     for (const Held& h : holds) {
         Key(SDL_KEYDOWN, h.first);
         if (h.second) Key(SDL_KEYDOWN, h.second);
-        Text("@");
+        Text("\xC3\xA9");
         if (h.second) Key(SDL_KEYUP, h.second);
         Key(SDL_KEYUP, h.first);
         int chars = 0;
-        for (const InputEvent& e : Take()) chars += e.kind == InputEvent::Char && e.character == '@';
+        for (const InputEvent& e : Take()) chars += e.kind == InputEvent::Char && e.character == 0xE9;
         EXPECT_EQ(chars, h.text ? 1 : 0) << h.first << "+" << h.second;
     }
 }
@@ -394,7 +397,7 @@ TEST_F(SdlTest, MouseCoordinatesAreDividedByTheScale) {
     }
 }
 
-TEST_F(SdlTest, DroppedFilesComeAsOneListPerDropAndCloseIsQuit) {
+TEST_F(SdlTest, DropsComeAsOneListEachTakenInOrderWheelAndCloseToo) {
     ShowBlack(8, 8);
     SDL_Event m{};
     m.type = SDL_MOUSEMOTION;
@@ -408,24 +411,43 @@ TEST_F(SdlTest, DroppedFilesComeAsOneListPerDropAndCloseIsQuit) {
     Drop(SDL_DROPFILE, "/lone");  // a driver that sends no begin and end
     Drop(SDL_DROPBEGIN, nullptr);
     Drop(SDL_DROPCOMPLETE, nullptr);  // nothing dropped: no event
+    auto wheel = [](int y, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        Push(e);
+    };
+    wheel(-2, SDL_MOUSEWHEEL_NORMAL);
+    wheel(1, SDL_MOUSEWHEEL_FLIPPED);
+    wheel(0, SDL_MOUSEWHEEL_NORMAL);  // sideways only: nothing
     SDL_Event q{};
     q.type = SDL_QUIT;
     Push(q);
     std::vector<InputEvent> got = Take();
-    ASSERT_EQ(got.size(), 4u);
+    ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[1].kind, InputEvent::DropFiles);
     EXPECT_EQ(got[1].x, 5);
     EXPECT_EQ(got[1].y, 3);
-    ASSERT_NE(got[1].files, nullptr);
-    EXPECT_EQ(std::string(got[1].files, 12 + 1 + 10 + 2), std::string("/tmp/a b.wld\0/tmp/C.WLD\0\0", 25));
     EXPECT_EQ(got[2].kind, InputEvent::DropFiles);
-    EXPECT_EQ(std::string(got[2].files, 7), std::string("/lone\0\0", 7));
-    EXPECT_EQ(got[3].kind, InputEvent::Quit);
-    EXPECT_STREQ(got[1].files, "/tmp/a b.wld") << "earlier lists stay valid";
+    const int32_t notches[] = {-2, -1};  // positive away from the user, whatever the host's setting
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(got[3 + i].kind, InputEvent::Wheel);
+        EXPECT_EQ(got[3 + i].x, 5);
+        EXPECT_EQ(int32_t(got[3 + i].character), notches[i]);
+    }
+    EXPECT_EQ(got[5].kind, InputEvent::Quit);
+    std::vector<std::string> files;
+    ASSERT_TRUE(sdl->TakeDrop(&files));
+    EXPECT_EQ(files, (std::vector<std::string>{"/tmp/a b.wld", "/tmp/C.WLD"}));
+    ASSERT_TRUE(sdl->TakeDrop(&files));
+    EXPECT_EQ(files, std::vector<std::string>{"/lone"});
+    EXPECT_FALSE(sdl->TakeDrop(&files));
 
     Push(q);
     EXPECT_TRUE(sdl->WaitInput(1000));
     EXPECT_EQ(Take().size(), 1u);
+    EXPECT_TRUE(sdl->WaitInput(0)) << "the host never runs dry: the caller looks again";
 }
 
 // A RIFF/WAVE file from its fields, laid out by hand.
@@ -557,6 +579,28 @@ TEST_F(SdlTest, SoundsQueueOnTheHostAndANewOneOrNoneCutsTheLastOff) {
     EXPECT_EQ(sdl->QueuedSoundBytes(), 0u);
 }
 
+TEST_F(SdlTest, EveryPcmFormatIsConvertedToTheHostsAtItsOwnLength) {
+    // One second of each: the host's queue holds about as much for each (a
+    // missed rate or channel conversion would be off by twice or more).
+    struct Format { uint16_t channels, bits; uint32_t rate; } formats[] = {
+        {1, 8, 11025}, {2, 16, 44100}, {1, 16, 22050}, {2, 8, 8000},
+    };
+    uint32_t first = 0;
+    for (const Format& f : formats) {
+        WaveSpec s;
+        s.channels = f.channels, s.bits = f.bits, s.rate = f.rate;
+        s.blockAlign = uint16_t(f.channels * f.bits / 8);
+        s.dataBytes = f.rate * s.blockAlign;
+        std::vector<uint8_t> wave = MakeWave(s);
+        sdl->PlaySound(wave.data(), wave.size());
+        uint32_t queued = sdl->QueuedSoundBytes();
+        if (!first) first = queued;
+        EXPECT_GT(queued, 0u) << f.channels << "x" << f.bits << "@" << f.rate;
+        EXPECT_NEAR(double(queued), double(first), first * 0.3) << f.channels << "x" << f.bits << "@" << f.rate;
+    }
+    sdl->PlaySound(nullptr, 0);
+}
+
 TEST_F(SdlTest, TheEnvironmentChoosesTheBackend) {
     std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
@@ -583,6 +627,233 @@ TEST_F(SdlTest, TheEnvironmentChoosesTheBackend) {
     restore("WAYLAND_DISPLAY", wayland);
     restore("ZS_BACKEND", forced);
     sdl = SdlBackend::Start(false);  // for TearDown
+}
+
+// ---- The window layer on the sdl backend ----------------------------------------
+
+std::vector<MSG> g_seen;
+HWND g_client = 0;
+int g_answer = 0;
+
+LRESULT Recorder(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_seen.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+    if (message == WM_ERASEBKGND) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(HDC(wParam), &r, b);
+        DeleteObject(b);
+        return 1;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class SdlLayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZS_SCALE", "2", 1);
+        ASSERT_TRUE(driver::Start(160, 120, gdi::PixelFormat::Rgb565));
+        backend = SdlBackend::Start(false);
+        ASSERT_NE(backend, nullptr);
+        SetBackend(backend);
+        PresentScreen(nullptr);  // the host window comes with the first frame
+        g_seen.clear();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = Recorder;
+        wc.lpszClassName = "Rec";
+        ASSERT_TRUE(RegisterClass(&wc));
+    }
+    void TearDown() override {
+        SdlBackend::Shutdown();
+        SetBackend(Headless());
+        unsetenv("ZS_SCALE");
+    }
+    void Pump() {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    static void PushKey(SDL_EventType type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+    SdlBackend* backend = nullptr;
+};
+
+TEST_F(SdlLayerTest, TheScreenIsShownScaledByAWholeFactor) {
+    EXPECT_EQ(CurrentBackend(), backend);
+    EXPECT_TRUE(CurrentBackend()->HasDisplay());
+    HWND h = CreateWindow("Rec", "", WS_POPUP | WS_VISIBLE, 10, 20, 30, 40, 0, 0, 0, nullptr);
+    ASSERT_NE(h, 0);
+    driver::RunUntilIdle();  // paints and presents
+    std::vector<uint32_t> host;
+    int hostW = 0, hostH = 0;
+    ASSERT_TRUE(backend->ReadHostPixels(&host, &hostW, &hostH));
+    ASSERT_EQ(hostW, 320);
+    ASSERT_EQ(hostH, 240);
+    auto hostPixel = [&](int x, int y) { return host[size_t(y) * size_t(hostW) + size_t(x)]; };
+    EXPECT_EQ(hostPixel(2 * 10, 2 * 20), 0xFF0000u);
+    EXPECT_EQ(hostPixel(2 * 10 + 1, 2 * 20 + 1), 0xFF0000u);
+    EXPECT_EQ(hostPixel(2 * 39 + 1, 2 * 59 + 1), 0xFF0000u);
+    COLORREF desk = driver::Pixel(5, 5);
+    uint32_t want = (uint32_t(GetRValue(desk)) << 16) | (uint32_t(GetGValue(desk)) << 8) | GetBValue(desk);
+    EXPECT_EQ(hostPixel(2 * 5, 2 * 5), want);
+    EXPECT_EQ(hostPixel(2 * 40, 2 * 20), want);
+}
+
+TEST_F(SdlLayerTest, HostMouseAndKeysBecomeMessages) {
+    HWND h = CreateWindow("Rec", "", WS_POPUP | WS_VISIBLE, 10, 20, 100, 80, 0, 0, 0, nullptr);
+    Pump();
+    g_seen.clear();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 2 * 15 + 1;  // host pixels: screen (15, 25)
+    e.button.y = 2 * 25 + 1;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    PushKey(SDL_KEYDOWN, SDLK_a);
+    PushKey(SDL_KEYUP, SDLK_a);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    SDL_PushEvent(&e);
+    Pump();
+    bool down = false, key = false, chr = false;
+    for (const MSG& m : g_seen) {
+        if (m.hwnd != h) continue;
+        if (m.message == WM_LBUTTONDOWN) down = m.lParam == MAKELPARAM(5, 5);
+        if (m.message == WM_KEYDOWN) key = m.wParam == 'A';
+        if (m.message == WM_CHAR) chr = m.wParam == 'a';
+    }
+    EXPECT_TRUE(down);
+    EXPECT_TRUE(key);
+    EXPECT_TRUE(chr);
+    EXPECT_EQ(VirtualKeyOf(SDLK_F10, SDL_SCANCODE_F10, false), VK_F10);
+    EXPECT_EQ(VirtualKeyOf(SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, false), VK_OEM_1);
+}
+
+TEST(PointerBits, TheFourMaskCasesBecomeTheHostsScaledWhole) {
+    // Row 0 starts black (AND 0, XOR 0), white (0, 1), clear (1, 0), inverted (1, 1).
+    uint8_t andMask[128], xorMask[128];
+    std::fill(andMask, andMask + 128, 0xFF);
+    std::fill(xorMask, xorMask + 128, 0x00);
+    andMask[0] = 0x3F;  // 0, 0, 1, 1, ...
+    xorMask[0] = 0x50;  // 0, 1, 0, 1, 0, ...
+    std::vector<uint8_t> data, mask;
+    PointerBits(andMask, xorMask, 2, &data, &mask);
+    ASSERT_EQ(data.size(), size_t(8 * 64));
+    // Host pixels 0-1 black, 2-3 white, 4-5 clear, 6-7 inverted; rows 0 and 1 alike.
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(data[row * 8], 0xC3) << row;  // 1 1 0 0 0 0 1 1
+        EXPECT_EQ(mask[row * 8], 0xF0) << row;  // 1 1 1 1 0 0 0 0
+    }
+    EXPECT_EQ(data[1], 0x00) << "the rest is clear";
+    EXPECT_EQ(mask[1], 0x00);
+}
+
+TEST_F(SdlTest, ThePointerShapeIsKeptUntilTheWindowComes) {
+    // The offscreen driver has no pointer of its own; the calls must still be safe
+    // before and after the window, with a hot spot outside the shape.
+    uint8_t andMask[128] = {}, xorMask[128] = {};
+    sdl->SetPointer(andMask, xorMask, 40, -3);
+    ShowBlack(8, 8);
+    sdl->SetPointer(nullptr, nullptr, 0, 0);
+    sdl->SetPointer(andMask, xorMask, 0, 0);
+}
+
+TEST_F(SdlLayerTest, MessageBeepSoundsThroughTheHost) {
+    EXPECT_EQ(backend->QueuedSoundBytes(), 0u);
+    MessageBeep(0);
+    EXPECT_GT(backend->QueuedSoundBytes(), 0u);
+}
+
+TEST_F(SdlLayerTest, DroppedFilesReachAWindowThatAcceptsThem) {
+    HWND h = CreateWindow("Rec", "", WS_POPUP | WS_VISIBLE, 10, 20, 100, 80, 0, 0, 0, nullptr);
+    DragAcceptFiles(h, TRUE);
+    Pump();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 2 * 30;
+    e.motion.y = 2 * 40;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup("/tmp/House.TLV");
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_DROPCOMPLETE;
+    SDL_PushEvent(&e);
+    g_seen.clear();
+    Pump();
+    HDROP drop = 0;
+    for (const MSG& m : g_seen)
+        if (m.hwnd == h && m.message == WM_DROPFILES) drop = HDROP(m.wParam);
+    ASSERT_NE(drop, 0);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 1u);
+    char name[64];
+    DragQueryFile(drop, 0, name, sizeof name);
+    EXPECT_STREQ(name, "C:\\tmp\\House.TLV");
+    POINT p;
+    EXPECT_TRUE(DragQueryPoint(drop, &p));
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 20);
+    DragFinish(drop);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 0u);
+}
+
+LRESULT DemoFrame(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && wParam == 100) {
+        g_answer = MessageBox(hwnd, "Save changes?", "Zabe Sarnoth", MB_YESNOCANCEL);
+        return 0;
+    }
+    return DefFrameProc(hwnd, g_client, message, wParam, lParam);
+}
+
+TEST_F(SdlLayerTest, TheDemonstrationRunsThroughTheHostWindow) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DemoFrame;
+    wc.lpszClassName = "DemoFrame";
+    ASSERT_TRUE(RegisterClass(&wc));
+    wc.lpfnWndProc = DefMDIChildProc;
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    wc.lpszClassName = "DemoChild";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HMENU bar = CreateMenu(), file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 100, "&Close");
+    AppendMenu(bar, MF_POPUP, file, "&File");
+    HWND frame = CreateWindow("DemoFrame", "Zabe Sarnoth", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 160, 120, 0, bar, 0,
+                              nullptr);
+    RECT r;
+    GetClientRect(frame, &r);
+    CLIENTCREATESTRUCT ccs{0, 1000};
+    g_client = CreateWindow("MDICLIENT", "", WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, frame, HMENU(1), 0, &ccs);
+    MDICREATESTRUCT mcs{"DemoChild", "Untitled", 0, 4, 4, 100, 60, WS_VISIBLE, 0};
+    ASSERT_NE(SendMessage(g_client, WM_MDICREATE, 0, LPARAM(&mcs)), 0);
+    Pump();
+    // Alt+F, C opens the box from the menu; N answers it.
+    PushKey(SDL_KEYDOWN, SDLK_LALT);
+    PushKey(SDL_KEYDOWN, SDLK_f);
+    PushKey(SDL_KEYUP, SDLK_f);
+    PushKey(SDL_KEYUP, SDLK_LALT);
+    PushKey(SDL_KEYDOWN, SDLK_c);
+    PushKey(SDL_KEYUP, SDLK_c);
+    PushKey(SDL_KEYDOWN, SDLK_n);
+    PushKey(SDL_KEYUP, SDLK_n);
+    g_answer = 0;
+    for (int i = 0; i < 20 && g_answer == 0; ++i) {
+        Pump();
+        SDL_Delay(1);
+    }
+    EXPECT_EQ(g_answer, IDNO);
+    EXPECT_EQ(GetActiveWindow(), frame);
 }
 
 }  // namespace

@@ -1,0 +1,401 @@
+// MDI: the MDICLIENT class, its children's activation, maximised children,
+// the window menu, and the frame and child default procedures.
+#include "platform/window_internal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace user {
+
+namespace {
+
+struct MdiClient {
+    HMENU windowMenu;
+    UINT firstId;
+    HWND active;
+    bool maximised;  // the children show maximised
+    std::vector<HWND> children;  // creation order
+    int cascade;
+};
+
+MdiClient* ClientOf(Wnd* w) {
+    if (!w || w->cls->name != "MDICLIENT") return nullptr;
+    return static_cast<MdiClient*>(w->control);
+}
+
+Wnd* ClientOfChild(Wnd* child) {
+    Wnd* p = child ? Find(child->parent) : nullptr;
+    return ClientOf(p) ? p : nullptr;
+}
+
+// The frame's title shows the maximised child's: "Frame - [Child]".
+void UpdateFrameTitle(Wnd* client) {
+    MdiClient* mc = ClientOf(client);
+    Wnd* frame = client ? Find(client->parent) : nullptr;
+    if (!mc || !frame) return;
+    std::string base = frame->text;
+    size_t cut = base.find(" - [");
+    if (cut != std::string::npos && base.back() == ']') base = base.substr(0, cut);
+    Wnd* a = Find(mc->active);
+    if (mc->maximised && a) base += " - [" + a->text + "]";
+    if (base != frame->text) DefWindowProc(frame->handle, WM_SETTEXT, 0, LPARAM(base.c_str()));
+    DrawMenuBar(frame->handle);
+}
+
+void UpdateWindowMenu(Wnd* client) {
+    MdiClient* mc = ClientOf(client);
+    if (!mc || !IsMenu(mc->windowMenu)) return;
+    // Drop the old entries (ids from firstId) and the separator before them.
+    for (int i = GetMenuItemCount(mc->windowMenu) - 1; i >= 0; --i) {
+        UINT id = GetMenuItemID(mc->windowMenu, i);
+        if (id >= mc->firstId && id < mc->firstId + 0x100) DeleteMenu(mc->windowMenu, UINT(i), MF_BYPOSITION);
+    }
+    int n = GetMenuItemCount(mc->windowMenu);
+    if (n > 0 && (GetMenuState(mc->windowMenu, UINT(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
+        DeleteMenu(mc->windowMenu, UINT(n - 1), MF_BYPOSITION);
+    if (mc->children.empty()) return;
+    AppendMenu(mc->windowMenu, MF_SEPARATOR, 0, nullptr);
+    for (size_t i = 0; i < mc->children.size() && i < 9; ++i) {
+        Wnd* c = Find(mc->children[i]);
+        if (!c) continue;
+        char label[300];
+        std::snprintf(label, sizeof label, "&%d %s", int(i + 1), c->text.c_str());
+        AppendMenu(mc->windowMenu, MF_STRING | (c->handle == mc->active ? MF_CHECKED : 0),
+                   UINT(mc->firstId + i), label);
+    }
+}
+
+void ActivateChild(Wnd* client, HWND child) {
+    MdiClient* mc = ClientOf(client);
+    if (!mc || mc->active == child) return;
+    HWND ch = client->handle;
+    HWND old = mc->active;
+    bool wasMax = mc->maximised;
+    if (Wnd* o = Find(old)) {
+        Send(o, WM_NCACTIVATE, FALSE, 0);
+        if ((o = Find(old))) Send(o, WM_MDIACTIVATE, FALSE, MAKELPARAM(child, old));
+    }
+    if (!(client = Find(ch))) return;
+    mc = ClientOf(client);
+    mc->active = child;
+    Wnd* c = Find(child);
+    if (c) {
+        if (wasMax && !(c->style & WS_MAXIMIZE)) {
+            if (Wnd* o = Find(old))
+                if (o->style & WS_MAXIMIZE) ShowWindow(old, SW_RESTORE);
+            ShowWindow(child, SW_SHOWMAXIMIZED);
+            mc = ClientOf(Find(ch));
+            if (mc) mc->maximised = true;
+        }
+        SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if ((c = Find(child))) Send(c, WM_NCACTIVATE, TRUE, 0);
+        if ((c = Find(child))) Send(c, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
+        Wnd* frame = TopLevelOf(Find(ch));
+        if (frame && frame->handle == GetActiveWindow() && Find(child)) SetFocus(child);
+    }
+    if ((client = Find(ch))) {
+        UpdateWindowMenu(client);
+        UpdateFrameTitle(client);
+    }
+}
+
+// The child after (or before) w in z-order that can be activated.
+HWND NextChild(Wnd* client, HWND from, bool previous) {
+    std::vector<HWND> order;
+    for (HWND c : client->children) {
+        Wnd* w = Find(c);
+        if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->destroying) order.push_back(c);
+    }
+    if (order.empty()) return 0;
+    auto it = std::find(order.begin(), order.end(), from);
+    if (it == order.end()) return order.front();
+    if (previous) return order.back() == from ? 0 : order.back();
+    return (it + 1 == order.end()) ? (order.front() == from ? 0 : order.front()) : *(it + 1);
+}
+
+HWND CreateChild(Wnd* client, const MDICREATESTRUCT* mcs) {
+    MdiClient* mc = ClientOf(client);
+    if (!mc || !mcs) return 0;
+    DWORD style = mcs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                  WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    int x = mcs->x, y = mcs->y, cx = mcs->cx, cy = mcs->cy;
+    int cw = client->client.right - client->client.left, chh = client->client.bottom - client->client.top;
+    if (x == CW_USEDEFAULT) {
+        int step = Metric(SM_CYCAPTION) + Metric(SM_CYFRAME);
+        x = y = step * (mc->cascade++ % 6);
+    }
+    if (cx == CW_USEDEFAULT) {
+        cx = cw * 3 / 4;
+        cy = chh * 3 / 4;
+    }
+    bool maximise = mc->maximised || (style & WS_MAXIMIZE);
+    bool visible = (style & WS_VISIBLE) != 0;
+    style &= ~(WS_MAXIMIZE | WS_VISIBLE);
+    HWND ch = client->handle;
+    UINT id = mc->firstId + UINT(mc->children.size());
+    HWND h = CreateWindowEx(0, mcs->szClass, mcs->szTitle, style, x, y, cx, cy, ch, HMENU(id), mcs->hOwner,
+                            const_cast<MDICREATESTRUCT*>(mcs));
+    if (!h) return 0;
+    if (!(client = Find(ch)) || !(mc = ClientOf(client))) return h;
+    mc->children.push_back(h);
+    if (visible) {
+        if (maximise) {
+            if (Wnd* o = Find(mc->active))
+                if (o->style & WS_MAXIMIZE) ShowWindow(o->handle, SW_RESTORE);
+            ShowWindow(h, SW_SHOWMAXIMIZED);
+        } else {
+            ShowWindow(h, SW_SHOW);
+        }
+        if ((client = Find(ch))) ActivateChild(client, h);
+    } else if ((client = Find(ch))) {
+        UpdateWindowMenu(client);
+    }
+    return h;
+}
+
+void DestroyChild(Wnd* client, HWND child) {
+    MdiClient* mc = ClientOf(client);
+    if (!mc || !Find(child)) return;
+    HWND ch = client->handle;
+    if (mc->active == child) {
+        HWND next = NextChild(client, child, false);
+        if (next && next != child) {
+            ActivateChild(client, next);
+        } else {
+            if (Wnd* c = Find(child)) Send(c, WM_MDIACTIVATE, FALSE, MAKELPARAM(0, child));
+            if ((mc = ClientOf(Find(ch)))) {
+                mc->active = 0;
+                mc->maximised = false;
+            }
+        }
+    }
+    if (!(client = Find(ch)) || !(mc = ClientOf(client))) return;
+    auto& v = mc->children;
+    v.erase(std::remove(v.begin(), v.end(), child), v.end());
+    bool focusInside = GetFocus() == child || IsChild(child, GetFocus());
+    DestroyWindow(child);
+    if (!(client = Find(ch))) return;
+    if (focusInside && !ClientOf(client)->active) SetFocus(ch);
+    UpdateWindowMenu(client);
+    UpdateFrameTitle(client);
+}
+
+void Arrange(Wnd* client, UINT how) {
+    MdiClient* mc = ClientOf(client);
+    if (!mc) return;
+    std::vector<HWND> list;
+    for (HWND c : mc->children) {
+        Wnd* w = Find(c);
+        if (w && (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE)) list.push_back(c);
+    }
+    int cw = client->client.right - client->client.left, chh = client->client.bottom - client->client.top;
+    int n = int(list.size());
+    for (int i = 0; i < n; ++i) {
+        if (how == WM_MDICASCADE) {
+            int step = Metric(SM_CYCAPTION) + Metric(SM_CYFRAME);
+            MoveWindow(list[size_t(i)], i * step, i * step, cw * 3 / 4, chh * 3 / 4, TRUE);
+        } else if (how == WM_MDITILE) {
+            int h = chh / n;
+            MoveWindow(list[size_t(i)], 0, i * h, cw, h, TRUE);
+        }
+    }
+}
+
+LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Wnd* w = Find(hwnd);
+    MdiClient* mc = ClientOf(w);
+    switch (message) {
+    case WM_CREATE: {
+        const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        MdiClient* state = new MdiClient{};
+        if (cs && cs->lpCreateParams) {
+            const CLIENTCREATESTRUCT* ccs = static_cast<const CLIENTCREATESTRUCT*>(cs->lpCreateParams);
+            state->windowMenu = ccs->hWindowMenu;
+            state->firstId = ccs->idFirstChild;
+        }
+        w->control = state;
+        w->freeControl = [](void* p) { delete static_cast<MdiClient*>(p); };
+        return 0;
+    }
+    case WM_MDICREATE: return CreateChild(w, reinterpret_cast<const MDICREATESTRUCT*>(lParam));
+    case WM_MDIDESTROY: DestroyChild(w, HWND(wParam)); return 0;
+    case WM_MDIACTIVATE:
+        if (Wnd* c = Find(HWND(wParam)))
+            if (c->parent == hwnd) ActivateChild(w, c->handle);
+        return 0;
+    case WM_MDIGETACTIVE: return mc ? LRESULT(MAKELONG(mc->active, mc->maximised ? 1 : 0)) : 0;
+    case WM_MDINEXT: {
+        if (!mc) return 0;
+        HWND from = wParam ? HWND(wParam) : mc->active;
+        HWND next = NextChild(w, from, lParam != 0);
+        if (next && next != from) {
+            ActivateChild(w, next);
+            if (!lParam && Find(from)) SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
+    case WM_MDIMAXIMIZE: ShowWindow(HWND(wParam), SW_SHOWMAXIMIZED); return 0;
+    case WM_MDIRESTORE: ShowWindow(HWND(wParam), SW_RESTORE); return 0;
+    case WM_MDITILE:
+    case WM_MDICASCADE: Arrange(w, message); return 0;
+    case WM_MDIICONARRANGE: return 0;
+    case WM_MDISETMENU: {
+        if (!mc) return 0;
+        Wnd* frame = Find(w->parent);
+        HMENU old = frame ? frame->menu : 0;
+        HMENU fm = HMENU(LOWORD(DWORD(lParam))), wm = HMENU(HIWORD(DWORD(lParam)));
+        if (wm) {
+            HMENU oldWindowMenu = mc->windowMenu;
+            // Take the entries off the menu that is leaving.
+            mc->windowMenu = oldWindowMenu;
+            std::vector<HWND> keep;
+            keep.swap(mc->children);
+            UpdateWindowMenu(w);
+            keep.swap(mc->children);
+            mc->windowMenu = wm;
+            UpdateWindowMenu(w);
+        }
+        if (fm && frame) SetMenu(frame->handle, fm);
+        return old;
+    }
+    case WM_SIZE:
+        if (mc && mc->maximised)
+            if (Wnd* a = Find(mc->active))
+                if (a->style & WS_MAXIMIZE) {
+                    a->style &= ~WS_MAXIMIZE;
+                    ShowWindow(a->handle, SW_SHOWMAXIMIZED);
+                }
+        return 0;
+    case WM_SETFOCUS:
+        if (mc && Find(mc->active) && !(Find(mc->active)->style & WS_MINIMIZE)) SetFocus(mc->active);
+        return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void RegisterMdiClasses() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ClientProc;
+    wc.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
+    wc.lpszClassName = "MDICLIENT";
+    RegisterClass(&wc);
+}
+
+// The maximised MDI child shown in the frame's menu bar, or null.
+Wnd* MaximisedChildOf(Wnd* frame) {
+    if (!frame) return nullptr;
+    for (HWND c : frame->children) {
+        Wnd* cw = Find(c);
+        MdiClient* mc = ClientOf(cw);
+        if (mc && mc->maximised)
+            if (Wnd* a = Find(mc->active))
+                if (a->style & WS_MAXIMIZE) return a;
+    }
+    return nullptr;
+}
+
+}  // namespace user
+
+using namespace user;
+
+LRESULT DefFrameProc(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
+    Wnd* c = Find(client);
+    MdiClient* mc = ClientOf(c);
+    switch (message) {
+    case WM_SIZE:
+        if (c) {
+            RECT r;
+            GetClientRect(frame, &r);
+            MoveWindow(client, 0, 0, r.right, r.bottom, TRUE);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        if (c) SetFocus(client);
+        return 0;
+    case WM_COMMAND:
+        if (mc && wParam >= mc->firstId && wParam < mc->firstId + mc->children.size()) {
+            HWND target = mc->children[wParam - mc->firstId];
+            ActivateChild(c, target);
+            return 0;
+        }
+        if (mc && wParam >= 0xF000 && Find(mc->active))
+            return SendMessage(mc->active, WM_SYSCOMMAND, wParam, lParam);
+        return 0;
+    case WM_NCACTIVATE:
+        if (mc)
+            if (Wnd* a = Find(mc->active)) Send(a, WM_NCACTIVATE, wParam, 0);
+        return DefWindowProc(frame, message, wParam, lParam);
+    default: return DefWindowProc(frame, message, wParam, lParam);
+    }
+}
+
+LRESULT DefMDIChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
+    Wnd* w = Find(child);
+    Wnd* client = ClientOfChild(w);
+    MdiClient* mc = ClientOf(client);
+    if (!w || !mc) return DefWindowProc(child, message, wParam, lParam);
+    switch (message) {
+    case WM_CHILDACTIVATE: ActivateChild(client, child); return 0;
+    case WM_SETFOCUS:
+        if (mc->active != child) ActivateChild(client, child);
+        return 0;
+    case WM_CLOSE: SendMessage(client->handle, WM_MDIDESTROY, child, 0); return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_NEXTWINDOW: SendMessage(client->handle, WM_MDINEXT, child, 0); return 0;
+        case SC_PREVWINDOW: SendMessage(client->handle, WM_MDINEXT, child, 1); return 0;
+        case SC_CLOSE: SendMessage(child, WM_CLOSE, 0, 0); return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(child, SW_SHOWMAXIMIZED);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(child, SW_RESTORE);
+            return 0;
+        default: return DefWindowProc(child, message, wParam, lParam);
+        }
+    case WM_SIZE: {
+        LRESULT r = DefWindowProc(child, message, wParam, lParam);
+        if ((client = ClientOfChild(Find(child))) && (mc = ClientOf(client))) {
+            if (wParam == SIZE_MAXIMIZED) mc->maximised = true;
+            else if (mc->active == child) mc->maximised = false;
+            UpdateFrameTitle(client);
+            if (Wnd* frame = Find(client->parent)) {
+                // The frame's bar gains or loses the child's boxes.
+                RECT r2 = MenuBarRect(frame);
+                if (!IsRectEmpty(&r2)) DrawMenuBar(frame->handle);
+            }
+        }
+        return r;
+    }
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProc(child, message, wParam, lParam);
+        if ((client = ClientOfChild(Find(child)))) {
+            UpdateWindowMenu(client);
+            UpdateFrameTitle(client);
+        }
+        return r;
+    }
+    case WM_MOUSEACTIVATE: {
+        if (mc->active != child) ActivateChild(client, child);
+        return DefWindowProc(child, message, wParam, lParam);
+    }
+    default: return DefWindowProc(child, message, wParam, lParam);
+    }
+}
+
+BOOL TranslateMDISysAccel(HWND client, const MSG* msg) {
+    Wnd* c = Find(client);
+    MdiClient* mc = ClientOf(c);
+    if (!mc || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    if (!(GetKeyState(VK_CONTROL) & 0x8000) || !Find(mc->active)) return FALSE;
+    WPARAM cmd = 0;
+    if (msg->wParam == VK_F4) cmd = SC_CLOSE;
+    else if (msg->wParam == VK_F6 || msg->wParam == VK_TAB)
+        cmd = (GetKeyState(VK_SHIFT) & 0x8000) ? SC_PREVWINDOW : SC_NEXTWINDOW;
+    if (!cmd) return FALSE;
+    SendMessage(mc->active, WM_SYSCOMMAND, cmd, 0);
+    return TRUE;
+}

@@ -1,0 +1,473 @@
+// Windows, the message queue, painting, input, activation and focus, driven
+// headless.
+#include "platform/window_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> g_seen;
+
+LRESULT Recorder(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_seen.push_back({hwnd, message, wParam, lParam});
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+std::vector<UINT> MessagesTo(HWND h) {
+    std::vector<UINT> out;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == h) out.push_back(s.message);
+    return out;
+}
+
+// Whether want appears in have in order (other messages may come between).
+bool InOrder(const std::vector<UINT>& have, const std::vector<UINT>& want) {
+    size_t i = 0;
+    for (UINT m : have)
+        if (i < want.size() && m == want[i]) ++i;
+    return i == want.size();
+}
+
+int IndexOf(const std::vector<UINT>& have, UINT m) {
+    auto it = std::find(have.begin(), have.end(), m);
+    return it == have.end() ? -1 : int(it - have.begin());
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(driver::Start(640, 480));
+        g_seen.clear();
+        WNDCLASS wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = Recorder;
+        wc.cbWndExtra = 8;
+        wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+        wc.lpszClassName = "Rec";
+        ASSERT_TRUE(RegisterClass(&wc));
+        wc.style = 0;
+        wc.lpszClassName = "RecPlain";
+        ASSERT_TRUE(RegisterClass(&wc));
+    }
+    HWND Top(int x, int y, int w, int h, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, const char* cls = "Rec") {
+        return CreateWindow(cls, "Top", style, x, y, w, h, 0, 0, 0, nullptr);
+    }
+};
+
+TEST_F(WindowTest, CreationSendsTheMessagesInThePlatformOrder) {
+    HWND h = Top(10, 10, 200, 150);
+    ASSERT_NE(h, 0);
+    std::vector<UINT> m = MessagesTo(h);
+    ASSERT_GE(m.size(), 4u);
+    EXPECT_EQ(m[0], WM_GETMINMAXINFO);
+    EXPECT_EQ(m[1], WM_NCCREATE);
+    EXPECT_EQ(m[2], WM_NCCALCSIZE);
+    EXPECT_EQ(m[3], WM_CREATE);
+    EXPECT_TRUE(InOrder(m, {WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_NCACTIVATE,
+                            WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED}));
+    EXPECT_EQ(GetActiveWindow(), h);
+    EXPECT_EQ(GetFocus(), h);
+    // Client area: the frame and the caption come off the window rectangle.
+    RECT c;
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.right, 200 - 2 * GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(c.bottom, 150 - 2 * GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION));
+    POINT p{0, 0};
+    ClientToScreen(h, &p);
+    EXPECT_EQ(p.x, 10 + GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(p.y, 10 + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION));
+}
+
+TEST_F(WindowTest, ChildCreationNotifiesTheParentUnlessAskedNotTo) {
+    HWND top = Top(0, 0, 300, 200);
+    g_seen.clear();
+    HWND a = CreateWindow("Rec", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, HMENU(7), 0, nullptr);
+    HWND b = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Rec", "", WS_CHILD, 0, 0, 50, 50, top, HMENU(8), 0, nullptr);
+    int notes = 0;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == top && s.message == WM_PARENTNOTIFY) {
+            ++notes;
+            EXPECT_EQ(s.wParam, WM_CREATE);
+            EXPECT_EQ(LOWORD(DWORD(s.lParam)), a);
+            EXPECT_EQ(HIWORD(DWORD(s.lParam)), 7);
+        }
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(IndexOf(MessagesTo(a), WM_GETMINMAXINFO), -1);  // children without a sizing frame
+    EXPECT_EQ(GetWindowWord(b, GWW_ID), 8);
+    EXPECT_EQ(GetParent(a), top);
+    EXPECT_TRUE(IsChild(top, a));
+}
+
+TEST_F(WindowTest, ExtraBytesHoldPointersAndWords) {
+    HWND h = Top(0, 0, 100, 100, WS_OVERLAPPED);
+    int object = 0;
+    SetWindowLong(h, 0, LPARAM(&object));
+    EXPECT_EQ(GetWindowLong(h, 0), LPARAM(&object));
+    SetWindowWord(h, 4, 0x1234);
+    SetWindowWord(h, 6, 0xABCD);
+    EXPECT_EQ(GetWindowWord(h, 4), 0x1234);
+    EXPECT_EQ(GetWindowWord(h, 6), 0xABCD);
+    EXPECT_EQ(GetWindowLong(h, 0), LPARAM(&object));  // neighbours untouched
+    EXPECT_EQ(GetWindowLong(h, 8), 0);                 // past the end
+    EXPECT_EQ(SetWindowLong(h, 8, 5), 0);
+    EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & WS_CAPTION, LPARAM(WS_CAPTION));
+}
+
+TEST_F(WindowTest, DestroyTellsParentsFirstAndFreesChildrenFirst) {
+    HWND top = Top(0, 0, 300, 200);
+    HWND child = CreateWindow("Rec", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, 0, 0, nullptr);
+    HWND grand = CreateWindow("Rec", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, child, 0, 0, nullptr);
+    g_seen.clear();
+    ASSERT_TRUE(DestroyWindow(top));
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_DESTROY || s.message == WM_NCDESTROY) order.push_back({s.hwnd, s.message});
+    std::vector<std::pair<HWND, UINT>> want = {{top, WM_DESTROY},      {child, WM_DESTROY},   {grand, WM_DESTROY},
+                                               {grand, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
+    EXPECT_EQ(order, want);
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(grand));
+    EXPECT_EQ(GetActiveWindow(), 0);
+    EXPECT_EQ(GetFocus(), 0);
+}
+
+TEST_F(WindowTest, QueueGivesPostedThenInputThenPaint) {
+    HWND h = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    InvalidateRect(h, nullptr, TRUE);
+    driver::Click(100, 100);
+    PostMessage(h, WM_USER + 1, 0, 0);
+    g_seen.clear();
+    driver::RunUntilIdle();
+    std::vector<UINT> m = MessagesTo(h);
+    int posted = IndexOf(m, WM_USER + 1), down = IndexOf(m, WM_LBUTTONDOWN), paint = IndexOf(m, WM_PAINT);
+    ASSERT_GE(posted, 0);
+    ASSERT_GE(down, 0);
+    ASSERT_GE(paint, 0);
+    EXPECT_LT(posted, down);
+    EXPECT_LT(down, paint);
+    // Painting validated the window: nothing more to do.
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(WindowTest, PeekFiltersAndNoRemoveKeepTheMessage) {
+    HWND h = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    PostMessage(h, WM_USER + 5, 1, 2);
+    driver::MouseMove(50, 50);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+    EXPECT_FALSE(PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_USER + 5));
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_POSTMESSAGE)), QS_POSTMESSAGE);
+    ASSERT_TRUE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.message, UINT(WM_USER + 5));
+    PostQuitMessage(3);
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 3);
+}
+
+TEST_F(WindowTest, MouseMovesCoalesceIntoTheLastWaitingOne) {
+    HWND h = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    g_seen.clear();
+    driver::MouseMove(40, 40);
+    driver::MouseMove(41, 45);
+    driver::MouseMove(60, 70);
+    driver::MouseDown(60, 70);
+    driver::MouseMove(61, 71);
+    driver::RunUntilIdle();
+    std::vector<Seen> moves;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_MOUSEMOVE) moves.push_back(s);
+    ASSERT_EQ(moves.size(), 2u);
+    POINT c{60, 70};
+    ScreenToClient(h, &c);
+    EXPECT_EQ(LOWORD(DWORD(moves[0].lParam)), WORD(c.x));
+    EXPECT_EQ(HIWORD(DWORD(moves[0].lParam)), WORD(c.y));
+    EXPECT_EQ(moves[1].wParam & MK_LBUTTON, MK_LBUTTON);  // after the press
+}
+
+TEST_F(WindowTest, CaptureSendsMouseInputInTheCaptureWindowsCoordinates) {
+    HWND a = Top(0, 0, 200, 200);
+    HWND b = Top(300, 0, 200, 200);
+    driver::RunUntilIdle();
+    SetCapture(a);
+    g_seen.clear();
+    driver::MouseMove(350, 50);
+    driver::RunUntilIdle();
+    ASSERT_EQ(IndexOf(MessagesTo(b), WM_MOUSEMOVE), -1);
+    std::vector<Seen> moves;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_MOUSEMOVE) moves.push_back(s);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].hwnd, a);
+    POINT c{350, 50};
+    ScreenToClient(a, &c);
+    EXPECT_EQ(int16_t(LOWORD(DWORD(moves[0].lParam))), c.x);
+    ReleaseCapture();
+    g_seen.clear();
+    driver::MouseMove(351, 50);
+    driver::RunUntilIdle();
+    EXPECT_GE(IndexOf(MessagesTo(b), WM_MOUSEMOVE), 0);
+}
+
+TEST_F(WindowTest, DoubleClicksOnlyForClassesThatAskForThem) {
+    HWND a = Top(0, 0, 200, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Rec");
+    HWND b = Top(300, 0, 200, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "RecPlain");
+    driver::RunUntilIdle();
+    g_seen.clear();
+    driver::Click(100, 100);
+    driver::StepClock(100);
+    driver::Click(100, 100);
+    driver::StepClock(1000);
+    driver::Click(400, 100);
+    driver::StepClock(100);
+    driver::Click(400, 100);
+    driver::StepClock(100);
+    driver::Click(100, 100);  // slow after the last click on a: single
+    driver::RunUntilIdle();
+    std::vector<UINT> ma = MessagesTo(a), mb = MessagesTo(b);
+    EXPECT_EQ(std::count(ma.begin(), ma.end(), WM_LBUTTONDBLCLK), 1);
+    EXPECT_EQ(std::count(mb.begin(), mb.end(), WM_LBUTTONDBLCLK), 0);
+    EXPECT_EQ(std::count(mb.begin(), mb.end(), WM_LBUTTONDOWN), 2);
+}
+
+TEST_F(WindowTest, ClickingABackWindowActivatesItAndMovesFocus) {
+    HWND a = Top(0, 0, 300, 200);
+    HWND b = Top(100, 50, 300, 200);
+    driver::RunUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), b);
+    g_seen.clear();
+    driver::Click(20, 100);  // only a is there
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), a);
+    EXPECT_EQ(GetTopWindow(0), a);
+    // b is told first, then a; the click itself comes after activation.
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_NCACTIVATE || s.message == WM_ACTIVATE || s.message == WM_KILLFOCUS ||
+            s.message == WM_SETFOCUS || s.message == WM_MOUSEACTIVATE || s.message == WM_LBUTTONDOWN)
+            order.push_back({s.hwnd, s.message});
+    std::vector<std::pair<HWND, UINT>> want = {{a, WM_MOUSEACTIVATE}, {b, WM_NCACTIVATE}, {b, WM_ACTIVATE},
+                                               {a, WM_NCACTIVATE},    {a, WM_ACTIVATE},   {b, WM_KILLFOCUS},
+                                               {a, WM_SETFOCUS},      {a, WM_LBUTTONDOWN}};
+    EXPECT_EQ(order, want);
+    for (const Seen& s : g_seen)
+        if (s.hwnd == a && s.message == WM_ACTIVATE) EXPECT_EQ(s.wParam, WA_CLICKACTIVE);
+}
+
+TEST_F(WindowTest, DisabledWindowsTakeNoClicks) {
+    HWND a = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    EXPECT_FALSE(EnableWindow(a, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(a));
+    g_seen.clear();
+    driver::Click(100, 100);
+    driver::RunUntilIdle();
+    EXPECT_EQ(IndexOf(MessagesTo(a), WM_LBUTTONDOWN), -1);
+    EXPECT_TRUE(EnableWindow(a, TRUE));
+}
+
+TEST_F(WindowTest, PaintingIsClippedToTheUpdateRegionAndChildren) {
+    HWND top = Top(0, 0, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND child = CreateWindow("RecPlain", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, top, 0, 0, nullptr);
+    driver::RunUntilIdle();
+    RECT part{50, 50, 60, 60};
+    InvalidateRect(top, &part, FALSE);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(top, &u, FALSE));
+    EXPECT_TRUE(EqualRect(&u, &part));
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(top, &ps);
+    EXPECT_TRUE(EqualRect(&ps.rcPaint, &part));
+    RECT all{0, 0, 300, 200};
+    FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    EndPaint(top, &ps);
+    EXPECT_FALSE(GetUpdateRect(top, &u, FALSE));
+    POINT o{0, 0};
+    ClientToScreen(top, &o);
+    EXPECT_EQ(driver::Pixel(o.x + 55, o.y + 55), RGB(0, 0, 0));
+    EXPECT_EQ(driver::Pixel(o.x + 65, o.y + 55), RGB(255, 255, 255));
+    // A DC for the whole client area leaves the child alone.
+    HDC wdc = GetDC(top);
+    FillRect(wdc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(top, wdc);
+    EXPECT_EQ(driver::Pixel(o.x + 10, o.y + 10), RGB(255, 255, 255));
+    EXPECT_EQ(driver::Pixel(o.x + 45, o.y + 10), RGB(0, 0, 0));
+    (void)child;
+}
+
+TEST_F(WindowTest, MovingAWindowExposesWhatWasUnderIt) {
+    HWND back = Top(0, 0, 400, 300);
+    HWND front = Top(50, 50, 100, 100);
+    driver::RunUntilIdle();
+    g_seen.clear();
+    MoveWindow(front, 300, 50, 100, 100, TRUE);
+    std::vector<UINT> m = MessagesTo(front);
+    EXPECT_TRUE(InOrder(m, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE}));
+    EXPECT_EQ(IndexOf(m, WM_SIZE), -1);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(back, &u, FALSE));
+    POINT o{50, 50};
+    ScreenToClient(back, &o);
+    EXPECT_LE(u.left, o.x);
+    EXPECT_LE(u.top, o.y);
+    driver::RunUntilIdle();
+    EXPECT_FALSE(GetUpdateRect(back, &u, FALSE));
+    RECT r;
+    GetWindowRect(front, &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(WindowFromPoint(POINT{320, 100}), front);
+    EXPECT_EQ(WindowFromPoint(POINT{100, 100}), back);
+}
+
+TEST_F(WindowTest, KeysGoToTheFocusAndTranslateToCharacters) {
+    HWND h = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    g_seen.clear();
+    driver::Type("aB");
+    driver::RunUntilIdle();
+    std::string chars;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == h && s.message == WM_CHAR) chars += char(s.wParam);
+    EXPECT_EQ(chars, "aB");
+    driver::KeyDown(VK_CONTROL);
+    driver::RunUntilIdle();
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    driver::KeyUp(VK_CONTROL);
+    driver::RunUntilIdle();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
+TEST_F(WindowTest, TheClockStepsUnderTest) {
+    DWORD t = GetTickCount();
+    driver::StepClock(160);
+    EXPECT_EQ(GetTickCount() - t, 160u);
+}
+
+TEST_F(WindowTest, MaximiseAndMinimiseRememberTheNormalPlace) {
+    HWND h = Top(30, 40, 200, 150);
+    driver::RunUntilIdle();
+    g_seen.clear();
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(h));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, -GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(r.right, 640 + GetSystemMetrics(SM_CXFRAME));
+    bool maximised = false;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == h && s.message == WM_SIZE) maximised = s.wParam == SIZE_MAXIMIZED;
+    EXPECT_TRUE(maximised);
+    ShowWindow(h, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(h));
+    EXPECT_FALSE(IsZoomed(h));
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXICON));
+    ShowWindow(h, SW_RESTORE);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right, 230);
+    EXPECT_FALSE(IsIconic(h));
+}
+
+TEST_F(WindowTest, TopmostWindowsStayAboveActivatedOnes) {
+    HWND a = Top(0, 0, 200, 200);
+    HWND menu = CreateWindowEx(WS_EX_TOPMOST, "RecPlain", "", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, 0, 0, 0, nullptr);
+    HWND b = Top(20, 20, 200, 200);
+    SetActiveWindow(a);
+    EXPECT_EQ(GetTopWindow(0), menu);
+    EXPECT_EQ(GetWindow(menu, GW_HWNDNEXT), a);
+    EXPECT_EQ(WindowFromPoint(POINT{60, 60}), menu);
+    (void)b;
+}
+
+TEST_F(WindowTest, DraggingTheCaptionMovesTheWindow) {
+    HWND h = Top(100, 100, 200, 150);
+    driver::RunUntilIdle();
+    int y = 100 + GetSystemMetrics(SM_CYFRAME) + 5;
+    driver::MouseMove(150, y);
+    driver::MouseDown(150, y);
+    driver::MouseMove(170, y + 30);
+    driver::MouseUp(170, y + 30);
+    driver::RunUntilIdle();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.top, 130);
+    EXPECT_EQ(r.right - r.left, 200);
+    // The bottom-right corner sizes it, never below the minimum tracking size.
+    driver::MouseMove(r.right - 1, r.bottom - 1);
+    driver::MouseDown(r.right - 1, r.bottom - 1);
+    driver::MouseMove(r.left + 10, r.top + 10);
+    driver::MouseUp(r.left + 10, r.top + 10);
+    driver::RunUntilIdle();
+    RECT s;
+    GetWindowRect(h, &s);
+    EXPECT_EQ(s.left, 120);
+    EXPECT_EQ(s.right - s.left, GetSystemMetrics(SM_CXMINTRACK));
+    EXPECT_EQ(s.bottom - s.top, GetSystemMetrics(SM_CYMINTRACK));
+}
+
+TEST_F(WindowTest, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers) {
+    HWND h = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+    driver::RunUntilIdle();
+    HDC dc = GetDC(h);
+    RECT mark{10, 10, 20, 20};
+    FillRect(dc, &mark, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(h, dc);
+    ScrollWindow(h, 0, -5, nullptr, nullptr);
+    EXPECT_EQ(driver::Pixel(15, 5), RGB(0, 0, 0));         // moved up by 5
+    EXPECT_EQ(driver::Pixel(15, 17), RGB(255, 255, 255));  // where it left
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+    RECT want{0, 195, 300, 200};
+    EXPECT_TRUE(EqualRect(&u, &want));
+    // RedrawWindow with RDW_UPDATENOW paints at once.
+    g_seen.clear();
+    RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_GE(IndexOf(MessagesTo(h), WM_PAINT), 0);
+    EXPECT_GE(IndexOf(MessagesTo(h), WM_ERASEBKGND), 0);
+    EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)), 0);
+    InvalidateRect(h, nullptr, FALSE);
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)), QS_PAINT);
+    UpdateWindow(h);
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)), 0);
+}
+
+TEST_F(WindowTest, TheCursorFollowsTheClassAndTheFrame) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hCursor = LoadCursor(0, MAKEINTRESOURCE(IDC_CROSS));
+    wc.lpszClassName = "Crossed";
+    ASSERT_TRUE(RegisterClass(&wc));
+    CreateWindow("Crossed", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    driver::MouseMove(100, 100);
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), wc.hCursor);
+    driver::MouseMove(299, 100);  // the right sizing border
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursor(0, MAKEINTRESOURCE(IDC_SIZEWE)));
+    EXPECT_NE(LoadCursor(0, MAKEINTRESOURCE(IDC_IBEAM)), LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
+}
+
+}  // namespace
