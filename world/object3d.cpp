@@ -35,6 +35,15 @@ void DestroyList(O_Array*& list) {
     list = nullptr;
 }
 
+// Each face's index list, then the list of faces.
+void DestroyMeshFaces(O_Array*& faces) {
+    for (int32_t i = 0; faces && i < faces->Count(); ++i) {
+        O_Array* face = *faces->At<O_Array*>(i);
+        if (face) face->Destroy();
+    }
+    DestroyList(faces);
+}
+
 O_Object3D* ObjectAt(const O_Array* list, int32_t i) {
     O_Object3D** slot = list ? list->At<O_Object3D*>(i) : nullptr;
     return slot ? *slot : nullptr;
@@ -90,13 +99,7 @@ void O_Object3D::Destroy() {
     texture0 = texture2 = nullptr;
     DestroyList(outline);
     DestroyList(meshVertices);
-    if (meshFaces) {
-        for (int32_t i = 0; i < meshFaces->Count(); ++i) {
-            O_Array* face = *meshFaces->At<O_Array*>(i);
-            if (face) face->Destroy();
-        }
-        DestroyList(meshFaces);
-    }
+    DestroyMeshFaces(meshFaces);
     if (slices) {
         for (int32_t i = 0; i < slices->Count(); ++i) (*slices->At<O_Plane*>(i))->Delete();
         DestroyList(slices);
@@ -156,10 +159,7 @@ void O_Object3D::MakeMesh(O_Array* vertices, O_Array* faces) {
     colour0 = colour2 = Colour{0, 0, 0};
     material = MATERIAL_DEFAULT;
     DestroyList(meshVertices);
-    if (meshFaces) {
-        for (int32_t i = 0; i < meshFaces->Count(); ++i) (*meshFaces->At<O_Array*>(i))->Destroy();
-        DestroyList(meshFaces);
-    }
+    DestroyMeshFaces(meshFaces);
     meshVertices = vertices;
     meshFaces = faces;
     Rebuild();
