@@ -1,9 +1,11 @@
 #include "platform/backend.h"
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
+#include "platform/sdl_backend.h"
 
 #include "platform/pixel_format.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,25 +30,32 @@ const PALETTEENTRY* IndexColours(gdi::PixelFormat f) {
     }
 }
 
+// ZS_BACKEND=headless or sdl forces one (sdl even on SDL's offscreen
+// driver, as tests use it); else sdl when it shows windows on a display.
+Backend* ChooseBackend() {
+    const char* forced = std::getenv("ZS_BACKEND");
+    if (forced && std::strcmp(forced, "headless") == 0) return Headless();
+    if (forced && std::strcmp(forced, "sdl") == 0) {
+        if (Backend* b = SdlBackend::Start(false)) return b;
+        std::fprintf(stderr, "ZS_BACKEND=sdl, but SDL video does not start; running headless\n");
+        return Headless();
+    }
+    if (Backend* b = SdlBackend::Start(true)) return b;
+    return Headless();
+}
+
 }  // namespace
 
-// The display backend, when one can start (sdl_backend.cpp).
-Backend* DisplayBackend(bool forced);
-
 Backend* CurrentBackend() {
-    // ZS_BACKEND=headless or =sdl forces one; otherwise the display backend
-    // when a display can be opened, else headless.
-    if (!g_backend) {
-        const char* want = std::getenv("ZS_BACKEND");
-        bool headless = want && std::strcmp(want, "headless") == 0;
-        bool forced = want && std::strcmp(want, "sdl") == 0;
-        if (!headless) g_backend = DisplayBackend(forced);
-        if (!g_backend) g_backend = Headless();
-    }
+    if (!g_backend) g_backend = ChooseBackend();
     return g_backend;
 }
 
 void SetBackend(Backend* backend) { g_backend = backend; }
+
+void ForgetBackend(Backend* backend) {
+    if (g_backend == backend) g_backend = nullptr;
+}
 
 void PresentScreen(const RECT* dirty) {
     const gdi::BitmapObj* s = gdi::ScreenBitmap();

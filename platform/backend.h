@@ -56,14 +56,18 @@ public:
     // The mouse pointer's shape: 32 x 32 AND and XOR masks of 4 bytes a row
     // (screen = screen AND and XOR xor); null masks hide it.
     virtual void SetPointer(const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) {}
-    // The host paths of the files a DropFiles event brought.
+    // The host paths of the files of the oldest DropFiles event not yet
+    // taken; false when there are none.
     virtual bool TakeDrop(std::vector<std::string>* files) { return false; }
 };
 
-// The backend in use: the one installed, else chosen by ZS_BACKEND and the
-// availability of a display (only `headless` exists so far).
+// The backend in use: the one installed, else the one ZS_BACKEND names
+// (headless or sdl), else sdl when the host has a display, else headless.
 Backend* CurrentBackend();
 // Installs a backend (not owned); null returns to the default choice.
 void SetBackend(Backend* backend);
+// Returns to the default choice when the backend is the one installed; for
+// backends that go away.
+void ForgetBackend(Backend* backend);
 // Hands the screen to the backend; dirty null means all of it.
 void PresentScreen(const RECT* dirty);

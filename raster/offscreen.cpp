@@ -141,6 +141,7 @@ void O_Offscreen::Delete() {
         ClearCurrentFillers();
     }
     PortDeleted(this);
+    RepublishRenderTarget(this);
     if (dc) {
         if (savedBitmap) {
             HGDIOBJ selected = SelectObject(dc, savedBitmap);

@@ -99,7 +99,12 @@ int16_t O_Offscreen::CreateBitmap(const Rect& rect) {
     if (rasterFlag) NoteDirectDrawingWorked();
     SetupPixelAccess();
     ReleasePixelAccess();
+    RepublishRenderTarget(this);
     return 0;
+}
+
+void RepublishRenderTarget(const O_Offscreen* other) {
+    if (RenderTarget && RenderTarget != other && RenderTarget->nesting > 0) RenderTarget->SetupPixelAccess();
 }
 
 int16_t O_Offscreen::SetupPixelAccess() {

@@ -61,6 +61,14 @@ constexpr int SpanColumn(PixelFormat f) {
     return 1;
 }
 
+// Column of a target by planes and bits per pixel: a target of depth 0 counts
+// as 8 bits; -1 for formats without textured spans.
+constexpr int SpanColumnOf(int planes, int bitsPerPixel) {
+    if (planes * bitsPerPixel == 0) return 1;
+    PixelFormat f{};
+    return FormatFromLayout(planes, bitsPerPixel, &f) ? SpanColumn(f) : -1;
+}
+
 template <PixelFormat F, int Mode>
 void TextureSpan(const TextureSpanRecord* r);
 

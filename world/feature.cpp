@@ -71,8 +71,7 @@ void O_Feature::Init() {
     frameTexCoords = NewList(sizeof(Vec2), 8);
     texture = nullptr;
     shadeRow[0] = shadeRow[1] = nullptr;
-    // Projected records are the renderer's: 16-bit screen x, y pairs here.
-    screenVertices = NewList(sizeof(Point), 8);
+    screenVertices = NewList(PROJECTED_VERTEX_BYTES, 8);
     outline = NewList(sizeof(Vec2), 4);
     placement = new O_Placement;
     if (placement) placement->Init();
@@ -80,7 +79,7 @@ void O_Feature::Init() {
     worldVertices = NewList(sizeof(Vec3), 8);
     drawStamp = 0;
     drawVisible = 0;
-    viewVertices = NewList(sizeof(Vec3), 8);
+    viewVertices = NewList(CAMERA_VERTEX_BYTES, 8);
 }
 
 void O_Feature::Destroy() {
@@ -102,7 +101,7 @@ void O_Feature::Destroy() {
     O_Object::Destroy();
 }
 
-void O_Feature::SetMode(uint16_t value) { mode = value; }
+uint16_t O_Feature::SetMode(uint16_t value) { return mode = value; }
 
 // ---- texts
 
@@ -124,6 +123,15 @@ void O_Feature::MakePolygon(const O_Array* points, Fixed x, Fixed y) {
     if (placement) placement->SetPosition2D(x, y);
     colour = Colour{0, 0, 0};
     material = MATERIAL_DEFAULT;
+    Rebuild();
+}
+
+void O_Feature::MakePolygon(const Vec2* points, int32_t count) {
+    if (!outline || count < 0) return;
+    outline->SetCount(0);
+    for (int32_t i = 0; points && i < count; ++i) outline->Append(&points[i]);
+    kind = FEATURE_POLYGON;
+    mode = FEATURE_MODE_POLYGON;
     Rebuild();
 }
 
@@ -278,30 +286,28 @@ bool O_Feature::IsRotated() const {
 
 // ---- what the surfaces call of their features and of their plane
 
+void InstallFeatureClassOps() {
+    SurfaceFeatureOps& f = O_Surface::featureOps;
+    f.kind = [](const O_Feature* x) { return x->kind; };
+    f.setOwner = [](O_Feature* x, O_Surface* s) { x->owner = s; };
+    f.rebuild = [](O_Feature* x) { x->Rebuild(); };
+    f.shade = [](O_Feature* x) { x->Shade(); };
+    f.rescale = [](O_Feature* x, Fixed factor) { x->Rescale(factor); };
+    // Features start on no surface; AddFeature gives them their owner.
+    f.init = [](O_Feature* x, O_Surface*) { x->Init(); };
+    f.serialize = [](O_Feature* x, O_Stream* stream) { return x->Serialize(stream); };
+    f.isPolygon = [](const O_Feature* x) { return int16_t(x->IsPolygon() ? 1 : 0); };
+    f.destroy = [](O_Feature* x) { x->Destroy(); };
+    f.make = []() { return new O_Feature; };
+    SurfacePlaneOps& p = O_Surface::planeOps;
+    p.bindFace = [](O_Surface* s, O_Face* face) {
+        if (s && face && s->owner) s->BindFace(face->objectNormal, face->vertexIndices, s->owner->localVertices);
+    };
+    p.remapTexture = [](O_Surface* s) { s->RemapTexture(); };
+}
+
 namespace {
 
-struct FeatureClassInstaller {
-    FeatureClassInstaller() {
-        SurfaceFeatureOps& f = O_Surface::featureOps;
-        f.kind = [](const O_Feature* x) { return x->kind; };
-        f.setOwner = [](O_Feature* x, O_Surface* s) { x->owner = s; };
-        f.rebuild = [](O_Feature* x) { x->Rebuild(); };
-        f.shade = [](O_Feature* x) { x->Shade(); };
-        f.rescale = [](O_Feature* x, Fixed factor) { x->Rescale(factor); };
-        // Features start on no surface; AddFeature gives them their owner.
-        f.init = [](O_Feature* x, O_Surface*) { x->Init(); };
-        f.serialize = [](O_Feature* x, O_Stream* stream) { return x->Serialize(stream); };
-        f.isPolygon = [](const O_Feature* x) { return int16_t(x->IsPolygon() ? 1 : 0); };
-        f.destroy = [](O_Feature* x) { x->Destroy(); };
-        f.make = []() { return new O_Feature; };
-        SurfacePlaneOps& p = O_Surface::planeOps;
-        p.bindFace = [](O_Surface* s, O_Face* face) {
-            if (s && face && s->owner) s->BindFace(face->objectNormal, face->vertexIndices, s->owner->localVertices);
-        };
-        p.remapTexture = [](O_Surface* s) { s->RemapTexture(); };
-    }
-};
-
-const FeatureClassInstaller installer;
+const int installed = (InstallFeatureClassOps(), 0);
 
 }  // namespace

@@ -30,6 +30,7 @@ struct RenderNode;
 // Kinds.
 constexpr uint16_t FEATURE_BLANK = 10;
 constexpr uint16_t FEATURE_POLYGON = 6;
+constexpr uint16_t FEATURE_KIND_POLYGON = FEATURE_POLYGON;
 
 // Outline modes of the drawing tools.
 constexpr uint16_t FEATURE_MODE_POLYGON = 1;
@@ -45,6 +46,12 @@ constexpr uint32_t FEATURE_TEXTURE_TAG = 0x53465458; // "SFTX"
 constexpr uint32_t TEXTURE_ID_TAG = 0x54584944;     // "TXID"
 constexpr uint32_t TEXTURE_ATTRIBUTES_TAG = 0x54415452; // "TATR"
 constexpr uint32_t FEATURE_OUTLINE_TAG = 0x504F4C59; // "POLY"
+
+// The renderer's per-vertex records: camera space (x, depth, z in 1/64 units
+// and a flag word, overwritten by packed 16-bit screen points once
+// projected) and projected (screen x, y, depth, reciprocal, camera x, z).
+constexpr int32_t CAMERA_VERTEX_BYTES = 16;
+constexpr int32_t PROJECTED_VERTEX_BYTES = 14;
 
 // Set by the gallery while it builds item icons under a progress display of
 // its own: readers then report no progress.
@@ -67,7 +74,8 @@ public:
     virtual int16_t Serialize(O_Stream* stream);
     virtual void Init();
     void Destroy() override;
-    virtual void SetMode(uint16_t value);
+    // Stores the outline mode and answers it.
+    virtual uint16_t SetMode(uint16_t value);
     // Re-derives everything that depends on the outline and the placement.
     virtual void Rebuild();
 
@@ -88,6 +96,10 @@ public:
     // ---- shape (outline indices; each edit but Rescale and the point
     // count edits ends with Rebuild)
     void MakePolygon(const O_Array* points, Fixed x, Fixed y);
+    // The editors' form: the outline becomes a copy of count points, kind 6,
+    // mode 1; placement, colour and material stay.
+    void MakePolygon(const Vec2* points, int32_t count);
+    int32_t PointCount() const { return outline ? outline->Count() : 0; }
     void InsertPoint(int32_t index, const Vec2& point);
     void DeletePoint(int32_t index);
     void AddPoints(int32_t n);
@@ -162,7 +174,7 @@ public:
     O_Array* frameTexCoords = nullptr;  // the renderer's per-frame copy
     Texture* texture = nullptr;         // not owned
     const uint8_t* shadeRow[2] = {};    // inside, outside
-    O_Array* screenVertices = nullptr;  // projected vertex records
+    O_Array* screenVertices = nullptr;  // projected vertex records (14 bytes)
     uint16_t hidden = 0;
     uint16_t mode = 0;
     O_Array* outline = nullptr;         // Vec2, feature coordinates
@@ -174,10 +186,19 @@ public:
     O_Array* worldVertices = nullptr;   // Vec3
     uint16_t drawStamp = 0;
     uint8_t drawVisible = 0;
-    O_Array* viewVertices = nullptr;    // camera-space records
+    O_Array* viewVertices = nullptr;    // camera-space records (16 bytes)
     O_Array* pieces[2] = {};            // int32_t indices into the surface's shared[a]
     uint16_t uncovered[2] = {};
 };
+
+// Installs what the surfaces and the textures call of the feature classes
+// (done once at start-up; again by whoever replaced the tables).
+void InstallFeatureClassOps();
+
+// Texture coordinates of an outline with the texture's mapping settings and
+// the object's unit scale, into *coords (made when null); false when there
+// is no mapping to apply.
+bool MapTextureOnto(Texture* texture, const O_Array* outline, O_Array** coords, double unitScale);
 
 // The face record a surface is drawn by: the first one bound, else the first
 // of the list that replaced it once a second record bound; null when none.

@@ -80,6 +80,7 @@ int16_t O_Feature::SerializeTexture(O_Stream* stream) {
     for (uint32_t tag = stream->ReadChunkHeader(); tag != 0; tag = stream->ReadChunkHeader()) {
         if (tag == TEXTURE_ID_TAG) {
             int32_t id = 0;
+            // A short chunk holds no id: the reference is skipped.
             if (stream->TransferValue(&id, VALUE_LONG) == STREAM_OK) ChangeTexture(FeatureTextures.byId(id));
         }
         stream->EndChunk();

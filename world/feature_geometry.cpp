@@ -34,33 +34,6 @@ bool NetReversal(const O_Feature* f) {
     return reversed;
 }
 
-// The object's local and world boxes from its render caches, after a
-// feature (which the boxes include) moved.
-void RefreshObjectBoxes(O_Object3D* object) {
-    int16_t box[6];
-    auto reset = [&box] {
-        for (int k = 0; k < 3; ++k) {
-            box[k] = BOX_EMPTY_MIN;
-            box[k + 3] = BOX_EMPTY_MAX;
-        }
-    };
-    reset();
-    for (int32_t i = 0; i < object->RenderNodeCount(); ++i) {
-        RenderNode* node = object->RenderNodeAt(i);
-        RenderNodeComputeBounds(node, BOUNDS_LOCAL);
-        RenderNodeUnionBounds(node, box, box + 3, BOUNDS_LOCAL);
-    }
-    for (int k = 0; k < 6; ++k) object->localBox[k] = box[k];
-    reset();
-    for (int32_t i = 0; i < object->RenderNodeCount(); ++i) {
-        RenderNode* node = object->RenderNodeAt(i);
-        RenderNodeUpdateWorld(node);
-        RenderNodeComputeBounds(node, BOUNDS_WORLD);
-        RenderNodeUnionBounds(node, box, box + 3, BOUNDS_WORLD);
-    }
-    for (int k = 0; k < 6; ++k) object->worldBox[k] = box[k];
-}
-
 }  // namespace
 
 void O_Feature::Rebuild() {
@@ -68,7 +41,8 @@ void O_Feature::Rebuild() {
     RemapTexture();
     ProjectVertices();
     WorldVertices();
-    if (O_Object3D* object = OwnerObject(this)) RefreshObjectBoxes(object);
+    // The object's boxes take the feature in.
+    if (O_Object3D* object = OwnerObject(this)) object->TextureExtents();
     UpdateShared();
 }
 
@@ -98,14 +72,19 @@ void O_Feature::WorldVertices() {
     if (node->mirror) worldVertices->Reverse();
 }
 
+bool MapTextureOnto(Texture* texture, const O_Array* outline, O_Array** coords, double unitScale) {
+    if (!texture || !outline || !coords) return false;
+    TextureMapping mapping{};
+    if (!FeatureTextures.mapping(texture, &mapping)) return false;
+    FeatureTextures.computeCoords(outline, coords, mapping, unitScale);
+    return *coords != nullptr;
+}
+
 void O_Feature::RemapTexture() {
     O_Object3D* object = OwnerObject(this);
     O_Unit* unit = object ? object->GetUnit() : nullptr;
     if (!texture || !unit || !outline || outline->Count() == 0) return;
-    TextureMapping mapping{};
-    if (!FeatureTextures.mapping(texture, &mapping)) return;
-    FeatureTextures.computeCoords(outline, &texCoords, mapping, unit->GetScale());
-    if (texCoords && NetReversal(this)) texCoords->Reverse();
+    if (MapTextureOnto(texture, outline, &texCoords, unit->GetScale()) && NetReversal(this)) texCoords->Reverse();
 }
 
 void O_Feature::ExtendBounds(int16_t min[3], int16_t max[3], int16_t which) const {

@@ -2,8 +2,9 @@
 // library: user lists, file ids, the mapping settings and the images.
 //
 // The calls go through a small table so that features work (untextured)
-// before the texture classes are linked in; the texture module installs the
-// real calls, tests install fakes. Every default answers "no texture".
+// without the texture classes: the texture library installs the texture
+// calls, the renderer the coordinates; tests install fakes. Every default
+// answers "no texture".
 #pragma once
 
 #include <cstdint>

@@ -108,7 +108,7 @@ O_Array* ReadBytes(O_Stream* stream) {
 
 // ---------------------------------------------------------------- the three object bodies
 
-// The writer shared by the three kinds; `reader` says which chunks belong.
+// The writer shared by the three kinds; `kind` says which chunks belong.
 static int16_t WriteObject(O_Object3D* object, O_Stream* stream, Reader kind) {
     object->WriteExtraHead(stream);
     FirstResult own;
@@ -158,7 +158,8 @@ static int16_t ReadObject(O_Object3D* object, O_Stream* stream, Reader kind) {
     while (result == 0) {
         uint32_t tag = stream->ReadChunkHeader();
         if (tag == 0) break;
-        if (!object->CheckChunkOrder(tag, &seen)) {
+        // Tags 0 and 1 start and end a read: from a file they are unknown.
+        if (tag <= ORDER_END || !object->CheckChunkOrder(tag, &seen)) {
             result = object->ReadExtraChunk(stream, tag);
         } else if (InTable(kind, tag)) {
             switch (tag) {
@@ -271,7 +272,8 @@ int16_t O_Object3D::ReadChild(O_Stream* stream, O_Array** dropped, bool isGroup)
     int16_t result = isGroup ? child->SerializeGroup(stream) : child->Serialize(stream);
     if (result == 0 && child->IsValid()) {
         AttachChild(this, child);
-        return 0;
+        if (child->parent == this) return 0;
+        // Not taken (this object is blank): the child is dropped like an invalid one.
     }
     if (!*dropped) *dropped = NewList(sizeof(int16_t), 4);
     if (*dropped) {

@@ -8,7 +8,6 @@
 #include "core/placement.h"
 #include "render/face.h"
 #include "world/feature.h"
-#include "world/feature_texture.h"
 #include "world/object3d.h"
 #include "world/plane.h"
 #include "world/surface.h"
@@ -17,20 +16,6 @@ namespace {
 
 // Half a turn in 16.16 radians, as the plane placements have always used it.
 constexpr Fixed kPi = 0x0003243F;
-
-// The texture of a side as the surface shows it: its own slot (which may be
-// empty) when the side's own-texture bit is set, else the owner's.
-Texture* SideTexture(const O_Surface* s, int16_t side) {
-    if (s->flags & (SURFACE_OWN_INSIDE_TEXTURE << side)) return s->texture[side == 0 ? 0 : 1];
-    if (!s->owner) return nullptr;
-    return side == 0 ? s->owner->texture0 : s->owner->texture2;
-}
-
-// The face's 2-D outline the texture positions are laid over.
-const O_Array* FaceOutline(const O_Face* face, const O_Surface* s) {
-    if (face->outline) return face->outline;
-    return (s->flags & SURFACE_OWN_TEXTURE_MASK) ? s->outline : nullptr;
-}
 
 }  // namespace
 
@@ -100,16 +85,13 @@ void O_Surface::BuildOutline(const O_Array* faceIndices, const O_Array* vertices
 
 void O_Surface::RemapTexture() {
     for (int16_t side : {int16_t(0), int16_t(2)}) {
-        Texture* t = SideTexture(this, side);
+        Texture* t = GetTexture(side);
         if (!t) continue;
-        TextureMapping mapping{};
-        if (!FeatureTextures.mapping(t, &mapping)) continue;
         // A surface without a face (cut away, not built yet) has nothing to map.
         O_Face* face = SurfaceFaceRecord(this);
-        const O_Array* faceOutline = face ? FaceOutline(face, this) : nullptr;
+        const O_Array* faceOutline = face ? face->Outline() : nullptr;
         O_Unit* unit = owner ? owner->GetUnit() : nullptr;
         if (!faceOutline || !unit) return;
-        FeatureTextures.computeCoords(faceOutline, &textureVertices[side == 0 ? 0 : 1], mapping,
-                                      unit->GetScale());
+        MapTextureOnto(t, faceOutline, &textureVertices[side == 0 ? 0 : 1], unit->GetScale());
     }
 }

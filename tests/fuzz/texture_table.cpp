@@ -94,5 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (list->Count()) list->At(0)->Destroy();
     list->Free();
     pictureTextures->SetCount(0);
+    // Holders live until exit in the program; here each input starts afresh.
+    while (library->holders->Count() > 0) (*library->holders->At<O_MediaHolder*>(0))->Destroy();
     return 0;
 }

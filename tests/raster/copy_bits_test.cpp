@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi_internal.h"
 #include "raster/pixmap.h"
 #include "screen_fixture.h"
 
@@ -13,6 +14,15 @@ O_Pixmap* NewPixmap(int16_t w, int16_t h, uint8_t fill = 0) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) p->RowTable()[y][x] = fill;
     return p;
+}
+
+// Live bitmaps and contexts of the platform.
+int LiveBitmapsAndContexts() {
+    int n = 0;
+    for (uint32_t h = 1; h < 65536; ++h)
+        if (const gdi::GdiObject* e = gdi::LookupObject(HGDIOBJ(h)))
+            n += e->type == gdi::OBJ_BITMAP || e->type == gdi::OBJ_DC;
+    return n;
 }
 
 constexpr uint8_t WHITE_INDEX = 0, BLACK_INDEX = 215, RED_INDEX = 35, GREY_INDEX = 129;
@@ -181,8 +191,11 @@ TEST_P(CopyTest, MaskedCopyWithoutADestinationDrawsNothing) {
     O_Offscreen* source = MakePort({0, 0, 4, 4}, -1, &BLACK);
     MaskDrawable* mask = new MaskDrawable;
     mask->Make(4, 4, [](int, int) { return true; });
-    // No bitmap can be made for a context that does not exist: nothing is drawn, nothing kept.
+    // No bitmap can be made for a context that does not exist: nothing is
+    // drawn, and the source's bitmap and context made before are freed.
+    int before = LiveBitmapsAndContexts();
     CopyRectMasked(source->dc, HDC(0x7FFF), mask->maskDC, {0, 0, 4, 4}, {0, 0, 4, 4}, {0, 0, 4, 4});
+    EXPECT_EQ(LiveBitmapsAndContexts(), before);
     mask->Free();
 }
 

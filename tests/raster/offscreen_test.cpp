@@ -334,12 +334,13 @@ TEST_P(PortTest, ActivateDeletesNothing) {
 }
 
 TEST_P(PortTest, FillersWriteTheTargetsOwnRows) {
-    // Another port made while the target draws republishes its own format;
-    // the target's fill must still land in the target.
+    // Another port's format published while the target draws: the target's
+    // fill must still land in the target.
     Colour white{0xFFFF, 0xFFFF, 0xFFFF};
     O_Offscreen* target = MakePort({0, 0, 32, 16});
     target->Activate();
     O_Offscreen* other = MakePort({0, 0, 64, 32});
+    other->PublishPixelFormat();  // as a set-up on any other path would
     EXPECT_EQ(CurrentPixelFormatPort, other);
     O_Array* pts = Points({{0, 0}, {8, 0}, {8, 8}, {0, 8}});
     WithFormat(GetParam().raster, [&](auto f) { FillPolygon<f()>(target, pts, &white, nullptr, FILL_POLYGON, 0); });
@@ -352,6 +353,37 @@ TEST_P(PortTest, FillersWriteTheTargetsOwnRows) {
     EXPECT_EQ(*target->GetPixel(&c, 10, 12), white);
     pts->Destroy();
     target->Deactivate();
+}
+
+TEST_P(PortTest, TheDrawingTargetKeepsItsFillersWhenAnotherPortComesAndGoes) {
+    // A temporary port made and deleted in the middle of a frame: the rest of
+    // the frame still fills the target through the current fillers.
+    Colour white{0xFFFF, 0xFFFF, 0xFFFF};
+    O_Offscreen* target = MakePort({0, 0, 32, 16});
+    target->Activate();
+    O_Offscreen* other = MakePort({0, 0, 8, 8});
+    other->rowTable->Lock();  // its next bitmap cannot be mapped: no fillers of its own
+    EXPECT_EQ(other->Resize({0, 0, 8, 40}, 0), 0);
+    EXPECT_EQ(other->RasterFlag(), 0);
+    other->rowTable->Unlock();
+    O_Array* pts = Points({{0, 0}, {8, 0}, {8, 8}, {0, 8}});
+    EXPECT_EQ(FlatPolygonFiller(target, pts, &white, nullptr, FILL_POLYGON, 0), 1);
+    DeletePort(other);
+    EXPECT_EQ(RasterPort, target);
+    EXPECT_EQ(CurrentPixelFormatPort, target);
+    O_Array* lower = Points({{0, 10}, {8, 10}, {8, 14}, {0, 14}});
+    EXPECT_EQ(FlatPolygonFiller(target, lower, &white, nullptr, FILL_POLYGON, 0), 1);
+    Colour c;
+    EXPECT_EQ(*target->GetPixel(&c, 4, 4), white);
+    EXPECT_EQ(*target->GetPixel(&c, 4, 12), white);
+    // Direct colour still matches through the target's tables.
+    if (GetParam().bits >= 16) {
+        EXPECT_NE(SharedRedTable, nullptr);
+    }
+    pts->Destroy();
+    lower->Destroy();
+    target->Deactivate();
+    EXPECT_EQ(SharedRedTable, nullptr);
 }
 
 TEST_P(PortTest, WritersOfAnotherFormatLeaveThePortAlone) {
@@ -481,13 +513,18 @@ TEST(PortBeforeTheDeviceList, GetsItsFillersAtTheFirstResize) {
 
 namespace {
 int SixteenColours(int index, int value) { return index == NUMCOLORS ? 16 : value; }
+// The hook stays only for the test that set it, whatever way it ends.
+struct ScreenCaps {
+    explicit ScreenCaps(gdi::ScreenCapsHook hook) { gdi::SetScreenCapsHook(hook); }
+    ~ScreenCaps() { gdi::SetScreenCapsHook(nullptr); }
+};
 }  // namespace
 
 TEST(PortOnSixteenColourPalette, ListsTheFirstSixteenHardwareEntries) {
     // An 8-bit palette screen that reports 16 colours: the list is probed
     // through an identity palette, in hardware order.
     ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Indexed8));
-    gdi::SetScreenCapsHook(SixteenColours);
+    ScreenCaps caps(SixteenColours);
     CreateAppPalette();
     BuildDeviceList();
     O_Offscreen* d = FirstDevice();
@@ -518,7 +555,6 @@ TEST(PortOnSixteenColourPalette, ListsTheFirstSixteenHardwareEntries) {
     ASSERT_EQ(p->Init({0, 0, 8, 8}, -1, nullptr), 0);
     EXPECT_EQ(p->MatchColour({0xFFFF, 0xFFFF, 0xFFFF}) >> 24, uint32_t(nearest));
     p->Delete();
-    gdi::SetScreenCapsHook(nullptr);
     DestroyDeviceList();
     DeleteAppPalette();
 }

@@ -9,7 +9,10 @@
 #include "render/face.h"
 #include "world/feature.h"
 #include "world/object3d.h"
+#include "world/feature_texture.h"
 #include "world/surface.h"
+#include "world/texture.h"
+#include "world/texture_library.h"
 #include "world_builder.h"
 
 namespace feature_fixture {
@@ -43,6 +46,31 @@ inline O_Feature* NewRectFeature(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     f->MakePolygon(points, F(x), F(y));
     points->Destroy();
     return f;
+}
+
+// The texture services as the texture library serves them: counted users
+// (which load the images) and file ids of the bound library.
+class LibraryTextures {
+public:
+    LibraryTextures() {
+        FeatureTextureServices t = FeatureTextures;
+        t.addFeatureUser = [](Texture* x, O_Feature* f) { return x->AddFeatureUser(f); };
+        t.removeFeatureUser = [](Texture* x, O_Feature* f) { return x->RemoveFeatureUser(f); };
+        t.idFor = [](Texture* x) { return TheTextureLibrary ? TheTextureLibrary->IdFor(x) : int32_t(-2); };
+        t.byId = [](int32_t id) { return TheTextureLibrary ? TheTextureLibrary->ById(id) : nullptr; };
+        previous_ = InstallFeatureTextures(t);
+    }
+    ~LibraryTextures() { InstallFeatureTextures(previous_); }
+
+private:
+    FeatureTextureServices previous_;
+};
+
+// The surface loses its face (cut away): the face records let go of it too.
+inline void DropFaces(O_Surface* s) {
+    for (int32_t i = s->FaceRecordCount() - 1; i >= 0; --i)
+        if (O_Face* face = s->FaceRecordAt(i)) face->surface = nullptr;
+    s->DropFaceRecords();
 }
 
 inline Vec2 Point2(const O_Array* list, int32_t i) { return *list->At<Vec2>(i); }

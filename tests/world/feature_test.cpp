@@ -8,7 +8,9 @@
 #include "core/service_fakes.h"
 #include "core/stream.h"
 #include "platform/pool.h"
-#include "world/feature_texture.h"
+#include "texture_fixture.h"
+#include "world/texture.h"
+#include "world/texture_library.h"
 #include "world/light.h"
 #include "world/world.h"
 #include "feature_fixture.h"
@@ -18,7 +20,7 @@ using namespace feature_fixture;
 
 namespace {
 
-std::vector<uint8_t> Bytes(O_Stream& s) {
+std::vector<uint8_t> BytesOf(O_Stream& s) {
     int32_t n = 0;
     s.GetLength(&n);
     const uint8_t* p = n > 0 ? static_cast<const uint8_t*>(s.Buffer()->Data()) : nullptr;
@@ -29,7 +31,7 @@ std::vector<uint8_t> Written(O_Feature* f) {
     O_Stream s;
     s.Init(STREAM_WRITE);
     EXPECT_EQ(f->Serialize(&s), 0);
-    return Bytes(s);
+    return BytesOf(s);
 }
 
 // Reads a FEAT body (without header and side) into a new feature.
@@ -58,36 +60,6 @@ void AppendChunk(std::vector<uint8_t>& v, const char* tag, const std::vector<uin
 
 // The feature every body test uses: a 2 x 1 rectangle at (3, 4).
 O_Feature* Sample() { return NewRectFeature(0, 0, 2, 1, 3, 4); }
-
-// Two fake textures and their file ids, for the texture references.
-alignas(8) char textureA[16], textureB[16];
-Texture* TexA() { return reinterpret_cast<Texture*>(textureA); }
-Texture* TexB() { return reinterpret_cast<Texture*>(textureB); }
-std::vector<std::pair<Texture*, O_Feature*>> featureUsers;
-
-struct FakeTextures {
-    FeatureTextureServices previous;
-    FakeTextures() {
-        featureUsers.clear();
-        FeatureTextureServices t{};
-        t.addFeatureUser = [](Texture* x, O_Feature* f) -> int16_t {
-            featureUsers.push_back({x, f});
-            return 0;
-        };
-        t.removeFeatureUser = [](Texture* x, O_Feature* f) -> int16_t {
-            for (size_t i = 0; i < featureUsers.size(); ++i)
-                if (featureUsers[i] == std::make_pair(x, f)) {
-                    featureUsers.erase(featureUsers.begin() + long(i));
-                    return 0;
-                }
-            return -3;
-        };
-        t.idFor = [](Texture* x) -> int32_t { return x == TexA() ? 7 : x == TexB() ? 8 : -2; };
-        t.byId = [](int32_t id) -> Texture* { return id == 7 ? TexA() : id == 8 ? TexB() : nullptr; };
-        previous = InstallFeatureTextures(t);
-    }
-    ~FakeTextures() { InstallFeatureTextures(previous); }
-};
 
 }  // namespace
 
@@ -222,13 +194,33 @@ TEST(FeatureBody, WritesColourOutlineAndPlacementInOrder) {
     f->Destroy();
 }
 
-TEST(FeatureBody, RoundTripsEverything) {
-    FakeTextures textures;
+class FeatureTextureBody : public TextureTest {
+protected:
+    void SetUp() override {
+        TextureTest::SetUp();
+        InstallFeatureClassOps();
+        binding = new O_Stream;
+        binding->Init(STREAM_WRITE);
+        library->Bind(binding, list);
+    }
+    void TearDown() override {
+        library->Clear(binding);
+        binding->Destroy();
+        TextureTest::TearDown();
+        InstallFeatureClassOps();
+    }
+    O_Stream* binding = nullptr;
+};
+
+TEST_F(FeatureTextureBody, RoundTripsEverything) {
+    LibraryTextures services;
+    Texture* other = NewTexture("brick");
+    Texture* used = NewTexture("oak");
     O_Feature* f = Sample();
     f->SetName(reinterpret_cast<const uint8_t*>("Door"), 4);
     f->SetData(reinterpret_cast<const uint8_t*>("abc"), 3);
     f->SetColor(Colour{0x1200, 0x3400, 0x5600}, 0x0800);
-    f->ChangeTexture(TexB());
+    f->ChangeTexture(used);
     f->SetScale(F(2), F(-1));
     f->SetAngle(0x8000);
     std::vector<uint8_t> bytes = Written(f);
@@ -241,17 +233,18 @@ TEST(FeatureBody, RoundTripsEverything) {
     EXPECT_EQ(g->GetData()->Count(), 3);
     EXPECT_EQ(g->GetColor(), f->GetColor());
     EXPECT_EQ(g->GetMaterial(), 0x0800);
-    EXPECT_EQ(g->GetTexture(), TexB());
+    EXPECT_EQ(g->GetTexture(), used);
     ASSERT_EQ(g->outline->Count(), f->outline->Count());
     for (int32_t i = 0; i < f->outline->Count(); ++i) EXPECT_EQ(Point2(g->outline, i), Point2(f->outline, i));
     EXPECT_EQ(g->placement->GetScale2D(), (Vec2{F(2), F(-1)}));
     EXPECT_EQ(g->placement->GetAngle2D(), 0x8000);
     EXPECT_EQ(Written(g), bytes);
     // Each feature is a user of its texture once, and gives it back.
-    EXPECT_EQ(featureUsers.size(), 2u);
+    EXPECT_EQ(used->featureUsers->Count(), 2);
+    EXPECT_EQ(other->featureUsers->Count(), 0);
     f->Destroy();
     g->Destroy();
-    EXPECT_TRUE(featureUsers.empty());
+    EXPECT_EQ(used->featureUsers->Count(), 0);
 }
 
 TEST(FeatureBody, UnknownChunksAreSkipped) {
@@ -357,7 +350,7 @@ TEST(FeatureBody, SurfaceKeepsOnlyPolygons) {
     O_Stream out;
     out.Init(STREAM_WRITE);
     ASSERT_EQ(s->Serialize(&out), 0);
-    std::vector<uint8_t> bytes = Bytes(out);
+    std::vector<uint8_t> bytes = BytesOf(out);
     O_Surface* t = w.room->GetSurface(0);
     O_Stream in;
     in.Init(STREAM_WRITE);

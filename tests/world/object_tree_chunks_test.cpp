@@ -263,12 +263,15 @@ TEST(ObjectTreeChunks, OrderRulesTable) {
         {"MESH then POLY keeps MESH", mesh + poly, 0, "", KIND_MESH},
         {"NAME after a child refused", poly + Solid() + Chunk("NAME", Text("late")), 1, "", KIND_PRISM},
         {"child before POLY refused", Solid() + poly, 0, "", KIND_PRISM},
+        // Tags 0 and 1 mark the start and end of a read, never a chunk.
+        {"a tag of 1 ends nothing", Bytes{0, 0, 0, 1} + U32(0) + poly + Solid(), 1, "", KIND_PRISM},
         {"unknown chunk skipped", Chunk("ZZZZ", Text("x")) + poly + Chunk("NAME", Text("n")), 0, "n", KIND_PRISM},
         {"no geometry: dropped", Chunk("NAME", Text("n")), 0, "", 0},
         {"outline count beyond the body", Chunk("POLY", U16(1) + Bytes{3, 1} + U16(1) + Zeros(24) + U16(0xFFFF) +
                                                             Fx(0) + Fx(0)), 0, "", 0},
         {"two points", Poly({{0, 0}, {1, 1}}, 1), 0, "", 0},
         {"rounded with no levels", Poly(SQUARE, 1, 0, 4), 0, "", 0},
+        {"more surfaces than signed 16-bit indices name", Poly(SQUARE, 1, 9000, 4), 0, "", 0},
         {"mesh face count beyond the body", Chunk("MESH", U16(0) + U16(0xFFFF)), 0, "", 0},
         {"mesh face of two indices", Chunk("MESH", U16(2) + Zeros(24) + U16(1) + U16(2) + U16(0) + U16(1)), 0, "", 0},
         {"mesh vertex count beyond the body", Chunk("MESH", U16(0xFFFF) + Zeros(12)), 0, "", 0},

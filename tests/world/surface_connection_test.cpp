@@ -205,7 +205,7 @@ TEST(SurfaceConnection, CoverageNeedsASeeThroughSurfaceAndAWholeCover) {
     {
         // A surface without a face covers nothing and is never covered.
         Walls t;
-        t.sa->DropFaceRecords();
+        DropFaces(t.sa);
         t.sb->Connect(t.a, t.sa);
         EXPECT_EQ(t.sa->uncovered[0], 1);
         EXPECT_EQ(t.sb->uncovered[0], 1);

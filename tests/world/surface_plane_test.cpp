@@ -7,6 +7,8 @@
 
 #include "core/placement.h"
 #include "world/feature_texture.h"
+#include "world/texture.h"
+#include "world/texture_library.h"
 #include "world/plane.h"
 #include "world/world.h"
 #include "feature_fixture.h"
@@ -32,18 +34,23 @@ Vec3 LocalOf(const O_Feature* f, const Vec2& p) {
     return f->owner->texturePlacement->TransformPoint(Vec3{plane.x, plane.y, 0});
 }
 
-alignas(8) char textureA[16], textureB[16];
-Texture* TexA() { return reinterpret_cast<Texture*>(textureA); }
-Texture* TexB() { return reinterpret_cast<Texture*>(textureB); }
 int computeCalls = 0;
 
-// Texture coordinates that name their outline point: (u, v) = the point,
-// plus 100 in u for texture B.
+// Two textures without media, and texture coordinates that name their
+// outline point: (u, v) = the point.
 struct FakeMapping {
-    FeatureTextureServices previous;
+    O_TextureList* list = NewTextureList();
+    Texture* a = NewTexture();
+    Texture* b = NewTexture();
+    FeatureTextureServices previous = FeatureTextures;
+    Texture* NewTexture() {
+        Texture* t = new Texture;
+        t->Init(list);
+        return t;
+    }
     FakeMapping() {
         computeCalls = 0;
-        FeatureTextureServices t{};
+        FeatureTextureServices t = FeatureTextures;
         t.mapping = [](Texture*, TextureMapping* out) {
             *out = TextureMapping{};
             return true;
@@ -60,9 +67,14 @@ struct FakeMapping {
                 (*coords)->Set(i, &p);
             }
         };
-        previous = InstallFeatureTextures(t);
+        InstallFeatureTextures(t);
     }
-    ~FakeMapping() { InstallFeatureTextures(previous); }
+    ~FakeMapping() {
+        InstallFeatureTextures(previous);
+        a->Destroy();
+        b->Destroy();
+        list->Free();
+    }
 };
 
 struct TopFace {
@@ -218,7 +230,7 @@ TEST(FeatureGeometry, TextureCoordinatesStayWithTheirVertices) {
         O_Feature* f = NewRectFeature(0, 0, 2, 1);
         t.top->AddFeature(f, 2);
         f->SetScale(c.sx, F(1));
-        f->ChangeTexture(TexA());
+        f->ChangeTexture(mapping.a);
         f->Rebuild();
         // Each (u, v) names the outline point its vertex was made from.
         auto expectPaired = [&] {
@@ -230,7 +242,7 @@ TEST(FeatureGeometry, TextureCoordinatesStayWithTheirVertices) {
         };
         expectPaired();
         // A texture change maps again without a rebuild.
-        f->ChangeTexture(TexB());
+        f->ChangeTexture(mapping.b);
         expectPaired();
         f->ChangeTexture(nullptr);
     }
@@ -243,7 +255,7 @@ TEST(SurfacePlane, TexturePositionsNeedATextureAndAFace) {
     EXPECT_EQ(computeCalls, 0);
     EXPECT_EQ(t.top->textureVertices[0], nullptr);
 
-    t.top->StoreTexture(TexA(), 0);
+    t.top->StoreTexture(mapping.a, 0);
     t.top->RemapTexture();
     EXPECT_EQ(computeCalls, 1);
     ASSERT_NE(t.top->textureVertices[0], nullptr);
@@ -251,7 +263,7 @@ TEST(SurfacePlane, TexturePositionsNeedATextureAndAFace) {
     EXPECT_EQ(t.top->textureVertices[1], nullptr);
 
     // A surface whose face went (cut away, not built) maps nothing.
-    t.top->DropFaceRecords();
+    DropFaces(t.top);
     t.top->RemapTexture();
     EXPECT_EQ(computeCalls, 1);
     t.top->StoreTexture(nullptr, 0);
