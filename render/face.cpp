@@ -7,6 +7,7 @@
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/render_node.h"
+#include "world/feature.h"
 #include "world/light.h"
 #include "world/object3d.h"
 #include "world/surface.h"
@@ -195,7 +196,11 @@ void O_Face::ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const {
             if (hi > max[k]) max[k] = int16_t(hi);
         }
     }
-    // Features on the face widen the box too, once the feature classes exist.
+    // Features on the face widen the box too.
+    if (!surface) return;
+    for (const O_Array* list : surface->features)
+        for (int32_t i = 0; list && i < list->Count(); ++i)
+            (*list->At<O_Feature*>(i))->ExtendBounds(min, max, mode == BOUNDS_LOCAL ? 1 : 2);
 }
 
 void O_Face::DropOutline() { DestroyList(outline); }
