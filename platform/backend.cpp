@@ -1,8 +1,13 @@
 #include "platform/backend.h"
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
+#include "platform/sdl_backend.h"
 
 #include "platform/pixel_format.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -25,15 +30,32 @@ const PALETTEENTRY* IndexColours(gdi::PixelFormat f) {
     }
 }
 
+// ZS_BACKEND=headless or sdl forces one (sdl even on SDL's offscreen
+// driver, as tests use it); else sdl when it shows windows on a display.
+Backend* ChooseBackend() {
+    const char* forced = std::getenv("ZS_BACKEND");
+    if (forced && std::strcmp(forced, "headless") == 0) return Headless();
+    if (forced && std::strcmp(forced, "sdl") == 0) {
+        if (Backend* b = SdlBackend::Start(false)) return b;
+        std::fprintf(stderr, "ZS_BACKEND=sdl, but SDL video does not start; running headless\n");
+        return Headless();
+    }
+    if (Backend* b = SdlBackend::Start(true)) return b;
+    return Headless();
+}
+
 }  // namespace
 
 Backend* CurrentBackend() {
-    // Every backend but headless needs a display; none other is built yet.
-    if (!g_backend) g_backend = Headless();
+    if (!g_backend) g_backend = ChooseBackend();
     return g_backend;
 }
 
 void SetBackend(Backend* backend) { g_backend = backend; }
+
+void ForgetBackend(Backend* backend) {
+    if (g_backend == backend) g_backend = nullptr;
+}
 
 void PresentScreen(const RECT* dirty) {
     const gdi::BitmapObj* s = gdi::ScreenBitmap();

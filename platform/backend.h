@@ -32,6 +32,9 @@ struct InputEvent {
     int16_t y;
     uint32_t character;  // Char: the character
     uint32_t time;       // milliseconds
+    // DropFiles: the host paths of one drop, each ended by a 0 byte, an empty
+    // one after the last; the backend keeps them for its own life.
+    const char* files;
 };
 
 class Backend {
@@ -39,16 +42,31 @@ public:
     virtual ~Backend() = default;
     virtual const char* Name() const = 0;
     virtual bool HasDisplay() const = 0;
+    // True when printable text arrives as Char events of its own (from the
+    // host's keyboard layout); translating key messages then makes characters
+    // only for the control keys and for keys held with Ctrl or Alt.
+    virtual bool DeliversText() const { return false; }
     virtual void Present(const ScreenFrame& frame) = 0;
     // The next waiting input; false when there is none.
     virtual bool NextInput(InputEvent* out) = 0;
     virtual void PlaySound(const void* wave, size_t bytes) {}
+    // Called when the queue is empty and a caller waits for input: blocks up
+    // to timeoutMs (negative: until input comes) and answers whether input
+    // may have arrived. Backends without a wait answer false at once.
+    virtual bool WaitInput(int timeoutMs) { return false; }
+    // Milliseconds of the backend's clock; 0 when the layer's steady clock
+    // serves.
+    virtual bool OwnsClock() const { return false; }
+    virtual uint32_t Clock() const { return 0; }
 };
 
-// The backend in use: the one installed, else chosen by ZS_BACKEND and the
-// availability of a display (only `headless` exists so far).
+// The backend in use: the one installed, else the one ZS_BACKEND names
+// (headless or sdl), else sdl when the host has a display, else headless.
 Backend* CurrentBackend();
 // Installs a backend (not owned); null returns to the default choice.
 void SetBackend(Backend* backend);
+// Returns to the default choice when the backend is the one installed; for
+// backends that go away.
+void ForgetBackend(Backend* backend);
 // Hands the screen to the backend; dirty null means all of it.
 void PresentScreen(const RECT* dirty);

@@ -110,6 +110,7 @@ int CapsOf(PixelFormat f, int index) {
 }
 
 DcProviders g_providers = {};
+ScreenCapsHook g_screenCapsHook = nullptr;
 
 DWORD PackPoint(POINT p) { return MAKELONG(WORD(p.x), WORD(p.y)); }
 
@@ -146,6 +147,7 @@ int GetMode(HDC hdc, int16_t DcState::*field) {
 DcObj* GetDcObj(HDC dc) { return Get<DcObj>(dc); }
 
 void SetDcProviders(const DcProviders& providers) { g_providers = providers; }
+void SetScreenCapsHook(ScreenCapsHook hook) { g_screenCapsHook = hook; }
 
 HDC NewDc(DcKind kind, BitmapObj* surface) {
     EnsureStarted();
@@ -291,7 +293,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     if (!dc) return 0;
     if (dc->deviceCaps) return dc->deviceCaps(dc, index);
     // Memory DCs answer for the device they are compatible with.
-    return CapsOf(ScreenFormat(), index);
+    int value = CapsOf(ScreenFormat(), index);
+    return gdi::g_screenCapsHook ? gdi::g_screenCapsHook(index, value) : value;
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF colour) {

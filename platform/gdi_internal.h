@@ -221,6 +221,11 @@ void SetDcProviders(const DcProviders& providers);
 constexpr int Coord16(int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
 
 // ---- Screen ----------------------------------------------------------------------
+// Lets a test stand in other capabilities of the screen: the hook sees every
+// GetDeviceCaps answer for the screen and the DCs compatible with it and
+// returns the value to give; null (the default) leaves them as they are.
+using ScreenCapsHook = int (*)(int index, int value);
+void SetScreenCapsHook(ScreenCapsHook hook);
 // Starts the layer with the default screen (or ZS_SCREEN) on first use.
 void EnsureStarted();
 BitmapObj* ScreenBitmap();

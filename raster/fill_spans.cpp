@@ -111,9 +111,12 @@ void FillSpan(FillSpanRecord r, int16_t parity, int16_t count, const FillRowPatt
         }
         if constexpr (F == PixelFormat::Bits24 && !Door) {
             // Sixteen pixels are three 16-byte stores; the tail is stored pixel by pixel.
-            uint8_t group[48];
-            for (int k = 0; k < 48; ++k) group[k] = bytes[k % 3];
-            for (; i + 16 <= count; i += 16, at += 48) std::memcpy(at, group, 48);
+            // Short runs, the common case of small faces, skip building the group.
+            if (count >= 16) {
+                uint8_t group[48];
+                for (int k = 0; k < 48; k += 3) std::memcpy(group + k, bytes, 3);
+                for (; i + 16 <= count; i += 16, at += 48) std::memcpy(at, group, 48);
+            }
         }
         for (; i < count; i += step, at += step * bpp) std::memcpy(at, bytes, bpp);
     }

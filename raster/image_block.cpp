@@ -143,7 +143,7 @@ int16_t O_Offscreen::TransferImage(O_Stream* stream, O_Array* colours, int16_t f
         return r;
     // Everything in a stored block is outside input.
     if (!ValidImageDepth(d) || width <= 0 || height <= 0 || rowBytesIn <= 0 ||
-        int64_t(imageBytes) != int64_t(rowBytesIn) * height)
+        int64_t(imageBytes) != int64_t(rowBytesIn) * height || rowBytesIn < ImageRowBytes(width, d))
         return -1;
     LastImageBlockValue = stored;
     depth = d;
@@ -172,7 +172,6 @@ int16_t O_Offscreen::TransferImage(O_Stream* stream, O_Array* colours, int16_t f
             } else {
                 if (reinitialise) {
                     r = InitWithDepth(Rect{0, 0, width, height}, d, list);
-                    depth = d;
                     rowCount = height;
                 }
                 if (r == 0) r = TransferBits(stream, list, nullptr, rowBytesIn, firstRow, rowCount, stored, d);

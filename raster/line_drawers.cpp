@@ -121,7 +121,7 @@ ZS_LINE_INSTANTIATE(PixelFormat::Bits32)
 template <PixelFormat F>
 void DrawLineClipped(O_Offscreen* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
                      const Colour& colour) {
-    if (!target || !target->format.rowArray) return;
+    if (!target || !target->HasPixelFormat(F)) return;
     Rect clip;
     target->GetClipRect(&clip);
     DrawLineClippedOn<F>(target->Surface(), clip, x0, y0, x1, y1, target->DitherPattern(colour));
@@ -130,13 +130,13 @@ void DrawLineClipped(O_Offscreen* target, int16_t x0, int16_t y0, int16_t x1, in
 template <PixelFormat F>
 void DrawLineInWindow(O_Offscreen* target, int16_t x0, int16_t y0, int16_t x1, int16_t y1,
                       const Colour& colour, const O_PolySet* window) {
-    if (!target || !target->format.rowArray) return;
+    if (!target || !target->HasPixelFormat(F)) return;
     DrawLineInWindowOn<F>(target->Surface(), x0, y0, x1, y1, target->DitherPattern(colour), window);
 }
 
 template <PixelFormat F>
 void DrawLineFixed(O_Offscreen* target, Fixed x0, Fixed y0, Fixed x1, Fixed y1, const Colour& colour) {
-    if (!target || !target->format.rowArray) return;
+    if (!target || !target->HasPixelFormat(F)) return;
     DrawLineFixedOn<F>(target->Surface(), x0, y0, x1, y1, target->DitherPattern(colour));
 }
 

@@ -7,6 +7,7 @@
 #include "core/array.h"
 #include "platform/gdi.h"
 #include "raster/app_palette.h"
+#include "raster/copy_bits.h"
 #include "raster/device_ports.h"
 #include "raster/polygon_fillers.h"
 #include "raster/port_services.h"
@@ -81,6 +82,22 @@ int16_t O_Offscreen::Init(const Rect& rect, int16_t d, const Colour* fill) {
 
 int16_t O_Offscreen::InitWithDepth(const Rect& rect, int16_t d, O_Array*) { return Init(rect, d, nullptr); }
 
+int16_t O_Offscreen::InitFromPort(O_Drawable* other) {
+    Rect r;
+    other->GetBounds(&r);
+    int16_t result = Init(r, -1, nullptr);
+    if (result != 0) return result;
+    BeginDrawing();
+    other->BeginDrawing();
+    if (other->hasBitmap) {
+        PatBlt(dc, 0, 0, bounds.right, bounds.bottom, WHITENESS);
+        CopyBits(other, this, r, bounds);
+    }
+    other->EndDrawing();
+    EndDrawing();
+    return 0;
+}
+
 int16_t O_Offscreen::InitDevice(HDC screen) {
     ResetPortFields(this);
     dc = CreateDrawingDC(screen);
@@ -124,6 +141,7 @@ void O_Offscreen::Delete() {
         ClearCurrentFillers();
     }
     PortDeleted(this);
+    RepublishRenderTarget(this);
     if (dc) {
         if (savedBitmap) {
             HGDIOBJ selected = SelectObject(dc, savedBitmap);

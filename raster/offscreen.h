@@ -44,6 +44,10 @@ public:
     int16_t InitDevice(HDC screen);
     int16_t Resize(const Rect& rect, int16_t flag);
     void Delete();
+    // A port of the other drawable's size; when the other has a bitmap, the
+    // port is erased and the other's pixels copied in. 0, or -1 when the port
+    // cannot be made.
+    int16_t InitFromPort(O_Drawable* other);
 
     // Port image blocks (raster/image_block.cpp).
     int16_t StreamImage(O_Stream* stream, O_Array* colours, int16_t value);
@@ -80,6 +84,9 @@ public:
     int16_t CreateBitmap(const Rect& rect);
     // The view the fillers write through: this port's own rows.
     RasterSurface Surface() const;
+    // True when the port's rows are mapped in format f, so that the writers of
+    // that format may use them (the current fillers may be another port's).
+    bool HasPixelFormat(PixelFormat f) const;
 
     int16_t nesting = 0;
     HBITMAP bitmap = 0;
@@ -110,6 +117,11 @@ public:
 // The port drawing goes to, and the port whose pixel access was set up last.
 extern O_Offscreen* RenderTarget;
 extern O_Offscreen* RasterPort;
+
+// After another port's bitmap was made or the port was deleted: when the
+// render target is drawing, its format, fillers and tables are published again,
+// so the rest of its frame still draws.
+void RepublishRenderTarget(const O_Offscreen* other);
 
 // The published pixel format and the port it came from.
 extern PixelFormatBlock CurrentPixelFormat;

@@ -99,7 +99,12 @@ int16_t O_Offscreen::CreateBitmap(const Rect& rect) {
     if (rasterFlag) NoteDirectDrawingWorked();
     SetupPixelAccess();
     ReleasePixelAccess();
+    RepublishRenderTarget(this);
     return 0;
+}
+
+void RepublishRenderTarget(const O_Offscreen* other) {
+    if (RenderTarget && RenderTarget != other && RenderTarget->nesting > 0) RenderTarget->SetupPixelAccess();
 }
 
 int16_t O_Offscreen::SetupPixelAccess() {
@@ -113,6 +118,12 @@ int16_t O_Offscreen::SetupPixelAccess() {
 }
 
 void O_Offscreen::ReleasePixelAccess() { UnlockChannelTables(); }
+
+bool O_Offscreen::HasPixelFormat(PixelFormat f) const {
+    PixelFormat own;
+    return format.directAccess && format.rowArray &&
+           FormatFromLayout(format.planes, format.bitsPerPixel, &own) && own == f;
+}
 
 void O_Offscreen::PublishPixelFormat() {
     CurrentPixelFormat = format;

@@ -253,7 +253,7 @@ int16_t NoWindowFiller(O_Offscreen*, O_Array*, const Colour*, const Colour*, con
 template <PixelFormat F>
 int16_t FillPolygon(O_Offscreen* target, O_Array* points, const Colour* fill, const Colour* frame,
                     uint16_t flags, int16_t door) {
-    if (!target || !target->format.rowArray) return 0;
+    if (!target || !target->HasPixelFormat(F)) return 0;
     LockedPoints pts(points);
     uint32_t fillP = 0, frameP = 0;
     if (fill && (flags & FILL_POLYGON)) fillP = FillPatternOf<F>(target, *fill, flags);
@@ -268,7 +268,7 @@ template <PixelFormat F>
 int16_t FillPolygonInWindow(O_Offscreen* target, O_Array* points, const Colour* fill,
                             const Colour* frame, const O_PolySet* window, uint16_t flags,
                             int16_t door) {
-    if (!target || !target->format.rowArray) return 0;
+    if (!target || !target->HasPixelFormat(F)) return 0;
     LockedPoints pts(points);
     uint32_t fillP = 0, frameP = 0;
     if (fill && (flags & FILL_POLYGON)) fillP = FillPatternOf<F>(target, *fill, flags);

@@ -119,7 +119,8 @@ void Packed4Span(const TextureSpanRecord* r) {
     }
 }
 
-// Planar: eight pixels per byte position, four plane bytes per position.
+// Planar: eight pixels per byte position, four plane bytes per position,
+// kept in one word laid out like the table entries (plane 0 in bits 24 to 31).
 template <int Mode>
 void Planar4Span(const TextureSpanRecord* r) {
     constexpr bool transparent = Mode & SPAN_TRANSPARENT;
@@ -131,21 +132,17 @@ void Planar4Span(const TextureSpanRecord* r) {
     int pos = SpanFirstPixel & 7;
     while (left > 0) {
         bool partial = pos != 0 || left < 8;
-        uint8_t b[4] = {0, 0, 0, 0};
+        uint32_t planes = 0;
         if (partial || transparent)
-            for (int k = 0; k < 4; ++k) b[k] = d[k * step];
+            for (int k = 0; k < 4; ++k) planes |= uint32_t(d[k * step]) << (24 - 8 * k);
         for (; pos < 8 && left > 0; ++pos, --left) {
             s.Step();
             uint8_t t = s.Texel();
             if (transparent && t == 0) continue;
-            uint32_t e = table[t];
-            uint8_t bit = uint8_t(0x80 >> pos);
-            for (int k = 0; k < 4; ++k) {
-                uint8_t plane = uint8_t(e >> (24 - 8 * k));
-                b[k] = uint8_t((b[k] & ~bit) | (plane & bit));
-            }
+            uint32_t bit = 0x80808080u >> pos;
+            planes = (planes & ~bit) | (table[t] & bit);
         }
-        for (int k = 0; k < 4; ++k) d[k * step] = b[k];
+        for (int k = 0; k < 4; ++k) d[k * step] = uint8_t(planes >> (24 - 8 * k));
         ++d;
         pos = 0;
     }

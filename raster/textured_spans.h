@@ -29,6 +29,9 @@ struct TextureSpanRecord {
     int32_t planeStep;         // bytes from a row of one plane to the same row of the next
 };
 
+// The renderer's name for the same record.
+using SpanRun = TextureSpanRecord;
+
 using TextureSpanFn = void (*)(const TextureSpanRecord*);
 
 // Index of the first pixel within its destination byte: 0 or 1 for packed
@@ -56,6 +59,14 @@ constexpr int SpanColumn(PixelFormat f) {
     case PixelFormat::Planar4: return 5;
     }
     return 1;
+}
+
+// Column of a target by planes and bits per pixel: a target of depth 0 counts
+// as 8 bits; -1 for formats without textured spans.
+constexpr int SpanColumnOf(int planes, int bitsPerPixel) {
+    if (planes * bitsPerPixel == 0) return 1;
+    PixelFormat f{};
+    return FormatFromLayout(planes, bitsPerPixel, &f) ? SpanColumn(f) : -1;
 }
 
 template <PixelFormat F, int Mode>

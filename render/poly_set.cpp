@@ -83,7 +83,7 @@ FixedPoint Crossing(const EdgeForm& e, FixedPoint a, Fixed da, FixedPoint b, Fix
 
 // One Sutherland-Hodgman step; points on the edge count as inside and make no
 // crossing of their own. The output starts at the first point not outside.
-int16_t ClipByEdge(const std::vector<FixedPoint>& in, int n, const EdgeForm& e,
+int16_t ClipPolygonByEdge(const std::vector<FixedPoint>& in, int n, const EdgeForm& e,
                    std::vector<FixedPoint>& out, int* outCount) {
     out.clear();
     if (e.kind == EdgeForm::None) {
@@ -148,7 +148,7 @@ int16_t O_PolySet::ClipPolygon(const Point* points, int n, const FixedPoint** ou
     for (int i = 0; i < n; ++i) (*cur)[i] = {Fixed(points[i].x) * 65536, Fixed(points[i].y) * 65536};
     int count = n;
     for (size_t i = 0; i < windowEdges.size(); ++i) {
-        if (ClipByEdge(*cur, count, FormOf(*this, i), *other, &count) < 0) return -1;
+        if (ClipPolygonByEdge(*cur, count, FormOf(*this, i), *other, &count) < 0) return -1;
         std::swap(cur, other);
     }
     *out = cur->data();

@@ -174,6 +174,9 @@ public:
     int16_t BoundsMeet(const O_DesignObject* other) const;
     int16_t FacesTouch(O_DesignObject* other, int32_t otherSurface, int32_t ownSurface);
     int16_t ConnectTouching();
+    // One kept connection; the caller frees it with FreeCopyRecord.
+    static ConnectionRecord* InitCopyRecord(O_Object3D* peer, int32_t peerSurface, int32_t ownSurface);
+    static void FreeCopyRecord(ConnectionRecord* record);
     uint16_t RecordConnections(O_Array* lists[3]);
     int16_t RestoreConnections(O_Array* lists[3]);
     void ReconnectAll();

@@ -261,9 +261,6 @@ public:
 
     // Told when an object stops using a texture (installed by the textures).
     static void (*releaseTexture)(Texture* texture, O_Object3D* object);
-    // Refreshes the object's texture mappings after its faces were rebuilt
-    // (installed by the textures; nothing without).
-    static void (*remapTextures)(O_Object3D* object);
 
     // ---- object-level connections (kinds below 0xFF00)
     // Connects own surface `surface` with `otherSurface` of `other`, making

@@ -14,6 +14,7 @@
 #include "world/object3d.h"
 #include "world/plane.h"
 #include "world/surface.h"
+#include "world/texture_refs.h"
 #include "world/world.h"
 
 int16_t IconBuildingFlag = 0;
@@ -157,7 +158,8 @@ static int16_t ReadObject(O_Object3D* object, O_Stream* stream, Reader kind) {
     while (result == 0) {
         uint32_t tag = stream->ReadChunkHeader();
         if (tag == 0) break;
-        if (!object->CheckChunkOrder(tag, &seen)) {
+        // Tags 0 and 1 start and end a read: from a file they are unknown.
+        if (tag <= ORDER_END || !object->CheckChunkOrder(tag, &seen)) {
             result = object->ReadExtraChunk(stream, tag);
         } else if (InTable(kind, tag)) {
             switch (tag) {
@@ -270,7 +272,8 @@ int16_t O_Object3D::ReadChild(O_Stream* stream, O_Array** dropped, bool isGroup)
     int16_t result = isGroup ? child->SerializeGroup(stream) : child->Serialize(stream);
     if (result == 0 && child->IsValid()) {
         AttachChild(this, child);
-        return 0;
+        if (child->parent == this) return 0;
+        // Not taken (this object is blank): the child is dropped like an invalid one.
     }
     if (!*dropped) *dropped = NewList(sizeof(int16_t), 4);
     if (*dropped) {
@@ -567,23 +570,4 @@ int16_t O_Object3D::SerializePlacement(O_Stream* stream) {
 
 // ---------------------------------------------------------------- texture references ("PLTX")
 
-// The object's texture references. Until the texture library binds ids to
-// textures, ids are those of SurfaceTextureOps (-2 for none) and nothing is
-// attached on reading.
-int16_t O_Object3D::SerializeTextures(O_Stream* stream) {
-    const SurfaceTextureOps& ops = O_Surface::textureOps;
-    if (Writing(stream)) {
-        int16_t result = 0;
-        Texture* sides[2] = {texture0, texture2};
-        for (int i = 0; i < 2 && result == 0; ++i) {
-            if (!sides[i]) continue;
-            result = WriteChunk(stream, i == 0 ? TAG_TXID : TAG_TXOD, [&] {
-                int32_t id = ops.idFor ? ops.idFor(sides[i]) : -2;
-                return stream->TransferValue(&id, VALUE_LONG);
-            });
-        }
-        if (result == 0) result = WriteChunk(stream, TAG_TATR, [] { return int16_t(0); });
-        return result;
-    }
-    return 0;  // the chunk end skips the references
-}
+int16_t O_Object3D::SerializeTextures(O_Stream* stream) { return SerializeObjectTextures(this, stream); }

@@ -7,8 +7,10 @@
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/render_node.h"
+#include "render/texture_coords.h"
 #include "world/object3d.h"
 #include "world/surface.h"
+#include "world/texture_refs.h"
 
 namespace {
 
@@ -20,8 +22,6 @@ void EmptyBox(int16_t box[6]) {
 }
 
 }  // namespace
-
-void (*O_Object3D::remapTextures)(O_Object3D* object) = nullptr;
 
 void O_Object3D::Rebuild() {
     O_Object3D* container = FirstSolidAncestor();
@@ -81,7 +81,9 @@ void O_Object3D::UpdateSurfaces() {
         if (face && O_Surface::planeOps.bindFace) O_Surface::planeOps.bindFace(s, face);
     }
     for (int32_t i = 0; i < RenderNodeCount(); ++i) RenderNodeDropOutlines(RenderNodeAt(i));
-    if (remapTextures) remapTextures(this);
+    // The renderer's texture coordinates are what the mappings are made of.
+    if (!ComputeTextureCoordsHook) ComputeTextureCoordsHook = ComputeTextureCoordsForMapping;
+    RemapTextures();
 }
 
 void O_Object3D::ApplySlices() {

@@ -8,6 +8,7 @@
 #include "render/face.h"
 #include "world/object3d.h"
 #include "world/object_tree_chunks.h"
+#include "world/texture_refs.h"
 
 SurfaceFeatureOps O_Surface::featureOps = {};
 SurfaceTextureOps O_Surface::textureOps = {};
@@ -17,7 +18,6 @@ namespace {
 
 constexpr uint32_t TAG_SUTX = MakeTag("SUTX");
 constexpr uint32_t TAG_FEAT = MakeTag("FEAT");
-constexpr int32_t NO_TEXTURE_ID = -2;
 
 O_Array* NewList(int32_t elementSize) {
     O_Array* list = new O_Array;
@@ -91,12 +91,7 @@ void O_Surface::Destroy() {
         t = nullptr;
     }
     DestroyFeatures();
-    // A face record must not keep pointing at a freed surface.
-    for (int32_t i = 0; i < FaceRecordCount(); ++i) {
-        O_Face* face = FaceRecordAt(i);
-        if (face && face->surface == this) face->surface = nullptr;
-    }
-    DropFaceRecords();
+    DropFaceRecords();  // unbinds the faces
     faceRecord = nullptr;
     for (O_Array*& list : shared) DestroyList(list);
     O_Object::Destroy();
@@ -267,10 +262,21 @@ void O_Surface::AddFaceRecord(O_Face* record) {
 }
 
 void O_Surface::DropFaceRecords() {
+    // A face that is no longer recorded must not point back here: it would
+    // reach the surface after the surface is gone. Faces remove themselves
+    // from the records when they are deleted, so every recorded face is alive.
+    UnbindFaces();
     if (faceRecords)
         DestroyList(faceRecords);
     else
         faceRecord = nullptr;
+}
+
+void O_Surface::UnbindFaces() {
+    for (int32_t i = 0; i < FaceRecordCount(); ++i) {
+        O_Face* face = FaceRecordAt(i);
+        if (face && face->surface == this) face->surface = nullptr;
+    }
 }
 
 void O_Surface::RemoveFaceRecord(const O_Face* record) {
@@ -451,30 +457,4 @@ int16_t O_Surface::Serialize(O_Stream* stream) {
 
 // ---------------------------------------------------------------- texture references ("SUTX")
 
-int16_t O_Surface::SerializeTextures(O_Stream* stream) {
-    if (stream->GetMode() != STREAM_READ) {
-        int16_t result = 0;
-        for (int side = 0; side < 2 && result == 0; ++side) {
-            int32_t id = texture[side] && textureOps.idFor ? textureOps.idFor(texture[side]) : NO_TEXTURE_ID;
-            result = stream->BeginChunk(side == 0 ? TAG_TXID : TAG_TXOD);
-            if (result == 0) result = stream->TransferValue(&id, VALUE_LONG);
-            if (result == 0) result = stream->EndChunk();
-        }
-        if (result == 0) result = stream->BeginChunk(TAG_TATR);
-        if (result == 0) result = stream->EndChunk();
-        return result;
-    }
-    for (;;) {
-        uint32_t tag = stream->ReadChunkHeader();
-        if (tag == 0) break;
-        if (tag == TAG_TXID || tag == TAG_TXOD) {
-            int32_t id = NO_TEXTURE_ID;
-            if (stream->TransferValue(&id, VALUE_LONG) == 0) {
-                Texture* t = textureOps.byId && id != NO_TEXTURE_ID ? textureOps.byId(id) : nullptr;
-                StoreTexture(t, tag == TAG_TXID ? SIDE_INSIDE : SIDE_OUTSIDE);
-            }
-        }
-        stream->EndChunk();
-    }
-    return 0;
-}
+int16_t O_Surface::SerializeTextures(O_Stream* stream) { return SerializeSurfaceTextures(this, stream); }

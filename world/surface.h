@@ -110,6 +110,7 @@ public:
 
     // ---- face records
     void AddFaceRecord(O_Face* record);
+    // Forgets every record; the faces no longer point to the surface.
     void DropFaceRecords();
     // Forgets one record (a face that is being deleted).
     void RemoveFaceRecord(const O_Face* record);
@@ -197,6 +198,8 @@ public:
     int16_t uncovered[2] = {};
 
 private:
+    // Clears the surface pointer of every recorded face that points here.
+    void UnbindFaces();
     int16_t ReadFeature(O_Stream* stream);
     int16_t WriteFeatures(O_Stream* stream);
     void DestroyFeatures();

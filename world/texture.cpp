@@ -10,13 +10,13 @@
 #include "media/media.h"
 #include "media/media_holder.h"
 #include "platform/pool.h"
+#include "world/feature.h"
 #include "world/object3d.h"
 #include "world/surface.h"
 #include "world/texture_library.h"
 #include "world/world.h"
 
 const char* const TEXTURE_DEFAULT_NAME = "<UNINITIALIZED>";
-TextureFeatureOps TextureFeatures = {};
 int16_t TextureAttaching = 0;
 
 namespace {
@@ -39,6 +39,7 @@ int32_t FindUser(O_Array* users, const void* user) {
 }
 
 O_World* SurfaceWorld(O_Surface* s) { return s && s->owner ? s->owner->world : nullptr; }
+O_World* FeatureWorld(O_Feature* f) { return f ? SurfaceWorld(f->owner) : nullptr; }
 
 }  // namespace
 
@@ -199,8 +200,8 @@ void Texture::RefreshUsers() {
     }
     for (int32_t i = 0; featureUsers && i < featureUsers->Count(); ++i) {
         auto* feature = static_cast<O_Feature*>(EntryAt(featureUsers, i)->user);
-        if (TextureFeatures.remapTexture) TextureFeatures.remapTexture(feature);
-        touch(TextureFeatures.world ? TextureFeatures.world(feature) : nullptr);
+        feature->RemapTexture();
+        touch(FeatureWorld(feature));
     }
     (void)touched;
 }
@@ -218,8 +219,8 @@ void Texture::DetachUsers() {
                 static_cast<O_Object3D*>(user)->SetTextureAndMap(nullptr, SIDE_BOTH);
             else if (users == surfaceUsers)
                 static_cast<O_Surface*>(user)->SetTexture(nullptr, SIDE_BOTH);
-            else if (TextureFeatures.setTexture)
-                TextureFeatures.setTexture(static_cast<O_Feature*>(user), nullptr);
+            else
+                static_cast<O_Feature*>(user)->SetTexture(nullptr);
             if (users->Count() >= before) DropEntry(users, users->Count() - 1);
         }
     }
@@ -239,8 +240,8 @@ void Texture::MoveUsers(Texture* other) {
                 auto* surface = static_cast<O_Surface*>(user);
                 if (surface->texture[0] == this) surface->SetTexture(other, SIDE_INSIDE);
                 if (surface->texture[1] == this) surface->SetTexture(other, SIDE_OUTSIDE);
-            } else if (TextureFeatures.setTexture) {
-                TextureFeatures.setTexture(static_cast<O_Feature*>(user), other);
+            } else {
+                static_cast<O_Feature*>(user)->SetTexture(other);
             }
             if (users->Count() >= before) DropEntry(users, users->Count() - 1);
         }

@@ -31,15 +31,6 @@ constexpr int32_t TEXTURE_NO_ID = -1;   // not bound to a file
 constexpr int32_t TEXTURE_NONE_ID = -2;  // "no texture" in files
 extern const char* const TEXTURE_DEFAULT_NAME;  // "<UNINITIALIZED>"
 
-// What the textures need of surface features, installed by the feature code.
-// Null entries do nothing (and a feature then belongs to no world).
-struct TextureFeatureOps {
-    void (*setTexture)(O_Feature* feature, class Texture* texture);
-    void (*remapTexture)(O_Feature* feature);
-    O_World* (*world)(O_Feature* feature);
-};
-extern TextureFeatureOps TextureFeatures;
-
 // One entry of a user list.
 struct TextureUser {
     void* user;

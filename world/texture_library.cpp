@@ -13,10 +13,13 @@
 #include "raster/offscreen.h"
 #include "raster/pixmap.h"
 #include "raster/shade_tables.h"
+#include "world/feature.h"
+#include "world/feature_texture.h"
 #include "world/object3d.h"
 #include "world/object_tree_chunks.h"
 #include "world/surface.h"
 #include "world/texture.h"
+#include "world/texture_refs_bridge.h"
 
 TextureLibrary* TheTextureLibrary = nullptr;
 int16_t freshBinding = 0;
@@ -49,6 +52,49 @@ void InstallTextureHooks() {
             return TheTextureLibrary ? TheTextureLibrary->IdFor(const_cast<Texture*>(t)) : TEXTURE_NONE_ID;
         };
     if (!ops.byId) ops.byId = [](int32_t id) { return TheTextureLibrary ? TheTextureLibrary->ById(id) : nullptr; };
+
+    // The features' services; the coordinate mapping stays whoever's it is.
+    FeatureTextureServices f = FeatureTextures;
+    f.addFeatureUser = [](Texture* t, O_Feature* feature) { return t->AddFeatureUser(feature); };
+    f.removeFeatureUser = [](Texture* t, O_Feature* feature) { return t->RemoveFeatureUser(feature); };
+    f.idFor = [](Texture* t) { return TheTextureLibrary ? TheTextureLibrary->IdFor(t) : TEXTURE_NONE_ID; };
+    f.byId = [](int32_t id) { return TheTextureLibrary ? TheTextureLibrary->ById(id) : nullptr; };
+    f.mapping = [](Texture* t, TextureMapping* out) {
+        if (!t || !t->media) return false;
+        const TextureSettings& s = t->settings;
+        t->GetLevelRect(&out->level, 0);
+        t->GetSourceRect(&out->source, 0);
+        out->realSizeU = uint16_t(s.realSizeU);
+        out->realSizeV = uint16_t(s.realSizeV);
+        out->widthUnit = uint16_t(s.widthUnit);
+        out->heightUnit = uint16_t(s.heightUnit);
+        out->realWidth = s.realWidth;
+        out->realHeight = s.realHeight;
+        out->scaleU = s.scaleU;
+        out->scaleV = s.scaleV;
+        return true;
+    };
+    f.drawSettings = [](Texture* t, TextureDrawSettings* out) {
+        const TextureSettings& s = t->settings;
+        *out = TextureDrawSettings{uint16_t(s.transparent), uint16_t(s.shaded), uint16_t(s.optionFlag),
+                                   uint16_t(s.flipU),       uint16_t(s.flipV),  uint16_t(s.mirrorU),
+                                   uint16_t(s.mirrorV),     s.scaleV};
+    };
+    f.bitmap = [](Texture* t, int16_t level) -> const void* { return t ? t->GetBitmap(level) : nullptr; };
+    f.averageColor = [](Texture* t) {
+        Colour c = {0, 0, 0};
+        if (t) t->GetAverageColor(&c);
+        return c;
+    };
+    f.notifyDraw = [](Texture* t) { return t ? t->NotifyDraw() : int16_t(0); };
+    f.computeCoords = [](const O_Array* outline, O_Array** coords, const TextureMapping& m, double unitScale) {
+        const int16_t enable[2] = {int16_t(m.realSizeU), int16_t(m.realSizeV)};
+        const int16_t units[2] = {int16_t(m.widthUnit), int16_t(m.heightUnit)};
+        const Fixed sizes[2] = {m.realWidth, m.realHeight};
+        const Fixed scales[2] = {m.scaleU, m.scaleV};
+        MapOutlineCoords(outline, coords, m.level, m.source, enable, units, sizes, scales, unitScale);
+    };
+    InstallFeatureTextures(f);
 }
 
 // ---- O_TextureList

@@ -48,6 +48,25 @@ void ReadReferences(O_Stream* stream, Take take) {
 
 }  // namespace
 
+bool MapOutlineCoords(const O_Array* points, O_Array** out, const Rect& reference, const Rect& texture,
+                      const int16_t enable[2], const int16_t units[2], const Fixed sizes[2],
+                      const Fixed scales[2], double factor) {
+    if (!ComputeTextureCoordsHook || !points || !out) return false;
+    if (!*out) {
+        O_Array* list = new O_Array;
+        if (!list) return false;
+        if (list->Init(0, 8, 4) != 0) {
+            list->Destroy();
+            return false;
+        }
+        *out = list;
+    }
+    TextureMapping m{&reference, &texture, {enable[0], enable[1]}, {units[0], units[1]},
+                     {sizes[0], sizes[1]}, {scales[0], scales[1]}, factor};
+    ComputeTextureCoordsHook(points, *out, m);
+    return true;
+}
+
 // ---- the object's textures
 
 void O_Object3D::SetTexture(Texture* texture, int16_t side) {
@@ -155,19 +174,6 @@ int16_t SerializeSurfaceTextures(O_Surface* surface, O_Stream* stream) {
     }
     ReadReferences(stream, [&](uint32_t tag, Texture* t) {
         surface->StoreTexture(t, tag == TAG_TXID ? SIDE_INSIDE : SIDE_OUTSIDE);
-    });
-    return 0;
-}
-
-int16_t SerializeFeatureTexture(O_Feature* feature, Texture* current, O_Stream* stream,
-                                void (*change)(O_Feature*, Texture*)) {
-    if (stream->GetMode() == STREAM_WRITE) {
-        int16_t r = WriteId(stream, TAG_TXID, current);
-        if (r == 0) r = WriteEmpty(stream, TAG_TATR);
-        return r;
-    }
-    ReadReferences(stream, [&](uint32_t tag, Texture* t) {
-        if (tag == TAG_TXID && change) change(feature, t);
     });
     return 0;
 }

@@ -1,5 +1,6 @@
-// Texture references of objects, surfaces and features in files: the bodies
-// of "PLTX" (object), "SUTX" (surface) and "SFTX" (feature). A reference is a
+// Texture references of objects and surfaces in files: the bodies of "PLTX"
+// (object) and "SUTX" (surface); features write their "SFTX" themselves
+// through the texture services the texture library installs. A reference is a
 // signed 32-bit file id naming an entry of the texture table that follows
 // the tree; -2 stands for no texture. The texture library must be bound.
 //
@@ -13,13 +14,9 @@
 #include "core/types.h"
 
 class O_Array;
-class O_Feature;
 class O_Object3D;
 class O_Stream;
 class O_Surface;
-class Texture;
-
-constexpr uint32_t SFTX_TAG = 0x53465458;  // "SFTX"
 
 // The texture coordinates of an outline: the renderer's mapping, installed
 // by the face code; without it RemapTextures changes nothing.
@@ -35,6 +32,12 @@ struct TextureMapping {
 using ComputeTextureCoordsFn = void (*)(const O_Array* points, O_Array* out, const TextureMapping& mapping);
 extern ComputeTextureCoordsFn ComputeTextureCoordsHook;
 
+// The same mapping from plain values, for callers that keep their own
+// mapping record: the list is made when *out is null. False without a hook.
+bool MapOutlineCoords(const O_Array* points, O_Array** out, const Rect& reference, const Rect& texture,
+                      const int16_t enable[2], const int16_t units[2], const Fixed sizes[2],
+                      const Fixed scales[2], double factor);
+
 // "PLTX": "TXID" when side 0 has a texture, "TXOD" when side 2 has one, then
 // "TATR". Writing answers the first stream failure; reading is tolerant.
 int16_t SerializeObjectTextures(O_Object3D* object, O_Stream* stream);
@@ -42,8 +45,3 @@ int16_t SerializeObjectTextures(O_Object3D* object, O_Stream* stream);
 // "SUTX": "TXID" when the own inside texture bit (0x0200) is set, "TXOD" when
 // the own outside one (0x0800) is; an own empty slot is -2. Then "TATR".
 int16_t SerializeSurfaceTextures(O_Surface* surface, O_Stream* stream);
-
-// "SFTX": "TXID" always (-2 without a texture), then "TATR"; reading hands
-// the texture to the feature's change operation.
-int16_t SerializeFeatureTexture(O_Feature* feature, Texture* current, O_Stream* stream,
-                                void (*change)(O_Feature* feature, Texture* texture));

@@ -150,6 +150,29 @@ TEST_P(ImageBlockTest, BandsOfATallPortCountScansFromTheBottom) {
     list->Destroy();
 }
 
+TEST_P(ImageBlockTest, AFailedBandPutsTheBitmapBackAndEndsDrawing) {
+    O_Offscreen* a = PatternPort(8, 4);
+    O_Array* list = new O_Array;
+    list->Init(0, sizeof(Colour), 16);
+    O_Stream* w = NewWriter();
+    ASSERT_EQ(a->TransferImage(w, list, 0, 2, 0, 0), 0);
+    std::vector<uint8_t> block = BytesOf(w);
+    w->Destroy();
+    // Scans far above the bitmap: the transfer of the band fails.
+    O_Offscreen* b = MakePort({0, 0, 8, 4}, -1, &WHITE);
+    O_Stream* r = NewReader(block);
+    EXPECT_EQ(b->TransferImage(r, list, 500, 2, 0, 0), -1);
+    r->Destroy();
+    EXPECT_EQ(b->NestingCount(), 0);
+    EXPECT_EQ(SelectObject(b->dc, b->bitmap), b->bitmap);  // still the selected bitmap
+    b->BeginDrawing();
+    b->SetPixel(3, 3, BLACK);
+    b->EndDrawing();
+    Colour c;
+    EXPECT_EQ(*b->GetPixel(&c, 3, 3), BLACK);
+    list->Destroy();
+}
+
 TEST_P(ImageBlockTest, DamagedBlocksAreRefused) {
     auto base = [](int w, int h, int d, uint32_t rb, uint32_t image) {
         BlockBytes b;
@@ -271,6 +294,7 @@ TEST(PixmapImageBlock, OneAndFourBitRowsAreHighBitsFirst) {
     four.Header(5, 2, 4, 0, 4, 8).Cmap(sixteen).Chunk("DATA", {0x12, 0x34, 0x50, 0xEE, 0x67, 0x89, 0xA0, 0xEE});
     O_Pixmap* p = NewPixmap(1, 1);
     ASSERT_EQ(ReadBlock(p, four.b), 0);
+    EXPECT_EQ(p->depth, 8);  // a pixmap stays 8 bits whatever it read
     const uint8_t want4[2][5] = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(p->RowTable()[y][x], want4[y][x]) << x << "," << y;

@@ -72,13 +72,13 @@ struct MemoryBitmap {
         }
         return 0;
     }
-    // One character per pixel of a row, '.' for 0, else the low hex digit or '#'.
+    // One character per pixel of a row: '.' for 0, '#' for any other value.
     std::string Row(int y, int x0, int x1) const {
         std::string s;
         for (int x = x0; x < x1; ++x) s += Get(x, y) ? '#' : '.';
         return s;
     }
-    // Pixels that are not 0, counted per row between x0 and x1.
+    // The rows of the whole bitmap between x0 and x1, one line each.
     std::string Covered(int x0, int x1) const {
         std::string s;
         for (int y = 0; y < height; ++y) s += Row(y, x0, x1) + "\n";

@@ -7,6 +7,7 @@
 
 #include "core/array.h"
 #include "platform/gdi.h"
+#include "platform/gdi_internal.h"
 #include "platform/gdi_object.h"
 #include "platform/headless.h"
 #include "raster/app_palette.h"
@@ -237,6 +238,18 @@ TEST_P(PortTest, BracketsNestAndCloseOnce) {
     EXPECT_EQ(p->NestingCount(), 0);
     EXPECT_EQ(CurrentDrawDC(), before);
     EXPECT_EQ(p->savedBrush, 0);
+    // A Lock shares the count but selects nothing: a BeginDrawing above it
+    // neither selects the default objects nor sets up pixel access.
+    O_Offscreen* q = MakePort({0, 0, 16, 16});
+    p->Lock();
+    q->BeginDrawing();
+    q->EndDrawing();
+    p->BeginDrawing();
+    EXPECT_EQ(p->NestingCount(), 2);
+    EXPECT_EQ(RasterPort, q);
+    EXPECT_EQ(p->savedBrush, 0);
+    p->EndDrawing();
+    p->Unlock();
 }
 
 TEST_P(PortTest, ClosingAnUnopenedBracketDoesNothing) {
@@ -321,12 +334,13 @@ TEST_P(PortTest, ActivateDeletesNothing) {
 }
 
 TEST_P(PortTest, FillersWriteTheTargetsOwnRows) {
-    // Another port made while the target draws republishes its own format;
-    // the target's fill must still land in the target.
+    // Another port's format published while the target draws: the target's
+    // fill must still land in the target.
     Colour white{0xFFFF, 0xFFFF, 0xFFFF};
     O_Offscreen* target = MakePort({0, 0, 32, 16});
     target->Activate();
     O_Offscreen* other = MakePort({0, 0, 64, 32});
+    other->PublishPixelFormat();  // as a set-up on any other path would
     EXPECT_EQ(CurrentPixelFormatPort, other);
     O_Array* pts = Points({{0, 0}, {8, 0}, {8, 8}, {0, 8}});
     WithFormat(GetParam().raster, [&](auto f) { FillPolygon<f()>(target, pts, &white, nullptr, FILL_POLYGON, 0); });
@@ -341,6 +355,89 @@ TEST_P(PortTest, FillersWriteTheTargetsOwnRows) {
     target->Deactivate();
 }
 
+TEST_P(PortTest, TheDrawingTargetKeepsItsFillersWhenAnotherPortComesAndGoes) {
+    // A temporary port made and deleted in the middle of a frame: the rest of
+    // the frame still fills the target through the current fillers.
+    Colour white{0xFFFF, 0xFFFF, 0xFFFF};
+    O_Offscreen* target = MakePort({0, 0, 32, 16});
+    target->Activate();
+    O_Offscreen* other = MakePort({0, 0, 8, 8});
+    other->rowTable->Lock();  // its next bitmap cannot be mapped: no fillers of its own
+    EXPECT_EQ(other->Resize({0, 0, 8, 40}, 0), 0);
+    EXPECT_EQ(other->RasterFlag(), 0);
+    other->rowTable->Unlock();
+    O_Array* pts = Points({{0, 0}, {8, 0}, {8, 8}, {0, 8}});
+    EXPECT_EQ(FlatPolygonFiller(target, pts, &white, nullptr, FILL_POLYGON, 0), 1);
+    DeletePort(other);
+    EXPECT_EQ(RasterPort, target);
+    EXPECT_EQ(CurrentPixelFormatPort, target);
+    O_Array* lower = Points({{0, 10}, {8, 10}, {8, 14}, {0, 14}});
+    EXPECT_EQ(FlatPolygonFiller(target, lower, &white, nullptr, FILL_POLYGON, 0), 1);
+    Colour c;
+    EXPECT_EQ(*target->GetPixel(&c, 4, 4), white);
+    EXPECT_EQ(*target->GetPixel(&c, 4, 12), white);
+    // Direct colour still matches through the target's tables.
+    if (GetParam().bits >= 16) {
+        EXPECT_NE(SharedRedTable, nullptr);
+    }
+    pts->Destroy();
+    lower->Destroy();
+    target->Deactivate();
+    EXPECT_EQ(SharedRedTable, nullptr);
+}
+
+TEST_P(PortTest, WritersOfAnotherFormatLeaveThePortAlone) {
+    // The current fillers can be another port's; a filler or line drawer of a
+    // format the target does not have must not write its rows.
+    PixelFormat other = GetParam().raster == PixelFormat::Bits32 ? PixelFormat::Bits8 : PixelFormat::Bits32;
+    Colour white{0xFFFF, 0xFFFF, 0xFFFF};
+    O_Offscreen* p = MakePort({0, 0, 16, 8});
+    p->BeginDrawing();
+    std::vector<uint8_t> before(p->PixelBase(), p->PixelBase() + p->RowBytes() * p->format.height);
+    O_Array* pts = Points({{0, 0}, {16, 0}, {16, 8}, {0, 8}});
+    O_PolySet* w = O_PolySet::InitRect({0, 0, 16, 8});
+    WithFormat(other, [&](auto f) {
+        EXPECT_EQ(FillPolygon<f()>(p, pts, &white, &white, FILL_POLYGON | FILL_OUTLINE, 0), 0);
+        EXPECT_EQ(FillPolygonInWindow<f()>(p, pts, &white, &white, w, FILL_POLYGON | FILL_OUTLINE, 0), 0);
+        DrawLineClipped<f()>(p, 0, 7, 15, 7, white);
+        DrawLineInWindow<f()>(p, 0, 6, 15, 6, white, w);
+        DrawLineFixed<f()>(p, 0, 5 << 16, 15 << 16, 5 << 16, white);
+    });
+    EXPECT_EQ(std::vector<uint8_t>(p->PixelBase(), p->PixelBase() + p->RowBytes() * p->format.height), before);
+    O_PolySet::Delete(w);
+    pts->Destroy();
+    p->EndDrawing();
+}
+
+TEST_P(PortTest, LinesTakeTheDitherPatternFillsTheSolidOne) {
+    PixelFormat f = GetParam().raster;
+    if (f != PixelFormat::Packed4 && f != PixelFormat::Bits8) return;
+    O_Offscreen* p = MakePort({0, 0, 32, 8});
+    p->BeginDrawing();
+    // A grey between the device's levels dithers over two different values.
+    Colour grey{0x6000, 0x6000, 0x6000};
+    uint32_t m = p->MatchColour(grey);
+    uint32_t a = m >> 24, b = (m >> 16) & 0xFF;
+    ASSERT_NE(a, b);
+    auto value = [&](int x, int y) -> uint32_t {
+        const uint8_t* row = p->RowTable()[y];
+        if (f == PixelFormat::Bits8) return row[x];
+        return (x & 1) ? row[x / 2] & 0xF : row[x / 2] >> 4;
+    };
+    WithFormat(f, [&](auto fmt) { DrawLineClipped<fmt()>(p, 0, 1, 8, 1, grey); });
+    O_Array* pts = Points({{0, 4}, {8, 4}, {8, 6}, {0, 6}});
+    WithFormat(f, [&](auto fmt) { FillPolygon<fmt()>(p, pts, &grey, nullptr, FILL_POLYGON, 0); });
+    pts->Destroy();
+    for (int x = 0; x < 8; ++x) {
+        // 8 bits: A throughout; 4 bits: A and B alternate from the first pixel drawn.
+        uint32_t line = f == PixelFormat::Bits8 || (x & 1) == 0 ? a : b;
+        EXPECT_EQ(value(x, 1), line & (f == PixelFormat::Bits8 ? 0xFF : 0xF)) << x;
+        EXPECT_EQ(value(x, 4), a & (f == PixelFormat::Bits8 ? 0xFF : 0xF)) << x;
+        EXPECT_EQ(value(x, 5), a & (f == PixelFormat::Bits8 ? 0xFF : 0xF)) << x;
+    }
+    p->EndDrawing();
+}
+
 TEST_P(PortTest, InitFillsAndTwentyFourBitPixelsRoundTrip) {
     Colour blue{0, 0, 0xFFFF};
     O_Offscreen* p = MakePort({0, 0, 8, 8}, &blue);
@@ -350,6 +447,31 @@ TEST_P(PortTest, InitFillsAndTwentyFourBitPixelsRoundTrip) {
         p->SetPixel(1, 1, {0x1234, 0x5678, 0x9ABC});
         EXPECT_EQ(*p->GetPixel(&c, 1, 1), (Colour{0x1212, 0x5656, 0x9A9A}));
     }
+}
+
+TEST_P(PortTest, InitFromPortCopiesThePixels) {
+    Colour red{0xFFFF, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    O_Offscreen* source = MakePort({0, 0, 24, 12}, &white);
+    source->BeginDrawing();
+    O_Array* pts = Points({{2, 2}, {20, 2}, {20, 9}, {2, 9}});
+    FlatPolygonFiller(source, pts, &red, nullptr, FILL_POLYGON, 0);
+    pts->Destroy();
+    source->EndDrawing();
+    O_Offscreen* copy = new O_Offscreen;
+    ASSERT_EQ(copy->InitFromPort(source), 0);
+    ports.push_back(copy);
+    Rect b;
+    copy->GetBounds(&b);
+    EXPECT_EQ(b.right, 24);
+    EXPECT_EQ(b.bottom, 12);
+    EXPECT_EQ(copy->NestingCount(), 0);
+    EXPECT_EQ(source->NestingCount(), 0);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 24; ++x) {
+            Colour a, c;
+            source->GetPixel(&a, int16_t(x), int16_t(y));
+            ASSERT_EQ(*copy->GetPixel(&c, int16_t(x), int16_t(y)), a) << x << "," << y;
+        }
 }
 
 TEST_P(PortTest, PaletteRealisationAndRefresh) {
@@ -387,6 +509,54 @@ TEST(PortBeforeTheDeviceList, GetsItsFillersAtTheFirstResize) {
     EXPECT_EQ(p->RasterFlag(), 1);
     p->Delete();
     DestroyDeviceList();
+}
+
+namespace {
+int SixteenColours(int index, int value) { return index == NUMCOLORS ? 16 : value; }
+// The hook stays only for the test that set it, whatever way it ends.
+struct ScreenCaps {
+    explicit ScreenCaps(gdi::ScreenCapsHook hook) { gdi::SetScreenCapsHook(hook); }
+    ~ScreenCaps() { gdi::SetScreenCapsHook(nullptr); }
+};
+}  // namespace
+
+TEST(PortOnSixteenColourPalette, ListsTheFirstSixteenHardwareEntries) {
+    // An 8-bit palette screen that reports 16 colours: the list is probed
+    // through an identity palette, in hardware order.
+    ASSERT_TRUE(HeadlessStart(64, 64, gdi::PixelFormat::Indexed8));
+    ScreenCaps caps(SixteenColours);
+    CreateAppPalette();
+    BuildDeviceList();
+    O_Offscreen* d = FirstDevice();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->colourListPath, 'b');
+    ASSERT_NE(d->deviceColours, nullptr);
+    ASSERT_EQ(d->deviceColours->Count(), 16);
+    HDC screen = GetDC(0);
+    PALETTEENTRY system[16];
+    ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 16, system), 16u);
+    ReleaseDC(0, screen);
+    for (int i = 0; i < 16; ++i) {
+        DeviceColour e;
+        d->deviceColours->Get(i, &e);
+        EXPECT_EQ(e.value, i) << i;
+        EXPECT_EQ(e.red, system[i].peRed) << i;
+        EXPECT_EQ(e.green, system[i].peGreen) << i;
+        EXPECT_EQ(e.blue, system[i].peBlue) << i;
+    }
+    // Matching searches those sixteen: white's first pass takes the entry
+    // nearest the cell centre (256, 256, 256).
+    int nearest = 0, best = 1 << 30;
+    for (int i = 0; i < 16; ++i) {
+        int dist = 3 * 256 - system[i].peRed - system[i].peGreen - system[i].peBlue;
+        if (dist < best) best = dist, nearest = i;
+    }
+    O_Offscreen* p = new O_Offscreen;
+    ASSERT_EQ(p->Init({0, 0, 8, 8}, -1, nullptr), 0);
+    EXPECT_EQ(p->MatchColour({0xFFFF, 0xFFFF, 0xFFFF}) >> 24, uint32_t(nearest));
+    p->Delete();
+    DestroyDeviceList();
+    DeleteAppPalette();
 }
 
 TEST(PortWithoutBlit, DeviceDepthIsZero) {

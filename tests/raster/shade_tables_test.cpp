@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/array.h"
+#include "raster/pixmap.h"
+#include "raster/textured_spans.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -195,7 +197,76 @@ TEST_P(ShadeTest, PaletteMessagesOutsideTheTablesLifetime) {
     BuildShadeTables(nullptr, nullptr);
     BuildShadeTables(nullptr, nullptr);  // a second build replaces the first
     ASSERT_NE(RenderShadeTables, nullptr);
+    EXPECT_EQ(Device()->NestingCount(), 0);
     RefreshDeviceColourTables();
 }
 
+// A texture drawn through the level-0 tables into a port shows the palette's
+// own colours wherever the screen has them, on both row parities.
+TEST_P(ShadeTest, SpansThroughTheTablesShowThePaletteColours) {
+    bool fourBit = GetParam().depth == 4;
+    const uint8_t texels[] = {0, 215, fourBit ? uint8_t(0) : uint8_t(35), fourBit ? uint8_t(215) : uint8_t(210)};
+    O_Pixmap* texture = new O_Pixmap;
+    ASSERT_EQ(texture->Init({0, 0, 4, 1}, 8), 0);
+    for (int x = 0; x < 4; ++x) texture->RowTable()[0][x] = texels[x];
+    O_Offscreen* port = MakePort({0, 0, 24, 2}, -1, &WHITE);
+    PixelFormat f = Format();
+    int bytes = f == PixelFormat::Bits16 ? 2 : f == PixelFormat::Bits24 ? 3 : f == PixelFormat::Bits32 ? 4 : 1;
+    for (int y = 0; y < 2; ++y) {
+        ShadeSpanTables t = ShadeTablesFor(f, 0, y);
+        TextureSpanRecord r{};
+        r.count = 16;
+        // Packed and planar step before they sample: start one step back.
+        r.u = (f == PixelFormat::Packed4 || f == PixelFormat::Planar4) ? -FIXED_ONE / 2 : 0;
+        r.du = FIXED_ONE / 2;
+        r.tableA = t.a;
+        r.tableB = t.b;
+        r.width = 4;
+        r.uMask = 3;
+        r.height = 1;
+        r.textureRows = texture->RowTable();
+        r.planeStep = port->format.widthBytes;
+        uint8_t* row = port->RowTable()[y];
+        r.destination = f == PixelFormat::Packed4 ? row + 1 : row + 2 * bytes;
+        r.planarDestination = row;
+        SpanFirstPixel = f == PixelFormat::Planar4 ? 2 : 0;
+        TextureSpanTable[0][SpanColumn(f)](&r);
+    }
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 16; ++i) {
+            Colour want, got;
+            AppPaletteColour(&want, texels[(i / 2) % 4]);
+            if (GetParam().depth == 16)  // 5-6-5 shows full channels exactly, nothing between here
+                want = {uint16_t(want.red ? 0xFFFF : 0), uint16_t(want.green ? 0xFFFF : 0), uint16_t(want.blue ? 0xFFFF : 0)};
+            port->GetPixel(&got, int16_t(2 + i), int16_t(y));
+            ASSERT_EQ(got, want) << i << "," << y;
+        }
+    Colour c;
+    EXPECT_EQ(*port->GetPixel(&c, 1, 0), WHITE);
+    EXPECT_EQ(*port->GetPixel(&c, 18, 1), WHITE);
+    texture->Delete();
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ShadeTest, ::testing::ValuesIn(SCREEN_CASES), ScreenName);
+
+TEST(ShadeTablesMono, OneBitCellsAreWidenedToWholeBytes) {
+    ASSERT_TRUE(HeadlessStart(64, 32, gdi::PixelFormat::Mono1));
+    InstallRasterServices(DefaultRasterServices());
+    CreateAppPalette();
+    BuildDeviceList();
+    BuildShadeTables(nullptr, nullptr);
+    ASSERT_NE(RenderShadeTables, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(RenderShadeTables[0].cell[SLOT_1][k][0], 0xFF);   // white
+        EXPECT_EQ(RenderShadeTables[31].cell[SLOT_1][k][0], 0x00);  // black
+        EXPECT_EQ(RenderShadeTables[0].cell[SLOT_8][k][0], 0x00);   // not this screen's slot
+    }
+    // A mid grey dithers: both values appear in its cell.
+    int ones = 0;
+    for (int k = 0; k < 4; ++k) ones += RenderShadeTables[0].cell[SLOT_1][k][129] == 0xFF;
+    EXPECT_GT(ones, 0);
+    EXPECT_LT(ones, 4);
+    FreeShadeTables(nullptr);
+    DestroyDeviceList();
+    DeleteAppPalette();
+}

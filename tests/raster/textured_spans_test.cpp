@@ -123,6 +123,9 @@ TEST(TextureSpanTable, NamesRowsAndColumns) {
     EXPECT_EQ(TextureSpanTable[9][4], TextureSpan32_Pow2MirrorV);
     EXPECT_EQ(TextureSpanTable[14][5], TextureSpanPlanar4_Pow2TransparentMirrorU);
     EXPECT_EQ(TextureSpanTable[15][0], TextureSpanPacked4_Pow2TransparentMirrorUMirrorV);
+    struct { int planes, bits, column; } columns[] = {
+        {1, 4, 0}, {1, 8, 1}, {1, 16, 2}, {1, 24, 3}, {1, 32, 4}, {4, 1, 5}, {1, 0, 1}, {0, 0, 1}, {1, 1, -1}, {2, 2, -1}};
+    for (auto& c : columns) EXPECT_EQ(SpanColumnOf(c.planes, c.bits), c.column) << c.planes << "x" << c.bits;
 }
 
 // Every mode in every format against texels picked from first principles:

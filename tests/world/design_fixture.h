@@ -24,16 +24,28 @@ inline O_Array* Outline(std::initializer_list<Vec2> points) {
 }
 
 // A slab along z between the corners (whole units), attached under parent.
-inline O_DesignObject* AddBox(O_Object3D* parent, int x0, int y0, int z0, int x1, int y1, int z1,
-                              Colour colour = {0xFFFF, 0, 0}) {
+inline O_DesignObject* AddBox(O_Object3D* parent, double x0, double y0, double z0, double x1, double y1,
+                              double z1, Colour colour = {0xFFFF, 0, 0}) {
     O_DesignObject* box = O_DesignObject::New();
     box->Init(parent->world);
-    O_Array* outline = Outline({{x0 << 16, y0 << 16}, {x0 << 16, y1 << 16}, {x1 << 16, y1 << 16}, {x1 << 16, y0 << 16}});
-    box->MakePrism(3, SHAPE_SLAB, outline, z0 << 16, z1 << 16);
+    O_Array* outline = Outline({{F(x0), F(y0)}, {F(x0), F(y1)}, {F(x1), F(y1)}, {F(x1), F(y0)}});
+    box->MakePrism(3, SHAPE_SLAB, outline, F(z0), F(z1));
     outline->Destroy();
     box->SetColor(colour, 0xFFFF, SIDE_BOTH);
     O_Object3D::AttachChild(parent, box);
     return box;
+}
+
+// A prism of the outline (whole units, in the order prisms keep) along z.
+inline O_DesignObject* AddPrism(O_Object3D* parent, std::initializer_list<Vec2> points, double z0, double z1) {
+    O_DesignObject* prism = O_DesignObject::New();
+    prism->Init(parent->world);
+    O_Array* outline = Outline(points);
+    prism->MakePrism(3, SHAPE_SLAB, outline, F(z0), F(z1));
+    outline->Destroy();
+    prism->SetColor({0, 0xFFFF, 0}, 0xFFFF, SIDE_BOTH);
+    O_Object3D::AttachChild(parent, prism);
+    return prism;
 }
 
 inline O_DesignObject* AddGroup(O_Object3D* parent) {

@@ -263,6 +263,8 @@ TEST(ObjectTreeChunks, OrderRulesTable) {
         {"MESH then POLY keeps MESH", mesh + poly, 0, "", KIND_MESH},
         {"NAME after a child refused", poly + Solid() + Chunk("NAME", Text("late")), 1, "", KIND_PRISM},
         {"child before POLY refused", Solid() + poly, 0, "", KIND_PRISM},
+        // Tags 0 and 1 mark the start and end of a read, never a chunk.
+        {"a tag of 1 ends nothing", Bytes{0, 0, 0, 1} + U32(0) + poly + Solid(), 1, "", KIND_PRISM},
         {"unknown chunk skipped", Chunk("ZZZZ", Text("x")) + poly + Chunk("NAME", Text("n")), 0, "n", KIND_PRISM},
         {"no geometry: dropped", Chunk("NAME", Text("n")), 0, "", 0},
         {"outline count beyond the body", Chunk("POLY", U16(1) + Bytes{3, 1} + U16(1) + Zeros(24) + U16(0xFFFF) +
@@ -427,4 +429,24 @@ TEST(ObjectTreeChunks, RereadingIntoAnObjectReplacesItsOwnLists) {
     EXPECT_EQ(NameOf(world->root), "new");
     EXPECT_EQ(world->root->data->Count(), 1);
     FreeWorld(world);
+}
+
+TEST(ObjectTreeChunks, APlaceholderChildIsWrittenAsASolidAndDroppedOnRead) {
+    BoxInRoom w = MakeBoxInRoom();
+    O_Object3D* odd = w.world->CreateObject();
+    odd->Init(w.world);
+    odd->MakePlaceholder();
+    O_Object3D::AttachChild(w.room, odd);
+    ASSERT_EQ(w.room->ChildCount(), 2);
+    Bytes body;
+    ASSERT_EQ(WriteRoot(w.world, &body), 0);
+    // The last child chunk of the room: "COLR" and "POSN" only.
+    const Bytes tail = Chunk("PRSM", Chunk("COLR", Zeros(8)) + IdentityPosn());
+    ASSERT_GE(body.size(), tail.size());
+    EXPECT_EQ(Bytes(body.end() - long(tail.size()), body.end()), tail);
+    O_World* copy = nullptr;
+    ASSERT_EQ(ReadRoot(body, &copy), 0);
+    EXPECT_EQ(copy->root->Child(0)->ChildCount(), 1);
+    FreeWorld(copy);
+    FreeWorld(w.world);
 }

@@ -3,13 +3,16 @@
 // vanish while surfaces still know them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/array.h"
+#include "core/length_units.h"
 #include "core/placement.h"
 #include "render/face.h"
 #include "render/render_node.h"
+#include "render/texture_coords.h"
 #include "world/object3d.h"
 #include "world/plane.h"
 #include "world/surface.h"
@@ -153,4 +156,46 @@ TEST(ObjectUpdate, DistantLargeObjectsContactWithoutOverflow) {
     EXPECT_GT(r->normal[0], 170);
     EXPECT_GT(r->normal[1], 170);
     FreeWorld(world);
+}
+
+TEST(TextureCoords, OutlineMappedOntoTheLevelAndScaled) {
+    O_Array* square = new O_Array;
+    square->Init(0, sizeof(Vec2), 4);
+    for (Vec2 p : {Vec2{0, 0}, Vec2{10 << 16, 0}, Vec2{10 << 16, 10 << 16}, Vec2{0, 10 << 16}}) square->Append(&p);
+    const Rect level{0, 0, 65, 33};  // u runs 0..64, v 0..32
+    const Rect source{0, 0, 64, 32};
+    struct Case {
+        const char* what;
+        TextureAxes axes;
+        double factor;
+        Fixed u, v;  // of the point (10, 10)
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"given scales", {{0, 0}, {0, 0}, {0, 0}, {FIXED_ONE, FIXED_ONE / 2}}, 1.0, 64 << 16, 16 << 16},
+        // 10 units over a texture 2 metres wide: 10 / ((64 / 2) x 1.0) = 0.3125
+        {"real size", {{1, 0}, {0, 0}, {2.0, 0}, {0, FIXED_ONE}}, 1.0, 20 << 16, 32 << 16},
+        // 10 x 12800 / ((64 / 0.5) x 1000) = 1.0
+        {"real size in kilometres", {{1, 0}, {8, 0}, {0.5, 0}, {0, FIXED_ONE}}, 12800.0, 64 << 16, 32 << 16},
+        {"size 0: the numerator", {{1, 1}, {0, 0}, {0.0, 0.0}, {0, 0}}, 1.0, 640 << 16, 320 << 16},
+        {"size not a number", {{1, 0}, {0, 0}, {nan, 0}, {0, FIXED_ONE}}, 1.0, 640 << 16, 32 << 16},
+    };
+    for (const Case& c : cases) {
+        O_Array* coords = nullptr;
+        ComputeTextureCoords(square, &coords, level, source, c.axes, c.factor);
+        ASSERT_NE(coords, nullptr) << c.what;
+        ASSERT_EQ(coords->Count(), 4) << c.what;
+        EXPECT_EQ(coords->At<Vec2>(0)->x, 0) << c.what;
+        EXPECT_EQ(coords->At<Vec2>(2)->x, c.u) << c.what;
+        EXPECT_EQ(coords->At<Vec2>(2)->y, c.v) << c.what;
+        coords->Destroy();
+    }
+    EXPECT_EQ(UnitToMetres(2), 0.3048);
+    EXPECT_EQ(UnitToMetres(99), 1.0);
+    // A scale beyond the Fixed range is clamped, never converted undefined.
+    O_Array* coords = nullptr;
+    ComputeTextureCoords(square, &coords, level, source, TextureAxes{{1, 1}, {0, 0}, {0.0, 0.0}, {0, 0}}, 1e12);
+    EXPECT_EQ(coords->At<Vec2>(2)->x, FixedMul(64 << 16, INT32_MAX));
+    coords->Destroy();
+    square->Destroy();
 }

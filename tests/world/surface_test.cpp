@@ -252,9 +252,9 @@ TEST(Surface, SurfBodyBytesAndReadBack) {
     ASSERT_EQ(s->Serialize(out), 0);
     const Bytes expected = {
         'C', 'O', 'L', 'R', 0, 0, 0, 10, 0, 2, 0x00, 0x12, 0x34, 0x56, 0xFF, 0xAB, 0xCD, 0xEF,
-        'S', 'U', 'T', 'X', 0, 0, 0, 32,
+        // Only the side with its own texture state: an own empty slot is -2.
+        'S', 'U', 'T', 'X', 0, 0, 0, 20,
         'T', 'X', 'I', 'D', 0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFE,
-        'T', 'X', 'O', 'D', 0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFE,
         'T', 'A', 'T', 'R', 0, 0, 0, 0,
     };
     EXPECT_EQ(Contents(out), expected);

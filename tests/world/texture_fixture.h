@@ -141,7 +141,6 @@ protected:
         sharedTextures->Free();
         sharedTextures = pictureTextures = nullptr;
         library->Destroy();
-        TextureFeatures = {};
         DestroyDeviceList();
         DeleteAppPalette();
         InstallRasterServices(DefaultRasterServices());

@@ -390,6 +390,92 @@ TEST_F(TextureLibraryTest, MissingReferencedFilesAreDroppedWhenBoundFresh) {
     }
 }
 
+// A file stream on the scratch folder, open in the direction.
+O_FileStream* OpenFile(const char* name, const char* ext, int16_t mode) {
+    auto* f = new O_FileStream;
+    f->Init(10, 0, 0, "", "");
+    f->SetPathParts(TextureScratch().c_str(), name, ext);
+    f->SetMode(mode);
+    EXPECT_EQ(f->Open(), 0);
+    return f;
+}
+
+TEST_F(TextureLibraryTest, SavedImagesAreReadFromTheFileTheyWereSavedIn) {
+    // A document file with one embedded image, read back: PixMap media.
+    O_TextureList* files = NewList();
+    Texture* mural = NewTexture("mural", files);
+    mural->MakePictMedia();
+    O_Pixmap* picture = new O_Pixmap;
+    ASSERT_EQ(picture->Init(Rect{0, 0, 2, 2}, 8), 0);
+    for (int i = 0; i < 4; ++i) *picture->PixelAt(i % 2, i / 2) = RED;
+    mural->LoadFromPicture(picture);
+    picture->Delete();
+    O_Object3D* source = Box();
+    source->SetTexture(mural, SIDE_INSIDE);
+    std::vector<uint8_t> bytes = WriteDocument(files, {source});
+    FILE* f = std::fopen((TextureScratch() + "OLD.TLV").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    O_FileStream* old = OpenFile("OLD", "TLV", STREAM_READ);
+    O_Object3D* box = Box();
+    library->Bind(old, list);
+    while (uint32_t tag = old->ReadChunkHeader()) {
+        if (tag == MakeTag("PLTX")) SerializeObjectTextures(box, old);
+        if (tag == TXTB_TAG) EXPECT_EQ(library->SerializeTextures(old), 0);
+        old->EndChunk();
+    }
+    library->Clear(old);
+    old->Destroy();
+    Texture* read = box->texture0;
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->media->mediaType, MEDIA_PIXMAP);
+
+    // Saved under another name, with the image further on in the file.
+    O_FileStream* saved = OpenFile("NEW", "TLV", STREAM_WRITE);
+    uint32_t lead = 0;
+    saved->TransferValue(&lead, VALUE_LONG);
+    library->Bind(saved, list);
+    saved->BeginChunk(MakeTag("PLTX"));
+    SerializeObjectTextures(box, saved);
+    saved->EndChunk();
+    EXPECT_EQ(library->SerializeTable(saved), 0);
+    library->Clear(saved);
+    saved->Close();
+    saved->Destroy();
+    pictureTextures->SetCount(0);
+
+    // The old file goes; the image comes from the new one.
+    box->SetTexture(nullptr, SIDE_INSIDE);
+    EXPECT_EQ(read->GetBitmap(0), nullptr);
+    std::remove((TextureScratch() + "OLD.TLV").c_str());
+    ASSERT_EQ(read->Hold(), 0);
+    ASSERT_NE(read->GetBitmap(0), nullptr);
+    EXPECT_EQ(*read->GetBitmap(0)->PixelAt(1, 1), RED);
+    read->Release();
+}
+
+TEST_F(TextureLibraryTest, AttachStopsWithOutOfMemoryOnAShortage) {
+    Texture* t = BmpTexture("short");
+    t->fileId = 1;
+    O_Object3D* a = Box();
+    O_Object3D* b = Box();
+    a->SetTexture(t, SIDE_INSIDE);
+    b->SetTexture(t, SIDE_INSIDE);
+    t->fileId = TEXTURE_NO_ID;
+    ASSERT_EQ(t->Hold(), 0);  // loaded before the shortage
+    t->fileId = 1;
+    ScopedServiceFakes fakes;
+    fakes.SetMemoryShortage(true);
+    EXPECT_EQ(t->AttachAll(), -108);
+    EXPECT_EQ(t->useCount, 1);  // the first user, then the walk stopped
+    fakes.SetMemoryShortage(false);
+    a->SetTexture(nullptr, SIDE_INSIDE);
+    b->SetTexture(nullptr, SIDE_INSIDE);
+    t->Release();
+    EXPECT_EQ(t->useCount, 0);
+    EXPECT_EQ(t->media->useCount, 0);
+}
+
 TEST_F(TextureLibraryTest, LibraryFilesAreReadIntoTheSharedList) {
     // A texture-library file: a "TMDL" form with a texture table.
     O_TextureList* files = NewList();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "texture_fixture.h"
+#include "world/feature.h"
 #include "world/object_tree_chunks.h"
 #include "world/surface.h"
 
@@ -128,24 +129,26 @@ TEST_F(TextureRefsTest, SurfaceBodiesKeepWhichSidesAreOwn) {
     EXPECT_EQ(read->GetTexture(SIDE_OUTSIDE), nullptr);
 }
 
-struct Feature {
-    Texture* texture;
-};
-
-TEST_F(TextureRefsTest, FeatureBodiesAlwaysNameTheirTexture) {
+TEST_F(TextureRefsTest, FeaturesNameTheirTexturesThroughTheLibrary) {
     Texture* t = NewTexture("t");
-    auto change = [](O_Feature* f, Texture* texture) { reinterpret_cast<Feature*>(f)->texture = texture; };
-    EXPECT_EQ(Write([&](O_Stream* s) { return SerializeFeatureTexture(nullptr, nullptr, s, change); }),
-              Bytes().Raw(Id("TXID", -2).b).Chunk("TATR", Bytes()).b);
-    EXPECT_EQ(Write([&](O_Stream* s) { return SerializeFeatureTexture(nullptr, t, s, change); }),
+    auto* feature = new O_Feature;
+    feature->Init();
+    feature->SetTexture(t);
+    EXPECT_EQ(t->featureUsers->Count(), 1);
+    EXPECT_EQ(Write([&](O_Stream* s) { return feature->SerializeTexture(s); }),
               Bytes().Raw(Id("TXID", 1).b).Chunk("TATR", Bytes()).b);
+    auto* bare = new O_Feature;
+    bare->Init();
+    EXPECT_EQ(Write([&](O_Stream* s) { return bare->SerializeTexture(s); }),
+              Bytes().Raw(Id("TXID", -2).b).Chunk("TATR", Bytes()).b);
     library->Bind(stream, list);
     t->fileId = 1;
-    Feature f{nullptr};
-    Read(Bytes().Raw(Id("TXOD", 1).b).Raw(Id("TXID", 1).b).b, [&](O_Stream* s) {
-        return SerializeFeatureTexture(reinterpret_cast<O_Feature*>(&f), nullptr, s, change);
-    });
-    EXPECT_EQ(f.texture, t);
+    Read(Bytes().Raw(Id("TXID", 1).b).b, [&](O_Stream* s) { return bare->SerializeTexture(s); });
+    EXPECT_EQ(bare->GetTexture(), t);
+    EXPECT_EQ(t->featureUsers->Count(), 2);
+    bare->Destroy();
+    feature->Destroy();
+    EXPECT_EQ(t->featureUsers->Count(), 0);
 }
 
 // A memory stream whose writes all fail.
@@ -166,7 +169,6 @@ TEST_F(TextureRefsTest, WriteFailuresAreReported) {
     s->Init(STREAM_WRITE);
     EXPECT_NE(SerializeObjectTextures(box, s), 0);
     EXPECT_NE(SerializeSurfaceTextures(surface, s), 0);
-    EXPECT_NE(SerializeFeatureTexture(nullptr, t, s, nullptr), 0);
     s->Destroy();
 }
 

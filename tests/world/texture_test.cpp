@@ -6,6 +6,7 @@
 
 #include "media/media.h"
 #include "texture_fixture.h"
+#include "world/feature.h"
 #include "world/surface.h"
 
 namespace {
@@ -110,33 +111,16 @@ TEST_F(TextureUsersTest, FailedLoadLeavesTheUserListedButUncounted) {
     EXPECT_EQ(t->useCount, 0);
 }
 
-// Features stand in as plain records with one texture slot.
-struct FakeFeature {
-    Texture* texture;
-    O_World* world;
-};
-
-void InstallFakeFeatures() {
-    TextureFeatures.setTexture = [](O_Feature* f, Texture* t) {
-        auto* ff = reinterpret_cast<FakeFeature*>(f);
-        if (ff->texture == t) return;
-        if (ff->texture) ff->texture->RemoveFeatureUser(f);
-        if (t) t->AddFeatureUser(f);
-        ff->texture = t;
-    };
-    TextureFeatures.world = [](O_Feature* f) { return reinterpret_cast<FakeFeature*>(f)->world; };
-}
-
 TEST_F(TextureUsersTest, DetachEmptiesEveryListAndUnloads) {
-    InstallFakeFeatures();
     Texture* t = BmpTexture("detach");
     O_Object3D* box = Box();
     box->SetTexture(t, SIDE_BOTH);
     O_Surface* surface = box->GetSurface(0);
     ASSERT_NE(surface, nullptr);
     surface->SetTexture(t, SIDE_INSIDE);
-    FakeFeature feature{nullptr, world};
-    TextureFeatures.setTexture(reinterpret_cast<O_Feature*>(&feature), t);
+    auto* feature = new O_Feature;
+    feature->Init();
+    feature->SetTexture(t);
     EXPECT_EQ(t->useCount, 4);
     t->DetachUsers();
     EXPECT_EQ(t->objectUsers->Count() + t->surfaceUsers->Count() + t->featureUsers->Count(), 0);
@@ -145,7 +129,8 @@ TEST_F(TextureUsersTest, DetachEmptiesEveryListAndUnloads) {
     EXPECT_EQ(box->texture0, nullptr);
     EXPECT_EQ(box->texture2, nullptr);
     EXPECT_EQ(surface->texture[0], nullptr);
-    EXPECT_EQ(feature.texture, nullptr);
+    EXPECT_EQ(feature->GetTexture(), nullptr);
+    feature->Destroy();
 }
 
 TEST_F(TextureUsersTest, LoopsOverUsersEndOnEntriesThatDoNotLetGo) {

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/placement.h"
+#include "core/predicates.h"
+#include "design_fixture.h"
+#include "render/face.h"
+
+using namespace design_fixture;
+
+namespace {
+
+using ShapeEdits = DesignTest;
+
+std::vector<Vec2> OutlineOf(const O_DesignObject* o) {
+    std::vector<Vec2> out;
+    for (int32_t i = 0; i < o->OutlineCount(); ++i) out.push_back(*o->outline->At<Vec2>(i));
+    return out;
+}
+
+std::vector<Vec2> Whole(std::initializer_list<std::pair<int, int>> points) {
+    std::vector<Vec2> out;
+    for (auto [x, y] : points) out.push_back({x * FIXED_ONE, y * FIXED_ONE});
+    return out;
+}
+
+O_DesignObject* Square(O_Object3D* root, uint16_t mode) {
+    O_DesignObject* o = AddBox(root, 0, 0, 0, 10, 10, 4);
+    o->SetOutlineMode(mode);
+    return o;
+}
+
+O_DesignObject* Hexagon(O_Object3D* root) {
+    O_DesignObject* o = AddPrism(root, {{F(10), 0}, {F(5), F(-8.66)}, {F(-5), F(-8.66)}, {F(-10), 0},
+                                        {F(-5), F(8.66)}, {F(5), F(8.66)}}, 0, 4);
+    o->SetOutlineMode(OUTLINE_REGULAR);
+    return o;
+}
+
+double Radius(const Vec2& p) { return std::hypot(FixedToDouble(p.x), FixedToDouble(p.y)); }
+
+TEST_F(ShapeEdits, RectangleCornersKeepTheRectangle) {
+    struct Case { int16_t index; int dx, dy; std::vector<Vec2> expected; };
+    const Case cases[] = {
+        {0, 2, 3, Whole({{2, 3}, {2, 10}, {10, 10}, {10, 3}})},
+        {1, 2, 3, Whole({{2, 0}, {2, 13}, {10, 13}, {10, 0}})},
+        {2, -1, -1, Whole({{0, 0}, {0, 9}, {9, 9}, {9, 0}})},
+    };
+    for (const Case& c : cases) {
+        O_DesignObject* o = Square(world->root, OUTLINE_RECTANGLE);
+        EXPECT_EQ(o->EditPoint({c.dx * FIXED_ONE, c.dy * FIXED_ONE}, c.index), c.index);
+        EXPECT_EQ(OutlineOf(o), c.expected) << c.index;
+    }
+}
+
+TEST_F(ShapeEdits, ACornerDraggedAcrossReversesTheOrder) {
+    O_DesignObject* o = Square(world->root, OUTLINE_RECTANGLE);
+    // Corner 0 to (15, 0), beyond the opposite side: the winding flips.
+    int16_t index = o->EditPoint({15 * FIXED_ONE, 0}, 0);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(OutlineOf(o), Whole({{10, 0}, {10, 10}, {15, 10}, {15, 0}}));
+    EXPECT_EQ(PolygonOrientation(o->outline), 1);
+}
+
+TEST_F(ShapeEdits, RegularPolygonVertexDragKeepsItRegular) {
+    O_DesignObject* o = Hexagon(world->root);
+    int16_t index = o->DragMovePoint({0, F(10), 0}, 3);  // point 3 (-10, 0) to (-10, 10)
+    std::vector<Vec2> p = OutlineOf(o);
+    ASSERT_EQ(p.size(), 6u);
+    const double r = std::sqrt(200.0);
+    for (const Vec2& v : p) EXPECT_NEAR(Radius(v), r, 0.01);
+    EXPECT_NEAR(FixedToDouble(p[index].x), -10, 0.01);
+    EXPECT_NEAR(FixedToDouble(p[index].y), 10, 0.01);
+    EXPECT_EQ(PolygonOrientation(o->outline), 1);
+}
+
+TEST_F(ShapeEdits, RegularPolygonThroughTheCentreIsRefused) {
+    O_DesignObject* o = Hexagon(world->root);
+    const std::vector<Vec2> before = OutlineOf(o);
+    EXPECT_EQ(o->EditPoint({F(-10), 0}, 0), 0);  // point 0 (10, 0) onto the centre
+    EXPECT_EQ(OutlineOf(o), before);
+}
+
+TEST_F(ShapeEdits, RegularPolygonEdgeDragTakesTheMidpointRadius) {
+    O_DesignObject* o = Hexagon(world->root);
+    EXPECT_EQ(o->DragEdge({0, 0, 0}, 0), 0);
+    // A zero drag shrinks the circumradius to the former apothem.
+    for (const Vec2& v : OutlineOf(o)) EXPECT_NEAR(Radius(v), 8.66, 0.02);
+}
+
+TEST_F(ShapeEdits, FreePolygonDrags) {
+    O_DesignObject* o = Square(world->root, OUTLINE_FREE);
+    EXPECT_EQ(o->DragMovePoint({F(1), F(2), 0}, 2), 2);
+    EXPECT_EQ(OutlineOf(o), Whole({{0, 0}, {0, 10}, {11, 12}, {10, 0}}));
+    EXPECT_EQ(o->DragEdge({F(-1), 0, 0}, 0), 0);
+    EXPECT_EQ(OutlineOf(o), Whole({{-1, 0}, {-1, 10}, {11, 12}, {10, 0}}));
+    EXPECT_EQ(o->DragAddPoint({F(5), F(-2), 0}, 3), 3);
+    EXPECT_EQ(OutlineOf(o), Whole({{-1, 0}, {-1, 10}, {11, 12}, {10, 0}, {5, -2}}));
+    Vec3 deleted{};
+    EXPECT_EQ(o->DragDeletePoint(&deleted, 4), 4);
+    EXPECT_EQ(deleted, (Vec3{F(5), F(-2), 0}));
+    // A depth in the drag moves the range instead.
+    O_DesignObject* p = Square(world->root, OUTLINE_FREE);
+    p->DragMovePoint({0, 0, F(3)}, 0);
+    EXPECT_EQ(p->z0, F(-3));
+    EXPECT_EQ(p->z1, F(1));
+}
+
+TEST_F(ShapeEdits, RectangleEdgesMoveAcross) {
+    O_DesignObject* o = Square(world->root, OUTLINE_RECTANGLE);
+    // Edge 1 runs (0, 10) to (10, 10): only the v part moves it.
+    EXPECT_EQ(o->DragEdge({F(4), F(2), 0}, 1), 1);
+    EXPECT_EQ(OutlineOf(o), Whole({{0, 0}, {0, 12}, {10, 12}, {10, 0}}));
+}
+
+TEST_F(ShapeEdits, DeletingFromATriangleIsRefused) {
+    O_DesignObject* t = AddPrism(world->root, {{0, 0}, {0, F(10)}, {F(10), 0}}, 0, 2);
+    Vec3 out{};
+    EXPECT_EQ(t->DragDeletePoint(&out, 0), -1);
+    EXPECT_EQ(t->OutlineCount(), 3);
+}
+
+TEST_F(ShapeEdits, RangeEndsAndOrigin) {
+    O_DesignObject* o = Square(world->root, OUTLINE_FREE);
+    Vec3 a{0, 0, F(-1)}, b{0, 0, F(6)};
+    EXPECT_EQ(o->DragRangeEnd(&a, &b), 0);
+    EXPECT_EQ(o->z0, F(-1));
+    EXPECT_EQ(o->z1, F(6));
+    EXPECT_EQ(a.z, 0);  // the previous ends come back
+    EXPECT_EQ(b.z, F(4));
+
+    O_DesignObject* m = Square(world->root, OUTLINE_FREE);
+    m->DragMoveOrigin({F(5), F(5), F(1)});
+    EXPECT_EQ(m->worldPlacement->GetPosition(), (Vec3{F(5), F(5), F(1)}));
+    EXPECT_EQ(OutlineOf(m), Whole({{-5, -5}, {-5, 5}, {5, 5}, {5, -5}}));
+    EXPECT_EQ(m->z0, F(-1));
+    // The shape stays where it was.
+    EXPECT_EQ(m->worldBox[0], 0);
+    EXPECT_EQ(m->worldBox[3], 10);
+}
+
+TEST_F(ShapeEdits, FaceProjectionAndNormals) {
+    O_DesignObject* o = Square(world->root, OUTLINE_FREE);
+    int32_t top = -1;
+    for (int32_t s = 0; s < o->SurfaceCount(); ++s) {
+        const O_Face* f = o->FindFaceRecord(s);
+        if (f && f->worldNormal[2] > 200) top = s;
+    }
+    ASSERT_GE(top, 0);
+    Vec3 n;
+    o->FaceNormal(&n, top);
+    EXPECT_EQ(n, (Vec3{0, 0, 256 * FIXED_ONE}));
+    Vec3 out;
+    o->ProjectOntoFace(&out, {F(3), F(3), F(7)}, top);
+    EXPECT_EQ(out, (Vec3{F(3), F(3), F(4)}));
+    o->ProjectOntoFace(&out, {F(3), F(3), F(7)}, 999);
+    EXPECT_EQ(out, (Vec3{F(3), F(3), F(7)}));
+    o->FaceNormal(&n, 999);
+    EXPECT_EQ(n, (Vec3{0, 0, 0}));
+    // No plane through collinear points: no offset rather than a wild one.
+    O_DesignObject::PerpendicularOffset(&out, {F(1), F(2), F(3)}, 0, 0, 0, F(5));
+    EXPECT_EQ(out, (Vec3{0, 0, 0}));
+    O_DesignObject::PerpendicularOffset(&out, {0, 0, F(30000)}, 0, 0, FIXED_ONE, F(30000));
+    EXPECT_EQ(out.z, F(-32768));  // held to the Fixed range
+}
+
+TEST_F(ShapeEdits, OrientationTests) {
+    O_DesignObject* o = AddBox(world->root, 0, 0, 0, 10, 10, 10);
+    EXPECT_EQ(o->TestOrientation(1), 1);
+    EXPECT_EQ(o->TestOrientation(2), 0);
+    o->z0 = F(10), o->z1 = 0;
+    EXPECT_EQ(o->TestOrientation(1), 0);
+    EXPECT_EQ(o->TestOrientation(2), 1);
+    EXPECT_EQ(o->TestOrientation(3), 1);
+}
+
+TEST_F(ShapeEdits, FittingWithoutFeaturesKeepsTheOutline) {
+    O_DesignObject* o = Square(world->root, OUTLINE_FREE);
+    const std::vector<Vec2> before = OutlineOf(o);
+    EXPECT_EQ(o->FitOutlineToFeatures(), 0);
+    EXPECT_EQ(OutlineOf(o), before);
+    EXPECT_EQ(o->worldPlacement->GetPosition(), (Vec3{0, 0, 0}));
+}
+
+TEST_F(ShapeEdits, DragTranslateGoesThroughTheParent) {
+    O_DesignObject* room = AddBox(world->root, 0, 0, 0, 20, 20, 10);
+    O_DesignObject* box = AddBox(room, 2, 2, 0, 4, 4, 2);
+    room->SetScale({2 * FIXED_ONE, 2 * FIXED_ONE, 2 * FIXED_ONE});
+    const int16_t before = box->worldBox[0];
+    box->DragTranslate({F(4), 0, 0});
+    EXPECT_EQ(box->worldBox[0], before + 4);
+}
+
+}  // namespace
