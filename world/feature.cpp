@@ -101,7 +101,7 @@ void O_Feature::Destroy() {
     O_Object::Destroy();
 }
 
-uint16_t O_Feature::SetMode(uint16_t value) { return mode = value; }
+void O_Feature::SetMode(uint16_t value) { mode = value; }
 
 // ---- texts
 
@@ -123,15 +123,6 @@ void O_Feature::MakePolygon(const O_Array* points, Fixed x, Fixed y) {
     if (placement) placement->SetPosition2D(x, y);
     colour = Colour{0, 0, 0};
     material = MATERIAL_DEFAULT;
-    Rebuild();
-}
-
-void O_Feature::MakePolygon(const Vec2* points, int32_t count) {
-    if (!outline || count < 0) return;
-    outline->SetCount(0);
-    for (int32_t i = 0; points && i < count; ++i) outline->Append(&points[i]);
-    kind = FEATURE_POLYGON;
-    mode = FEATURE_MODE_POLYGON;
     Rebuild();
 }
 

@@ -74,8 +74,7 @@ public:
     virtual int16_t Serialize(O_Stream* stream);
     virtual void Init();
     void Destroy() override;
-    // Stores the outline mode and answers it.
-    virtual uint16_t SetMode(uint16_t value);
+    virtual void SetMode(uint16_t value);
     // Re-derives everything that depends on the outline and the placement.
     virtual void Rebuild();
 
@@ -96,9 +95,6 @@ public:
     // ---- shape (outline indices; each edit but Rescale and the point
     // count edits ends with Rebuild)
     void MakePolygon(const O_Array* points, Fixed x, Fixed y);
-    // The editors' form: the outline becomes a copy of count points, kind 6,
-    // mode 1; placement, colour and material stay.
-    void MakePolygon(const Vec2* points, int32_t count);
     int32_t PointCount() const { return outline ? outline->Count() : 0; }
     void InsertPoint(int32_t index, const Vec2& point);
     void DeletePoint(int32_t index);
