@@ -11,10 +11,6 @@
 #include "world/object3d.h"
 #include "world/surface.h"
 
-// The gallery owns the flag; this weak definition keeps the world model
-// linkable (and the flag 0) in programs and tests without the gallery.
-[[gnu::weak]] int16_t IconBuildingFlag = 0;
-
 namespace {
 
 O_Array* NewList(int32_t elementSize, int32_t growStep) {

@@ -54,7 +54,8 @@ constexpr int32_t CAMERA_VERTEX_BYTES = 16;
 constexpr int32_t PROJECTED_VERTEX_BYTES = 14;
 
 // Set by the gallery while it builds item icons under a progress display of
-// its own: readers then report no progress.
+// its own: readers then report no progress (kept with the object-tree
+// chunks).
 extern int16_t IconBuildingFlag;
 
 // Four 16-bit values handed from a see-through face or feature to what is
