@@ -51,11 +51,11 @@ struct FakeMapping {
     FakeMapping() {
         computeCalls = 0;
         FeatureTextureServices t = FeatureTextures;
-        t.mapping = [](Texture*, TextureMapping* out) {
-            *out = TextureMapping{};
+        t.mapping = [](Texture*, FeatureTextureMapping* out) {
+            *out = FeatureTextureMapping{};
             return true;
         };
-        t.computeCoords = [](const O_Array* outline, O_Array** coords, const TextureMapping&, double) {
+        t.computeCoords = [](const O_Array* outline, O_Array** coords, const FeatureTextureMapping&, double) {
             ++computeCalls;
             if (!*coords) {
                 *coords = new O_Array;
