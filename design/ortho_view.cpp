@@ -308,10 +308,39 @@ int Rop(int16_t mode) {
     }
 }
 
+// The drawing layer's 8 x 8 fill patterns, one byte a row, the left pixel in
+// bit 7: set bits take the colour, clear ones stay white (so that an
+// inverting pen leaves them alone).
+constexpr uint8_t PATTERNS[7][8] = {
+    {},
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // 1 solid
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // 2 sparse tint
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},  // 3 checkerboard
+    {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // 4 lines
+    {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88},  // 5 columns
+    {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // 6 single dot
+};
+
 HBRUSH MakeBrush(const Colour& colour) {
-    if (state.pattern == PATTERN_SOLID || state.pattern < 2 || state.pattern > 6)
-        return CreateSolidBrush(Ref(colour));
-    return CreateHatchBrush(state.pattern == PATTERN_CHECKER ? HS_DIAGCROSS : HS_CROSS, Ref(colour));
+    if (state.pattern < 2 || state.pattern > 6) return CreateSolidBrush(Ref(colour));
+    HDC screen = GetDC(0);
+    HDC cell = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, 8, 8);
+    HBRUSH brush = 0;
+    if (cell && bits) {
+        HGDIOBJ old = SelectObject(cell, bits);
+        PatBlt(cell, 0, 0, 8, 8, WHITENESS);
+        const uint8_t* rows = PATTERNS[state.pattern];
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (rows[y] & (0x80 >> x)) SetPixel(cell, x, y, Ref(colour));
+        SelectObject(cell, old);
+        brush = CreatePatternBrush(bits);
+    }
+    if (bits) DeleteObject(bits);
+    if (cell) DeleteDC(cell);
+    ReleaseDC(0, screen);
+    return brush ? brush : CreateSolidBrush(Ref(colour));
 }
 
 void DefaultForeColor(const Colour& c) { state.fore = c; }
@@ -393,10 +422,14 @@ void DefaultDrawTextAt(const char* text, int32_t count, int16_t x, int16_t y) {
     SetTextColor(dc, old);
 }
 
+// The private font file is the framework's; until it is installed the
+// context's own font draws.
+void DefaultSetTextFont(int16_t, int16_t, int16_t) {}
+
 constexpr DesignDrawingTable DEFAULT_DRAWING = {
     DefaultForeColor, DefaultBackColor, DefaultFillPattern, DefaultPenMode,
     DefaultPenSize,   DefaultMoveTo,    DefaultLineTo,      DefaultPaintRect,
-    DefaultFrameRect, DefaultDotPattern, DefaultFillPolygon, DefaultDrawTextAt,
+    DefaultFrameRect, DefaultDotPattern, DefaultFillPolygon, DefaultDrawTextAt, DefaultSetTextFont,
 };
 
 template <class T>
@@ -421,5 +454,6 @@ DesignDrawingTable InstallDesignDrawing(const DesignDrawingTable& t) {
     Take(DesignDrawing.setDotPattern, t.setDotPattern, d.setDotPattern);
     Take(DesignDrawing.fillPolygon, t.fillPolygon, d.fillPolygon);
     Take(DesignDrawing.drawTextAt, t.drawTextAt, d.drawTextAt);
+    Take(DesignDrawing.setTextFont, t.setTextFont, d.setTextFont);
     return previous;
 }

@@ -143,6 +143,8 @@ struct DesignDrawingTable {
                         const Colour& frame, int16_t framed);
     // The characters at (x, y), the top left of the text, in the fore colour.
     void (*drawTextAt)(const char* text, int32_t count, int16_t x, int16_t y);
+    // Selects a font of the drawing layer's private font file.
+    void (*setTextFont)(int16_t font, int16_t size, int16_t style);
 };
 
 extern DesignDrawingTable DesignDrawing;
@@ -166,6 +168,7 @@ inline void FillPolygon(const Point* p, int32_t n, const Colour& fill, const Col
 inline void DrawTextAt(const char* t, int32_t n, int16_t x, int16_t y) {
     DesignDrawing.drawTextAt(t, n, x, y);
 }
+inline void SetTextFont(int16_t font, int16_t size, int16_t style) { DesignDrawing.setTextFont(font, size, style); }
 }  // namespace drawing
 
 constexpr Colour COLOUR_BLACK = {0, 0, 0};

@@ -171,6 +171,13 @@ void ViewOutline::Build(O_Array* vertices, int16_t flat, int16_t axis, int32_t r
         for (int32_t i = 0; i < 4; ++i) put(vertexCount + i);
         return;
     }
+    if (axis == 0) {
+        // A feature: one ring of its world vertices, whatever the view.
+        indexList->SetCount(0);
+        kind = OUTLINE_FOOTPRINT;
+        for (int32_t i = 0; i < ring; ++i) put(i);
+        return;
+    }
     if (!view) return;
     const int16_t c = view->ViewCodeForAxis(axis);
     if (c < 1 || c > 6) return;

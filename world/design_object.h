@@ -24,6 +24,7 @@ class O_Feature;
 class O_Stream;
 struct OrthoView;
 class O_ExportWriter;
+class O_Offscreen;
 
 constexpr uint32_t TAG_LOCK = 0x4C4F434B;  // "LOCK"
 constexpr uint32_t TAG_LNUM = 0x4C4E554D;  // "LNUM"
@@ -199,6 +200,11 @@ public:
     static Vec3* PerpendicularOffset(Vec3* out, const Vec3& point, Fixed a, Fixed b, Fixed c, Fixed d);
     int16_t TestOrientation(int16_t kind) const;
     int16_t FitOutlineToFeatures();
+    // Trace-layer contents: a polyline feature (mode 11 open, 12 closed) of the
+    // points, or a picture feature of the drawable's bounds, on the cap that
+    // the point's depth picks.
+    O_Feature* AddPolygonFeature(const O_Array* points, const Vec3& point, Colour colour, uint16_t mode);
+    O_Feature* AddPictureFeature(O_Offscreen* picture, const Vec3& point, uint16_t mode);
     void ExportTo(O_ExportWriter* writer);
     void ExportFace(O_ExportWriter* writer, O_Face* face);
 

@@ -10,8 +10,10 @@
 #include "core/placement.h"
 #include "core/planes.h"
 #include "core/predicates.h"
+#include "raster/offscreen.h"
 #include "render/face.h"
 #include "render/render_node.h"
+#include "world/design_feature.h"
 #include "world/design_object.h"
 #include "world/layer.h"
 #include "world/surface.h"
@@ -336,6 +338,70 @@ int16_t O_DesignObject::FitOutlineToFeatures() {
     }
     Rebuild();
     return 0;
+}
+
+namespace {
+
+// The cap a trace picks: the top cap above depth 0, else the bottom one.
+O_Surface* TraceCap(O_DesignObject* object, const Vec3& point, int32_t* index) {
+    Vec3 local = object->LocalPoint(point);
+    Vec2 p;
+    Fixed depth = 0;
+    object->PointInPlane(&p, local.x, local.y, local.z, &depth);
+    *index = depth > 0 ? 0 : 5;
+    O_Surface* cap = object->GetSurface(*index);
+    if (cap) cap->SetColor({0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, SIDE_BOTH);
+    return cap;
+}
+
+}  // namespace
+
+O_Feature* O_DesignObject::AddPolygonFeature(const O_Array* points, const Vec3& point, Colour c, uint16_t mode) {
+    int32_t index = 0;
+    O_Surface* cap = TraceCap(this, point, &index);
+    if (!cap || !points) return nullptr;
+    O_DesignFeature* f = static_cast<O_DesignFeature*>(cap->NewFeature());
+    if (!f) return nullptr;
+    f->Init();
+    f->MakePolygon(points, 0, 0);
+    f->SetColor(c, 0xFFFF);
+    f->SetMode(mode);
+    cap->AddFeature(f, 1);
+    return f;
+}
+
+O_Feature* O_DesignObject::AddPictureFeature(O_Offscreen* picture, const Vec3& point, uint16_t mode) {
+    int32_t index = 0;
+    O_Surface* cap = TraceCap(this, point, &index);
+    if (!cap || !picture) return nullptr;
+    Rect r{};
+    picture->GetBounds(&r);
+    const Fixed left = r.left * FIXED_ONE, top = r.top * FIXED_ONE, right = r.right * FIXED_ONE,
+                bottom = r.bottom * FIXED_ONE;
+    const Vec2 corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    O_DesignFeature* f = static_cast<O_DesignFeature*>(cap->NewFeature());
+    if (!f) return nullptr;
+    f->Init();
+    O_Array* list = new O_Array;
+    if (list && list->Init(0, sizeof(Vec2), 4) == 0)
+        for (const Vec2& corner : corners) list->Append(&corner);
+    f->MakePolygon(list, 0, 0);
+    if (list) list->Destroy();
+    f->SetMode(FEATURE_PICTURE);
+    f->SetBitmap(picture);  // the feature owns the picture from now on
+    cap->AddFeature(f, 1);
+    // The object's outline becomes the picture's rectangle, seen from the cap.
+    Fixed l = left, rr = right;
+    if (index == 5) l = -right, rr = -left;
+    Vec2 a{l, top}, b{rr, bottom};
+    if (axis == 2) a = {top, -l}, b = {bottom, -rr};
+    const Vec2 outlinePoints[4] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
+    if (outline && outline->SetCount(4) == 0) {
+        for (int32_t i = 0; i < 4; ++i) outline->Set(i, &outlinePoints[i]);
+        if (PolygonOrientation(outline) == 0) outline->Reverse();
+        Rebuild();
+    }
+    return f;
 }
 
 // ---------------------------------------------------------------- export walk

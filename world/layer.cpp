@@ -95,5 +95,7 @@ void O_Layer::DrawRow() {
     }
     drawing::SetForeColor(COLOUR_BLACK);
     drawing::SetFillPattern(PATTERN_SOLID);
+    drawing::SetTextFont(2, 9, 0);
     drawing::DrawTextAt(name, int32_t(strnlen(name, LAYER_NAME_CAPACITY - 1)), 10, int16_t(y - LAYER_ROW_HEIGHT));
+    drawing::SetTextFont(0, 12, 0);
 }

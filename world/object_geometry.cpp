@@ -425,7 +425,9 @@ int16_t O_Object3D::IsValid() const {
             int64_t total = shape == SHAPE_SLAB     ? 2 * n
                             : HasTwoApexes(shape)   ? (2 * L - 1) * n + 2
                                                     : L * n + 1;
-            return total <= MAX_VERTEX_COUNT ? 1 : 0;
+            if (total > MAX_VERTEX_COUNT) return 0;
+            // Faces, "SURF" and "CONN" name surfaces by signed 16-bit indices.
+            return SolidSurfaceCount() <= INT16_MAX ? 1 : 0;
         }
         default: return 0;
     }
@@ -434,7 +436,7 @@ int16_t O_Object3D::IsValid() const {
 bool O_Object3D::MeshIsValid() const {
     if (!meshVertices || !meshFaces) return false;
     int32_t vertices = meshVertices->Count();
-    if (vertices > MAX_VERTEX_COUNT) return false;
+    if (vertices > MAX_VERTEX_COUNT || meshFaces->Count() > INT16_MAX) return false;
     for (int32_t i = 0; i < meshFaces->Count(); ++i) {
         const O_Array* face = *meshFaces->At<O_Array*>(i);
         if (!face) return false;

@@ -108,7 +108,7 @@ O_Array* ReadBytes(O_Stream* stream) {
 
 // ---------------------------------------------------------------- the three object bodies
 
-// The writer shared by the three kinds; `reader` says which chunks belong.
+// The writer shared by the three kinds; `kind` says which chunks belong.
 static int16_t WriteObject(O_Object3D* object, O_Stream* stream, Reader kind) {
     object->WriteExtraHead(stream);
     FirstResult own;

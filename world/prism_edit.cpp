@@ -62,21 +62,20 @@ void O_Object3D::SetShape(uint8_t newShape, int32_t newLevels) {
     int32_t most = MaxPrismLevels(newShape, OutlineCount());
     if (newLevels < 1) newLevels = 1;
     if (newLevels > most) newLevels = most;
-    auto apexes = [](uint8_t s) { return s == SHAPE_DOUBLE_POINTED || s == SHAPE_DOUBLE_ROUNDED; };
     // Each step changes one thing; five steps reach any shape.
     for (int guard = 0; guard < 8; ++guard) {
         uint8_t c = shape;
         int32_t L = EffectiveLevels();
         bool slabMatches = (newShape == SHAPE_SLAB) == (c == SHAPE_SLAB);
-        bool apexMatches = apexes(newShape) == apexes(c);
+        bool apexMatches = TwoApexes(newShape) == TwoApexes(c);
         if (slabMatches && apexMatches && newLevels == L) break;
         if (c == SHAPE_SLAB && newShape != SHAPE_SLAB)
             KeepCapsOnShape(false);
-        else if (!apexes(c) && apexes(newShape))
+        else if (!TwoApexes(c) && TwoApexes(newShape))
             KeepApexOnShape(true);
         else if (newLevels != L)
             KeepRingsOnShape(newLevels);
-        else if (apexes(c) && !apexes(newShape))
+        else if (TwoApexes(c) && !TwoApexes(newShape))
             KeepApexOnShape(false);
         else if (c != SHAPE_SLAB && newShape == SHAPE_SLAB)
             KeepCapsOnShape(true);

@@ -179,12 +179,11 @@ void Texture::Release() {
 // ---- bulk operations
 
 void Texture::RefreshUsers() {
-    O_World* touched = nullptr;
+    // Only the first user's world is touched.
     bool found = false;
     auto touch = [&](O_World* w) {
         if (!found && w) {
             found = true;
-            touched = w;
             w->Touch();
         }
     };
@@ -203,7 +202,6 @@ void Texture::RefreshUsers() {
         feature->RemapTexture();
         touch(FeatureWorld(feature));
     }
-    (void)touched;
 }
 
 // Each step is expected to remove the last entry through the user's own

@@ -215,3 +215,125 @@ TEST_F(DesignObjects, FindContainerAtWantsSixPixelsInside) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<O_Object3D*> removed;
+O_Object* removedOwner = nullptr;
+
+TEST_F(DesignObjects, RemovalTellsTheDocumentChildrenFirst) {
+    DesignDocumentTable previous = InstallDesignDocument(
+        {nullptr, [](O_Object* owner, O_Object3D* object, int16_t reason) {
+             removedOwner = owner;
+             if (reason == 4) removed.push_back(object);
+         }});
+    O_DesignObject* room = AddBox(world->root, 0, 0, 0, 20, 20, 10);
+    O_DesignObject* box = AddBox(room, 2, 2, 0, 4, 4, 2);
+    O_DesignObject* cup = AddBox(box, 3, 3, 0, 3.5, 3.5, 1);
+    removed.clear();
+    EXPECT_EQ(box->DetachForEdit(), 0);
+    EXPECT_EQ(removed, (std::vector<O_Object3D*>{cup, box}));
+    EXPECT_EQ(box->parent, nullptr);
+    EXPECT_EQ(room->ChildCount(), 0);
+    removed.clear();
+    room->Delete();
+    EXPECT_EQ(removed, (std::vector<O_Object3D*>{room}));
+    EXPECT_EQ(world->root->ChildCount(), 0);
+    box->Delete();
+    InstallDesignDocument(previous);
+}
+
+TEST_F(DesignObjects, LayersLockAndHide) {
+    O_DesignObject* group = AddGroup(world->root);
+    O_DesignObject* a = AddBox(group, 0, 0, 0, 2, 2, 2);
+    O_DesignObject* child = AddBox(a, 0.5, 0.5, 0, 1, 1, 1);
+    O_Layer* layer = new O_Layer;
+    layer->Init("l");
+    group->SetLayer(layer, 0);
+    EXPECT_EQ(a->GetLayer(), layer);
+    EXPECT_EQ(child->GetLayer(), nullptr);  // a prism's children keep theirs
+    O_Layer* other = new O_Layer;
+    other->Init("o");
+    a->SetLayer(other, 0);
+    EXPECT_EQ(child->GetLayer(), nullptr);
+    a->SetLayer(other, 1);
+    EXPECT_EQ(child->GetLayer(), other);
+    EXPECT_EQ(Root(world)->LockHideState(), 3);
+    EXPECT_EQ(child->LockHideState(), 0);
+    other->SetFlag(LAYER_HIDDEN | LAYER_LOCKED, 1);
+    EXPECT_EQ(child->LockHideState(), 3);
+    group->SetLockHide(DESIGN_HIDDEN);
+    EXPECT_EQ(a->OwnLockHide(), DESIGN_HIDDEN);
+    EXPECT_EQ(child->OwnLockHide(), 0);
+    other->SetFlag(LAYER_RENDERED, 0);
+    Root(world)->ApplyLayerRender(other);
+    EXPECT_EQ(a->GetNoRender(), 1);
+    EXPECT_EQ(child->GetNoRender(), 1);
+    other->SetFlag(LAYER_RENDERED, 1);
+    Root(world)->ApplyLayerFlags(DESIGN_HIDDEN, 0);
+    EXPECT_EQ(a->OwnLockHide(), 0);
+    Root(world)->ApplyLayerFlags(DESIGN_HIDDEN, 1);
+    EXPECT_EQ(a->GetNoRender(), 0);
+    a->SetLayer(nullptr, 1);
+    group->SetLayer(nullptr, 0);
+    layer->Destroy();
+    other->Destroy();
+}
+
+TEST_F(DesignObjects, TurnedPrismsGetBoxOutlines) {
+    O_DesignObject* box = AddBox(world->root, 0, 0, 0, 4, 4, 2);
+    EnsureAll();
+    EXPECT_EQ(box->NeedsBoxOutline(), 0);
+    EXPECT_EQ(box->OutlineKind(&View(1)), OUTLINE_FOOTPRINT);
+    EXPECT_EQ(box->OutlineKind(&View(3)), OUTLINE_PROFILE);
+    box->SetRotation({F(0.3), 0, 0});  // turns z away from z
+    EXPECT_EQ(box->NeedsBoxOutline(), 1);
+    EXPECT_EQ(box->OutlineKind(&View(1)), OUTLINE_BOX);
+    box->SetRotation({0, 0, F(0.3)});  // turns about z: the outline stays a footprint
+    EXPECT_EQ(box->NeedsBoxOutline(), 0);
+    EXPECT_EQ(box->OutlineKind(&View(1)), OUTLINE_FOOTPRINT);
+    EXPECT_EQ(AddGroup(world->root)->NeedsBoxOutline(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignObjects, SelectionShowsHandlesAtTheCorners) {
+    O_DesignObject* box = AddBox(world->root, -4, -3, -2, 4, 3, 2, {0, 0xFFFF, 0});
+    EnsureAll();
+    Canvas canvas;
+    OrthoView& top = View(1);
+    PatBlt(canvas.dc, 0, 0, 64, 48, WHITENESS);
+    box->SetHitKind(HIT_BODY);
+    box->DrawSelection(&top);
+    // 5 x 5 handles from x - 2 to x + 2 at every corner, filled black.
+    const Point corner = PixelOf(top, {F(-4), F(3), 0});
+    EXPECT_EQ(canvas.At(corner), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At({int16_t(corner.x - 2), int16_t(corner.y + 2)}), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At({int16_t(corner.x - 3), corner.y}), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At({int16_t(corner.x + 3), corner.y}), RGB(255, 255, 255));
+    // A locked object shows no selection.
+    PatBlt(canvas.dc, 0, 0, 64, 48, WHITENESS);
+    box->SetLockHide(DESIGN_LOCKED);
+    box->DrawSelection(&top);
+    EXPECT_EQ(canvas.At(corner), RGB(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignObjects, LockedObjectsDrawCheckered) {
+    O_DesignObject* box = AddBox(world->root, -4, -3, -2, 4, 3, 2);
+    box->SetLockHide(DESIGN_LOCKED);
+    EnsureAll();
+    Canvas canvas;
+    OrthoView& top = View(1);
+    Root(world)->DrawInView(&top);
+    const Point c = PixelOf(top, {0, 0, 0});
+    EXPECT_NE(canvas.At(c), canvas.At({int16_t(c.x + 1), c.y}));
+    EXPECT_EQ(canvas.At(c), canvas.At({int16_t(c.x + 1), int16_t(c.y + 1)}));
+}
+
+}  // namespace

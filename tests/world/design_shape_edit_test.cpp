@@ -194,3 +194,98 @@ TEST_F(ShapeEdits, DragTranslateGoesThroughTheParent) {
 }
 
 }  // namespace
+
+#include "world/visit_order.h"
+
+namespace {
+
+// Records the drawing layer's lines.
+std::vector<std::pair<int, int>> lines;
+const DesignDrawingTable RECORDING = {
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+    [](int16_t x, int16_t y) { lines.push_back({-1, -1}), lines.push_back({x, y}); },
+    [](int16_t x, int16_t y) { lines.push_back({x, y}); },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+TEST_F(ShapeEdits, MoveFeedbackDrawsTheOutlineMoved) {
+    O_DesignObject* o = AddBox(world->root, 0, 0, 0, 4, 4, 2);
+    EnsureAll();
+    OrthoView& top = View(1);
+    o->SetHitKind(HIT_BODY);
+    ViewOutline* record = o->RecordFor(&top);
+    OutlineItem item;
+    o->FillItem(&item, &top);
+    record->Project(&item);
+    DesignDrawingTable previous = InstallDesignDrawing(RECORDING);
+    lines.clear();
+    EXPECT_EQ(o->DragFeedback({13, 7}, {10, 10}, {0, 0}, 0, &top), 1);
+    InstallDesignDrawing(previous);
+    // Corners (0,0) (0,4) (4,4) (4,0) at pixels (32,24) (32,16) (40,16) (40,24), moved by (3, -3).
+    const std::vector<std::pair<int, int>> expected = {{-1, -1}, {43, 21}, {35, 21}, {35, 13}, {43, 13}, {43, 21}};
+    EXPECT_EQ(lines, expected);
+}
+
+struct CountingWriter : O_ExportWriter {
+    int16_t SortsChildren() override { return 1; }
+    int16_t ComparesChildren(const void* a, const void* b) override {
+        // Higher boxes first.
+        const O_Object3D* x = *static_cast<O_Object3D* const*>(a);
+        const O_Object3D* y = *static_cast<O_Object3D* const*>(b);
+        return x->worldBox[2] > y->worldBox[2] ? -1 : (x->worldBox[2] < y->worldBox[2] ? 1 : 0);
+    }
+    void BeginObject(O_Object3D* o) override { order.push_back(o); }
+    void BeginFace(O_Face*) override { ++faces; }
+    std::vector<O_Object3D*> order;
+    int faces = 0;
+};
+
+TEST_F(ShapeEdits, ExportWalkVisitsInTheWritersOrder) {
+    O_DesignObject* low = AddBox(world->root, 0, 0, 0, 2, 2, 2);
+    O_DesignObject* high = AddBox(world->root, 0, 0, 5, 2, 2, 7);
+    AddGroup(world->root);
+    CountingWriter* writer = new CountingWriter;
+    Root(world)->ExportTo(writer);
+    EXPECT_EQ(writer->order, (std::vector<O_Object3D*>{high, low}));
+    EXPECT_EQ(writer->faces, 12);
+    writer->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShapeEdits, RangeAndApexFollowTheirVectors) {
+    O_DesignObject* o = AddBox(world->root, 0, 0, 0, 10, 10, 4);
+    EXPECT_EQ(o->DragRangeAndApex({F(1), 0, F(-1)}, {0, F(2), F(3)}), 0);
+    EXPECT_EQ(o->z0, F(-1));
+    EXPECT_EQ(o->z1, F(7));
+    EXPECT_EQ(o->dx0, F(1));
+    EXPECT_EQ(o->dy1, F(2));
+}
+
+TEST_F(ShapeEdits, ProfileEdgeFeedbackMovesOnlyAlongTheAxis) {
+    O_DesignObject* o = AddBox(world->root, 0, 0, 0, 4, 4, 2);
+    EnsureAll();
+    OrthoView& front = View(3);
+    ViewOutline* record = o->RecordFor(&front);
+    ASSERT_EQ(record->kind, OUTLINE_PROFILE);
+    OutlineItem item;
+    o->FillItem(&item, &front);
+    record->Project(&item);
+    o->SetHitKind(HIT_EDGE);
+    o->hitIndex = 1;  // the top edge, from B + ring to A + ring... any edge of the profile
+    DesignDrawingTable previous = InstallDesignDrawing(RECORDING);
+    lines.clear();
+    o->DragFeedback({15, 2}, {10, 10}, {0, 0}, 0, &front);
+    InstallDesignDrawing(previous);
+    // Axis 3: only the vertical part of the drag remains.
+    ASSERT_FALSE(lines.empty());
+    const Point p1 = record->OutlinePoint(1), p2 = record->OutlinePoint(2);
+    bool moved = false;
+    for (auto [x, y] : lines) moved = moved || (x == p1.x && y == p1.y - 8) || (x == p2.x && y == p2.y - 8);
+    EXPECT_TRUE(moved);
+    for (auto [x, y] : lines) EXPECT_NE(x, p1.x + 5);
+}
+
+}  // namespace

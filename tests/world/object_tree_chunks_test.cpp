@@ -271,6 +271,7 @@ TEST(ObjectTreeChunks, OrderRulesTable) {
                                                             Fx(0) + Fx(0)), 0, "", 0},
         {"two points", Poly({{0, 0}, {1, 1}}, 1), 0, "", 0},
         {"rounded with no levels", Poly(SQUARE, 1, 0, 4), 0, "", 0},
+        {"more surfaces than signed 16-bit indices name", Poly(SQUARE, 1, 9000, 4), 0, "", 0},
         {"mesh face count beyond the body", Chunk("MESH", U16(0) + U16(0xFFFF)), 0, "", 0},
         {"mesh face of two indices", Chunk("MESH", U16(2) + Zeros(24) + U16(1) + U16(2) + U16(0) + U16(1)), 0, "", 0},
         {"mesh vertex count beyond the body", Chunk("MESH", U16(0xFFFF) + Zeros(12)), 0, "", 0},
