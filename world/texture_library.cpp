@@ -19,7 +19,7 @@
 #include "world/object_tree_chunks.h"
 #include "world/surface.h"
 #include "world/texture.h"
-#include "world/texture_refs_bridge.h"
+#include "world/texture_refs.h"
 
 TextureLibrary* TheTextureLibrary = nullptr;
 int16_t freshBinding = 0;
