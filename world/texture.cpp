@@ -278,7 +278,7 @@ int16_t Texture::AttachAll() {
             if (entry->counted) continue;
             result = CountUse();
             if (result == 0) EntryAt(users, i)->counted = 1;
-            if (result == 0 && users == objectUsers && MemoryState) result = MEDIA_NO_MEMORY;
+            if (result == 0 && MemoryState) result = MEDIA_NO_MEMORY;
         }
         if (result != 0) break;
     }
