@@ -59,7 +59,7 @@ void InstallTextureHooks() {
     f.removeFeatureUser = [](Texture* t, O_Feature* feature) { return t->RemoveFeatureUser(feature); };
     f.idFor = [](Texture* t) { return TheTextureLibrary ? TheTextureLibrary->IdFor(t) : TEXTURE_NONE_ID; };
     f.byId = [](int32_t id) { return TheTextureLibrary ? TheTextureLibrary->ById(id) : nullptr; };
-    f.mapping = [](Texture* t, TextureMapping* out) {
+    f.mapping = [](Texture* t, FeatureTextureMapping* out) {
         if (!t || !t->media) return false;
         const TextureSettings& s = t->settings;
         t->GetLevelRect(&out->level, 0);
@@ -87,7 +87,7 @@ void InstallTextureHooks() {
         return c;
     };
     f.notifyDraw = [](Texture* t) { return t ? t->NotifyDraw() : int16_t(0); };
-    f.computeCoords = [](const O_Array* outline, O_Array** coords, const TextureMapping& m, double unitScale) {
+    f.computeCoords = [](const O_Array* outline, O_Array** coords, const FeatureTextureMapping& m, double unitScale) {
         const int16_t enable[2] = {int16_t(m.realSizeU), int16_t(m.realSizeV)};
         const int16_t units[2] = {int16_t(m.widthUnit), int16_t(m.heightUnit)};
         const Fixed sizes[2] = {m.realWidth, m.realHeight};
