@@ -74,6 +74,19 @@ TEST(ObjectUpdate, SurfacesAreMadeOnDemandAndBound) {
     FreeWorld(w.world);
 }
 
+TEST(ObjectUpdate, NoSlotsForMoreSurfacesThanIndicesName) {
+    // A level count that no build accepts (as a file can give) names more
+    // surfaces than 16-bit indices reach: no slot list is sized by it.
+    BoxInRoom w = MakeBoxInRoom();
+    w.box->shape = SHAPE_ROUNDED;
+    w.box->levels = 0xFFFF;
+    ASSERT_GT(w.box->SurfaceCount(), INT16_MAX + 1);
+    EXPECT_EQ(w.box->GetSurface(0), nullptr);
+    w.box->ResizeSurfaces(w.box->SurfaceCount());
+    EXPECT_TRUE(!w.box->surfaces || w.box->surfaces->Count() == 0);
+    FreeWorld(w.world);
+}
+
 TEST(ObjectUpdate, FacesCutAwayLeaveTheirSurfaceUnbound) {
     BoxInRoom w = MakeBoxInRoom();
     // Box 5..7 x 5..7 x 0..2; its side between points 0 and 1 (slot 2) lies
