@@ -53,6 +53,9 @@ public:
     // serves.
     virtual bool OwnsClock() const { return false; }
     virtual uint32_t Clock() const { return 0; }
+    // The mouse pointer's shape: 32 x 32 AND and XOR masks of 4 bytes a row
+    // (screen = screen AND and XOR xor); null masks hide it.
+    virtual void SetPointer(const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) {}
     // The host paths of the files of the oldest DropFiles event not yet
     // taken; false when there are none.
     virtual bool TakeDrop(std::vector<std::string>* files) { return false; }

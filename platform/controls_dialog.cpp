@@ -200,3 +200,17 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     DispatchMessage(msg);
     return TRUE;
 }
+
+UINT GetDlgItemText(HWND dialog, int id, LPSTR text, int max) {
+    HWND c = GetDlgItem(dialog, id);
+    if (!c) {
+        if (text && max > 0) text[0] = 0;
+        return 0;
+    }
+    return UINT(GetWindowText(c, text, max));
+}
+
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) {
+    HWND c = GetDlgItem(dialog, id);
+    return c ? SetWindowText(c, text) : FALSE;
+}

@@ -390,7 +390,13 @@ BOOL TranslateMDISysAccel(HWND client, const MSG* msg) {
     Wnd* c = Find(client);
     MdiClient* mc = ClientOf(c);
     if (!mc || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-    if (!(GetKeyState(VK_CONTROL) & 0x8000) || !Find(mc->active)) return FALSE;
+    if (!Find(mc->active)) return FALSE;
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_OEM_MINUS && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+        // Alt+Hyphen: the active child's system menu.
+        SendMessage(mc->active, WM_SYSCOMMAND, SC_KEYMENU, '-');
+        return TRUE;
+    }
+    if (!(GetKeyState(VK_CONTROL) & 0x8000)) return FALSE;
     WPARAM cmd = 0;
     if (msg->wParam == VK_F4) cmd = SC_CLOSE;
     else if (msg->wParam == VK_F6 || msg->wParam == VK_TAB)

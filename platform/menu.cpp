@@ -1,5 +1,5 @@
 // Menus: the menu and item records, the menu bar's layout and drawing.
-#include "platform/window_internal.h"
+#include "platform/menu_internal.h"
 
 #include "platform/gdi_internal.h"
 
@@ -8,18 +8,6 @@
 #include <vector>
 
 namespace user {
-
-struct MenuItem {
-    UINT flags;  // MF_ state and kind bits
-    UINT id;     // command, or the pop-up's handle
-    std::string text;
-};
-
-struct Menu {
-    bool popup;
-    std::vector<MenuItem> items;
-    int hilite = -1;  // the menu bar's highlighted item
-};
 
 namespace {
 
@@ -90,9 +78,6 @@ HFONT UiFont() {
     return font;
 }
 
-bool MaximisedChildBoxes(Wnd* w, RECT* sys, RECT* restore);
-
-// The menu bar's items laid out along the bar, in window coordinates of w.
 std::vector<RECT> BarLayout(Wnd* w, HDC dc) {
     std::vector<RECT> out;
     Menu* m = FindMenu(w->menu);

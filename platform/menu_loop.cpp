@@ -1,26 +1,12 @@
 // Using menus: the menu bar and pop-up menus by mouse and keyboard, the
 // system menu and TrackPopupMenu. One loop runs while a menu is in use; it
 // takes all input, and paints and other messages go on being dispatched.
-#include "platform/window_internal.h"
+#include "platform/menu_internal.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace user {
-
-struct MenuItem {
-    UINT flags;
-    UINT id;
-    std::string text;
-};
-struct Menu {
-    bool popup;
-    std::vector<MenuItem> items;
-    int hilite = -1;
-};
-Menu* FindMenu(HMENU h);
-std::vector<RECT> BarLayout(Wnd* w, HDC dc);
-bool MaximisedChildBoxes(Wnd* w, RECT* sys, RECT* restore);
 
 namespace {
 

@@ -229,6 +229,25 @@ std::string Utf8To1252(const char* utf8) {
     return out;
 }
 
+// The host's cursor bits say the same four things as the AND and XOR masks:
+// data 1 / mask 1 black, 0 / 1 white, 0 / 0 clear, 1 / 0 inverted.
+void PointerBits(const uint8_t* andMask, const uint8_t* xorMask, int scale, std::vector<uint8_t>* data,
+                 std::vector<uint8_t>* mask) {
+    const int size = 32 * scale, rowBytes = size / 8;
+    data->assign(size_t(rowBytes) * size_t(size), 0);
+    mask->assign(data->size(), 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int sx = x / scale, sy = y / scale;
+            uint8_t bit = uint8_t(0x80 >> (sx % 8));
+            bool a = andMask[sy * 4 + sx / 8] & bit, xo = xorMask[sy * 4 + sx / 8] & bit;
+            size_t at = size_t(y) * size_t(rowBytes) + size_t(x / 8);
+            uint8_t out = uint8_t(0x80 >> (x % 8));
+            if (a == xo) (*data)[at] |= out;
+            if (!a) (*mask)[at] |= out;
+        }
+}
+
 // ---- The backend -------------------------------------------------------------
 
 SdlBackend* SdlBackend::Start(bool needDisplay) {
@@ -261,6 +280,7 @@ void SdlBackend::Shutdown() {
 }
 
 SdlBackend::~SdlBackend() {
+    if (cursor_) SDL_FreeCursor(cursor_);
     if (audio_) SDL_CloseAudioDevice(audio_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -277,7 +297,7 @@ bool SdlBackend::EnsureWindow(int width, int height) {
     }
     if (!window_) {
         scale_ = ChooseScale(width, height);
-        window_ = SDL_CreateWindow("zsarnth3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
+        window_ = SDL_CreateWindow("Zabe Sarnoth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
                                    height * scale_, SDL_WINDOW_SHOWN);
         if (!window_) return false;
         // Without a display there is nothing to accelerate, and loading the
@@ -289,6 +309,7 @@ bool SdlBackend::EnsureWindow(int width, int height) {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
+        ShowPointer();
     } else {
         SDL_SetWindowSize(window_, width * scale_, height * scale_);
     }
@@ -517,6 +538,37 @@ void SdlBackend::Translate(const SDL_Event& event) {
         break;
     default: break;
     }
+}
+
+// ---- Pointer -----------------------------------------------------------------
+
+void SdlBackend::SetPointer(const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) {
+    pointerHidden_ = !andMask || !xorMask;
+    if (!pointerHidden_) {
+        std::memcpy(pointerAnd_, andMask, sizeof pointerAnd_);
+        std::memcpy(pointerXor_, xorMask, sizeof pointerXor_);
+        pointerHotX_ = std::clamp(hotX, 0, 31);
+        pointerHotY_ = std::clamp(hotY, 0, 31);
+    }
+    pointerSet_ = true;
+    if (window_) ShowPointer();
+}
+
+void SdlBackend::ShowPointer() {
+    if (!pointerSet_) return;
+    if (pointerHidden_) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    std::vector<uint8_t> data, mask;
+    PointerBits(pointerAnd_, pointerXor_, scale_, &data, &mask);
+    const int size = 32 * scale_;
+    SDL_Cursor* c = SDL_CreateCursor(data.data(), mask.data(), size, size, pointerHotX_ * scale_, pointerHotY_ * scale_);
+    if (!c) return;  // drivers without pointers of their own
+    SDL_SetCursor(c);
+    SDL_ShowCursor(SDL_ENABLE);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = c;
 }
 
 // ---- Sound -------------------------------------------------------------------

@@ -15,6 +15,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Cursor;
 union SDL_Event;
 
 class SdlBackend : public Backend {
@@ -33,6 +34,8 @@ public:
     bool NextInput(InputEvent* out) override;
     bool WaitInput(int timeoutMs) override;
     bool TakeDrop(std::vector<std::string>* files) override;
+    // The shape is kept and shown, scaled, from the first frame on.
+    void SetPointer(const uint8_t* andMask, const uint8_t* xorMask, int hotX, int hotY) override;
     // Plays the WAV data at once, stopping the sound before; null stops.
     // Data that is not PCM WAV is ignored.
     void PlaySound(const void* wave, size_t bytes) override;
@@ -56,6 +59,7 @@ private:
     void ReleaseModifiers();
     uint16_t Modifiers() const;
     bool OpenAudio();
+    void ShowPointer();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -72,6 +76,12 @@ private:
     uint8_t buttons_ = 0;            // bit b-1 for InputEvent button b
     uint8_t shift_ = 0, ctrl_ = 0, lalt_ = 0, ralt_ = 0;  // held keys of each
 
+    SDL_Cursor* cursor_ = nullptr;
+    bool pointerHidden_ = false;
+    bool pointerSet_ = false;  // a shape waits in the masks
+    uint8_t pointerAnd_[128] = {}, pointerXor_[128] = {};
+    int pointerHotX_ = 0, pointerHotY_ = 0;
+
     uint32_t audio_ = 0;  // the device, 0 when closed
     bool audioTried_ = false;
     int audioRate_ = 0, audioChannels_ = 0;
@@ -86,6 +96,11 @@ void ConvertFrame(const ScreenFrame& frame, const RECT& rect, uint32_t* out, int
 // The virtual-key code of an SDL key (keycode first, else the key's
 // position for letters and digits), 0 for keys the layer does not know.
 uint16_t VirtualKeyOf(int32_t sdlKeycode, int sdlScancode, bool numLock);
+
+// The host cursor's data and mask bits (rows of 4 x scale bytes) of a
+// 32 x 32 pointer given as AND and XOR masks, scaled whole.
+void PointerBits(const uint8_t* andMask, const uint8_t* xorMask, int scale, std::vector<uint8_t>* data,
+                 std::vector<uint8_t>* mask);
 
 // Host text (UTF-8) as Windows-1252 bytes: characters with no 8-bit form,
 // control characters and malformed sequences are dropped.

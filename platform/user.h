@@ -671,8 +671,9 @@ constexpr uintptr_t IDI_ASTERISK = 32516;
 inline LPCSTR MAKEINTRESOURCE(uintptr_t id) { return reinterpret_cast<LPCSTR>(id); }
 
 // Cursors and icons: 32 x 32 with an AND and an XOR mask. Stock ones come
-// with instance 0; the program's own from resources registered with
-// RegisterCursorResource / RegisterIconResource.
+// with instance 0; the program's own are resources (RegisterResource) of
+// type "CURSOR" (hot spot x and y as 16-bit little-endian, then the AND and
+// the XOR mask of 128 bytes each) or "ICON" (the two masks alone).
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);

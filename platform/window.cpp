@@ -688,8 +688,14 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM data) {
 }
 
 BOOL EnumTaskWindows(HTASK task, WNDENUMPROC proc, LPARAM data) {
-    if (task != THE_TASK) return FALSE;
-    return EnumWindows(proc, data);
+    if (task != THE_TASK || !proc) return FALSE;
+    // Pop-up menus and dropped lists belong to the system, not the task.
+    for (HWND c : std::vector<HWND>(Desktop()->children)) {
+        Wnd* w = Find(c);
+        if (!w || w->cls->name == "#32768" || w->cls->name == "ComboLBox") continue;
+        if (!proc(c, data)) return FALSE;
+    }
+    return TRUE;
 }
 
 HTASK GetWindowTask(HWND window) { return Find(window) ? THE_TASK : 0; }

@@ -109,6 +109,32 @@ void ToggleCaret() {
     g_caret.drawn = !g_caret.drawn;
 }
 
+// Cursors and icons compiled in as resources: hot spot x and y (16-bit
+// little-endian; icons have none), then the 128-byte AND and XOR masks.
+// Each resource becomes one handle, made on first use.
+HCURSOR FromResource(HINSTANCE instance, LPCSTR name, LPCSTR type, bool icon) {
+    HRSRC r = FindResource(instance, name, type);
+    if (!r) return 0;
+    static std::vector<std::pair<HRSRC, HCURSOR>> made;
+    for (const auto& [res, h] : made)
+        if (res == r) return h;
+    const uint8_t* p = static_cast<const uint8_t*>(LockResource(LoadResource(instance, r)));
+    size_t need = icon ? 256 : 260;
+    if (!p || SizeofResource(instance, r) < need) return 0;
+    CursorRec rec{};
+    rec.icon = icon;
+    if (!icon) {
+        rec.hotX = int16_t(p[0] | (p[1] << 8));
+        rec.hotY = int16_t(p[2] | (p[3] << 8));
+        p += 4;
+    }
+    std::memcpy(rec.andMask, p, 128);
+    std::memcpy(rec.xorMask, p + 128, 128);
+    HCURSOR h = NewCursor(rec);
+    made.push_back({r, h});
+    return h;
+}
+
 }  // namespace
 
 void DrawCursorOverlay() {}
@@ -126,11 +152,15 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
         if (!FindCursor(stock[slot])) stock[slot] = NewCursor(StockShape(id));
         return stock[slot];
     }
-    // The program's own cursors are resources; without one, the arrow.
+    // The program's own cursors are resources of type "CURSOR"; without
+    // one, the arrow.
+    if (HCURSOR own = FromResource(instance, name, "CURSOR", false)) return own;
     return LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
 }
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
+    if (instance)
+        if (HICON own = FromResource(instance, name, "ICON", true)) return own;
     // One record per id: painting asks again and again.
     static std::vector<std::pair<uintptr_t, HICON>> made;
     uintptr_t id = uintptr_t(name) <= 0xFFFF ? uintptr_t(name) : 0;
@@ -154,6 +184,12 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR old = g_cursor;
     g_cursor = cursor;
+    if (cursor != old) {
+        // The host shows the shape; a null cursor hides the pointer.
+        CursorRec* r = FindCursor(cursor);
+        CurrentBackend()->SetPointer(r ? r->andMask : nullptr, r ? r->xorMask : nullptr, r ? r->hotX : 0,
+                                     r ? r->hotY : 0);
+    }
     return old;
 }
 

@@ -139,7 +139,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case SC_MOVE:
         case SC_SIZE: TrackMoveSize(hwnd, wParam, PointOf(lParam)); return 0;
         case SC_KEYMENU:
-            if (lParam == ' ') RunSystemMenu(w);
+            // Alt+Space opens a window's system menu, Alt+Hyphen an MDI child's.
+            if (lParam == ' ' || (lParam == '-' && (w->style & WS_CHILD))) RunSystemMenu(w);
             else MenuBarKey(w, WPARAM(lParam), lParam != 0);
             return 0;
         case SC_MOUSEMENU: RunSystemMenu(w); return 0;

@@ -7,6 +7,7 @@
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/render_node.h"
+#include "world/feature.h"
 #include "world/light.h"
 #include "world/object3d.h"
 #include "world/surface.h"
@@ -195,7 +196,14 @@ void O_Face::ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const {
             if (hi > max[k]) max[k] = int16_t(hi);
         }
     }
-    // Features on the face widen the box too, once the feature classes exist.
+    // The features on the face's surface widen the box too.
+    if (!surface) return;
+    for (const O_Array* list : surface->features) {
+        for (int32_t i = 0; list && i < list->Count(); ++i) {
+            const O_Feature* const* feature = list->At<O_Feature*>(i);
+            if (feature && *feature) (*feature)->MapVertices(min, max, mode);
+        }
+    }
 }
 
 void O_Face::DropOutline() { DestroyList(outline); }
@@ -255,9 +263,10 @@ void O_Face::BuildOutline() {
     O_Surface* source = surface;
     O_Object3D* object = node ? node->object : nullptr;
     bool borrowed = false;
+    if (!source && object) source = object->SurfaceAt(surfaceIndex);
     if (!source && object) {
-        // Without a surface object of its own, the face borrows one for the
-        // outline and gives it back.
+        // Without a surface object in its slot, the face borrows one for the
+        // outline and gives it back; a surface that exists is never freed here.
         source = object->GetSurface(surfaceIndex);
         borrowed = source != nullptr;
     }

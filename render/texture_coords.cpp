@@ -72,7 +72,7 @@ void ComputeTextureCoords(const O_Array* outline, O_Array** holder, const Rect& 
     }
 }
 
-void ComputeTextureCoordsForMapping(const O_Array* outline, O_Array* out, const TextureMapping& m) {
+void ComputeTextureCoordsForMapping(const O_Array* outline, O_Array* out, const OutlineTextureMapping& m) {
     if (!out || !m.reference || !m.texture) return;
     TextureAxes axes{};
     for (int k = 0; k < 2; ++k) {

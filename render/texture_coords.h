@@ -8,7 +8,7 @@
 #include "core/types.h"
 
 class O_Array;
-struct TextureMapping;
+struct OutlineTextureMapping;
 
 // Per axis (0 u, 1 v) of ComputeTextureCoords.
 struct TextureAxes {
@@ -31,4 +31,4 @@ void ComputeTextureCoords(const O_Array* outline, O_Array** holder, const Rect& 
 
 // The same for a texture's mapping record (world/texture_refs.h), filling
 // `out`: what the objects' texture remapping calls.
-void ComputeTextureCoordsForMapping(const O_Array* outline, O_Array* out, const TextureMapping& mapping);
+void ComputeTextureCoordsForMapping(const O_Array* outline, O_Array* out, const OutlineTextureMapping& mapping);

@@ -11,10 +11,6 @@
 #include "world/object3d.h"
 #include "world/surface.h"
 
-// The gallery owns the flag; this weak definition keeps the world model
-// linkable (and the flag 0) in programs and tests without the gallery.
-[[gnu::weak]] int16_t IconBuildingFlag = 0;
-
 namespace {
 
 O_Array* NewList(int32_t elementSize, int32_t growStep) {
@@ -123,15 +119,6 @@ void O_Feature::MakePolygon(const O_Array* points, Fixed x, Fixed y) {
     if (placement) placement->SetPosition2D(x, y);
     colour = Colour{0, 0, 0};
     material = MATERIAL_DEFAULT;
-    Rebuild();
-}
-
-void O_Feature::MakePolygon(const Vec2* points, int32_t count) {
-    if (!outline || count < 0) return;
-    outline->SetCount(0);
-    for (int32_t i = 0; points && i < count; ++i) outline->Append(&points[i]);
-    kind = FEATURE_POLYGON;
-    mode = FEATURE_MODE_POLYGON;
     Rebuild();
 }
 

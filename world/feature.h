@@ -54,7 +54,8 @@ constexpr int32_t CAMERA_VERTEX_BYTES = 16;
 constexpr int32_t PROJECTED_VERTEX_BYTES = 14;
 
 // Set by the gallery while it builds item icons under a progress display of
-// its own: readers then report no progress.
+// its own: readers then report no progress (kept with the object-tree
+// chunks).
 extern int16_t IconBuildingFlag;
 
 // Four 16-bit values handed from a see-through face or feature to what is
@@ -74,8 +75,7 @@ public:
     virtual int16_t Serialize(O_Stream* stream);
     virtual void Init();
     void Destroy() override;
-    // Stores the outline mode and answers it.
-    virtual uint16_t SetMode(uint16_t value);
+    virtual uint16_t SetMode(uint16_t value);  // answers the mode stored
     // Re-derives everything that depends on the outline and the placement.
     virtual void Rebuild();
 
@@ -96,9 +96,6 @@ public:
     // ---- shape (outline indices; each edit but Rescale and the point
     // count edits ends with Rebuild)
     void MakePolygon(const O_Array* points, Fixed x, Fixed y);
-    // The editors' form: the outline becomes a copy of count points, kind 6,
-    // mode 1; placement, colour and material stay.
-    void MakePolygon(const Vec2* points, int32_t count);
     int32_t PointCount() const { return outline ? outline->Count() : 0; }
     void InsertPoint(int32_t index, const Vec2& point);
     void DeletePoint(int32_t index);

@@ -10,7 +10,7 @@
 #include "render/render_node.h"
 #include "world/object3d.h"
 #include "world/surface.h"
-#include "world/texture.h"
+#include "world/feature_texture.h"
 #include "world/world.h"
 
 int16_t RenderDepth = 0;
@@ -134,10 +134,12 @@ void O_Feature::Draw(O_RenderContext* context, O_PolySet* window, int16_t inside
     FeatureRenderer.options(context, &opts);
     const FeatureRendererServices& r = FeatureRenderer;
 
-    O_Pixmap* bitmap = nullptr;
+    const void* bitmap = nullptr;
     if (opts.textures && texture && !opts.pickMode && (!window || r.isRasterWindow(window)))
-        bitmap = texture->GetBitmap(0);
+        bitmap = FeatureTextures.bitmap(texture, 0);
     const bool textured = bitmap != nullptr;
+    TextureDrawSettings set{};
+    if (textured) FeatureTextures.drawSettings(texture, &set);
     uint16_t m = material;
 
     // Colours, and the tint handed to what is seen through the feature: none
@@ -152,7 +154,7 @@ void O_Feature::Draw(O_RenderContext* context, O_PolySet* window, int16_t inside
         if (opts.tint) TintThrough(material, colour, tint, &fill, &outgoing, &m);
         edge = opts.blackEdges ? kBlack : EdgeOf(fill);
     }
-    const bool transparent = textured && texture->settings.transparent;
+    const bool transparent = textured && set.transparent;
 
     // Looking through.
     if (m < MATERIAL_OPAQUE && (!textured || transparent)) {
@@ -215,24 +217,25 @@ void O_Feature::Draw(O_RenderContext* context, O_PolySet* window, int16_t inside
 
     // The texture.
     if (opts.fill && textured && r.renderTargetExists()) {
-        const TextureSettings& set = texture->settings;
         FeatureTextureDraw record{};
-        texture->GetLevelRect(&record.level, 0);
+        FeatureTextureMapping mapping{};
+        FeatureTextures.mapping(texture, &mapping);
+        record.level = mapping.level;
         Fixed height = FixedMul(Fixed(int32_t(record.level.bottom - record.level.top) * 65536), set.scaleV);
         record.rows = int32_t((int64_t(height) + 0x8000) >> 16);
-        record.transparent = uint16_t(set.transparent);
-        record.optionFlag = uint16_t(set.optionFlag);
-        record.flipU = uint16_t(set.flipU);
-        record.flipV = uint16_t(set.flipV);
-        record.mirrorU = uint16_t(set.mirrorU);
-        record.mirrorV = uint16_t(set.mirrorV);
-        texture->GetAverageColor(&record.average);
+        record.transparent = set.transparent;
+        record.optionFlag = set.optionFlag;
+        record.flipU = set.flipU;
+        record.flipV = set.flipV;
+        record.mirrorU = set.mirrorU;
+        record.mirrorV = set.mirrorV;
+        record.average = FeatureTextures.averageColor(texture);
         // Unshaded textures, and features never shaded, use the
         // full-brightness row.
         const uint8_t* lit = set.shaded ? shadeRow[insideSeen ? 0 : 1] : nullptr;
         record.shadeRow = lit ? lit : ShadeTableBase;
         record.bitmap = bitmap;
-        texture->NotifyDraw();
+        FeatureTextures.notifyDraw(texture);
         r.drawTextured(context, viewVertices, screenVertices, frameTexCoords, int16_t(insideSeen ? 0 : 1), window,
                        record);
     }

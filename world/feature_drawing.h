@@ -13,7 +13,6 @@
 class O_Array;
 class O_Face;
 class O_Object3D;
-class O_Pixmap;
 class O_PolySet;
 class O_RenderContext;
 struct RenderNode;
@@ -45,7 +44,7 @@ struct FeatureTextureDraw {
     uint16_t transparent, optionFlag, flipU, flipV, mirrorU, mirrorV;
     Colour average;
     const uint8_t* shadeRow;
-    O_Pixmap* bitmap;  // level 0
+    const void* bitmap;  // level 0's 8-bit image
     Rect level;
     int32_t rows;      // level 0's height times scale v, rounded
 };

@@ -74,7 +74,7 @@ void O_Feature::WorldVertices() {
 
 bool MapTextureOnto(Texture* texture, const O_Array* outline, O_Array** coords, double unitScale) {
     if (!texture || !outline || !coords) return false;
-    TextureMapping mapping{};
+    FeatureTextureMapping mapping{};
     if (!FeatureTextures.mapping(texture, &mapping)) return false;
     FeatureTextures.computeCoords(outline, coords, mapping, unitScale);
     return *coords != nullptr;

@@ -5,12 +5,12 @@ namespace {
 int16_t NoUser(Texture*, O_Feature*) { return -1; }
 int32_t NoId(Texture*) { return -2; }
 Texture* NoTexture(int32_t) { return nullptr; }
-bool NoMapping(Texture*, TextureMapping*) { return false; }
+bool NoMapping(Texture*, FeatureTextureMapping*) { return false; }
 void NoDrawSettings(Texture*, TextureDrawSettings* out) { *out = TextureDrawSettings{}; }
 const void* NoBitmap(Texture*, int16_t) { return nullptr; }
 Colour Black(Texture*) { return Colour{0, 0, 0}; }
 int16_t NothingToNotify(Texture*) { return 0; }
-void NoCoords(const O_Array*, O_Array**, const TextureMapping&, double) {}
+void NoCoords(const O_Array*, O_Array**, const FeatureTextureMapping&, double) {}
 
 const FeatureTextureServices kDefaults = {
     NoUser, NoUser, NoId, NoTexture, NoMapping, NoDrawSettings, NoBitmap, Black, NothingToNotify, NoCoords,

@@ -16,8 +16,9 @@ class O_Array;
 class O_Feature;
 class Texture;
 
-// The settings a texture is laid onto a face with, and its two rectangles.
-struct TextureMapping {
+// The settings a texture is laid onto a face with, and its two rectangles
+// (named apart from the texture references' own mapping record).
+struct FeatureTextureMapping {
     Rect level;   // level 0's bounds
     Rect source;  // the source image's bounds
     uint16_t realSizeU, realSizeV;
@@ -43,7 +44,7 @@ struct FeatureTextureServices {
     int32_t (*idFor)(Texture* texture);
     Texture* (*byId)(int32_t id);
     // Settings and rectangles; false when the texture has none to give.
-    bool (*mapping)(Texture* texture, TextureMapping* out);
+    bool (*mapping)(Texture* texture, FeatureTextureMapping* out);
     void (*drawSettings)(Texture* texture, TextureDrawSettings* out);
     // The 8-bit image of a level, or null.
     const void* (*bitmap)(Texture* texture, int16_t level);
@@ -51,7 +52,7 @@ struct FeatureTextureServices {
     int16_t (*notifyDraw)(Texture* texture);
     // One (u, v) per outline point mapped from the outline's bounding box onto
     // the level rectangle and scaled; the list is made when null.
-    void (*computeCoords)(const O_Array* outline, O_Array** coords, const TextureMapping& mapping,
+    void (*computeCoords)(const O_Array* outline, O_Array** coords, const FeatureTextureMapping& mapping,
                           double unitScale);
 };
 

@@ -35,6 +35,15 @@ void DestroyList(O_Array*& list) {
     list = nullptr;
 }
 
+// Each face's index list, then the list of faces.
+void DestroyMeshFaces(O_Array*& faces) {
+    for (int32_t i = 0; faces && i < faces->Count(); ++i) {
+        O_Array* face = *faces->At<O_Array*>(i);
+        if (face) face->Destroy();
+    }
+    DestroyList(faces);
+}
+
 O_Object3D* ObjectAt(const O_Array* list, int32_t i) {
     O_Object3D** slot = list ? list->At<O_Object3D*>(i) : nullptr;
     return slot ? *slot : nullptr;
@@ -90,13 +99,7 @@ void O_Object3D::Destroy() {
     texture0 = texture2 = nullptr;
     DestroyList(outline);
     DestroyList(meshVertices);
-    if (meshFaces) {
-        for (int32_t i = 0; i < meshFaces->Count(); ++i) {
-            O_Array* face = *meshFaces->At<O_Array*>(i);
-            if (face) face->Destroy();
-        }
-        DestroyList(meshFaces);
-    }
+    DestroyMeshFaces(meshFaces);
     if (slices) {
         for (int32_t i = 0; i < slices->Count(); ++i) (*slices->At<O_Plane*>(i))->Delete();
         DestroyList(slices);
@@ -156,10 +159,7 @@ void O_Object3D::MakeMesh(O_Array* vertices, O_Array* faces) {
     colour0 = colour2 = Colour{0, 0, 0};
     material = MATERIAL_DEFAULT;
     DestroyList(meshVertices);
-    if (meshFaces) {
-        for (int32_t i = 0; i < meshFaces->Count(); ++i) (*meshFaces->At<O_Array*>(i))->Destroy();
-        DestroyList(meshFaces);
-    }
+    DestroyMeshFaces(meshFaces);
     meshVertices = vertices;
     meshFaces = faces;
     Rebuild();
@@ -295,9 +295,12 @@ void O_Object3D::SetUnit(const O_Unit* newUnit) {
     if (current) {
         double r = O_Unit::InverseRatio(newUnit, current);
         // Only a ratio that a Fixed can hold rescales; a zero, negative or
-        // non-finite scale leaves the geometry alone.
-        if ((r < 0.9999 || r > 1.0001) && std::isfinite(r) && r > 0.0 && r < 32768.0)
-            Rescale(DoubleToFixed(r));
+        // non-finite scale leaves the geometry alone, and so does a ratio
+        // below 1/65536, whose factor of 0 would flatten it for good.
+        if ((r < 0.9999 || r > 1.0001) && std::isfinite(r) && r > 0.0 && r < 32768.0) {
+            Fixed factor = DoubleToFixed(r);
+            if (factor > 0) Rescale(factor);
+        }
     }
     if (!unit) {
         unit = new O_Unit;

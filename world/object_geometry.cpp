@@ -229,6 +229,9 @@ void O_Object3D::BuildGeometry() {
 // colours, features and connections stay on their side. Caps and slices stay.
 void O_Object3D::ReverseOutlineSlots() {
     if (!surfaces) return;
+    // A short array (read from a file) has empty slots past its end; a
+    // surface may have to move into one of them.
+    ResizeSurfaces(SurfaceCount());
     int32_t n = OutlineCount();
     int32_t rings = RingCount();
     for (int32_t k = 0; k < rings; ++k) {

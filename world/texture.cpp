@@ -97,6 +97,26 @@ int16_t Texture::SameName(const Texture* a, const Texture* b) {
     return 1;
 }
 
+int16_t Texture::SameSource(Texture* a, Texture* b) {
+    if (a->media == b->media) return 1;
+    if (!a->media || !b->media || !a->media->IsFileMedia() || !b->media->IsFileMedia()) return 0;
+    FileSpec fa, fb;
+    a->media->GetFileSpec(&fa);
+    b->media->GetFileSpec(&fb);
+    return FileSpecEquals(fa, fb);
+}
+
+int16_t Texture::SameSettings(const Texture* a, const Texture* b) {
+    const TextureSettings& x = a->settings;
+    const TextureSettings& y = b->settings;
+    return x.transparent == y.transparent && x.shaded == y.shaded && x.optionFlag == y.optionFlag &&
+           x.reserved1 == y.reserved1 && x.reserved2 == y.reserved2 && x.reserved3 == y.reserved3 &&
+           x.flipU == y.flipU && x.flipV == y.flipV && x.mirrorU == y.mirrorU && x.mirrorV == y.mirrorV &&
+           x.scaleU == y.scaleU && x.scaleV == y.scaleV && x.realWidth == y.realWidth &&
+           x.realHeight == y.realHeight && x.widthUnit == y.widthUnit && x.heightUnit == y.heightUnit &&
+           x.realSizeU == y.realSizeU && x.realSizeV == y.realSizeV && x.reserved4 == y.reserved4;
+}
+
 // ---- counting
 
 int16_t Texture::CountUse() {

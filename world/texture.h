@@ -73,6 +73,9 @@ public:
     int16_t IsHeld() const { return holdCount > 0; }
     // Compares up to and including b's terminating zero.
     static int16_t SameName(const Texture* a, const Texture* b);
+    // One holder, or file media naming the same file.
+    static int16_t SameSource(Texture* a, Texture* b);
+    static int16_t SameSettings(const Texture* a, const Texture* b);
 
     // Users: 0, -1 without media, the load code, or -3 (not listed).
     int16_t AddObjectUser(O_Object3D* object);

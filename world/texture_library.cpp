@@ -19,7 +19,7 @@
 #include "world/object_tree_chunks.h"
 #include "world/surface.h"
 #include "world/texture.h"
-#include "world/texture_refs_bridge.h"
+#include "world/texture_refs.h"
 
 TextureLibrary* TheTextureLibrary = nullptr;
 int16_t freshBinding = 0;
@@ -59,7 +59,7 @@ void InstallTextureHooks() {
     f.removeFeatureUser = [](Texture* t, O_Feature* feature) { return t->RemoveFeatureUser(feature); };
     f.idFor = [](Texture* t) { return TheTextureLibrary ? TheTextureLibrary->IdFor(t) : TEXTURE_NONE_ID; };
     f.byId = [](int32_t id) { return TheTextureLibrary ? TheTextureLibrary->ById(id) : nullptr; };
-    f.mapping = [](Texture* t, TextureMapping* out) {
+    f.mapping = [](Texture* t, FeatureTextureMapping* out) {
         if (!t || !t->media) return false;
         const TextureSettings& s = t->settings;
         t->GetLevelRect(&out->level, 0);
@@ -87,7 +87,7 @@ void InstallTextureHooks() {
         return c;
     };
     f.notifyDraw = [](Texture* t) { return t ? t->NotifyDraw() : int16_t(0); };
-    f.computeCoords = [](const O_Array* outline, O_Array** coords, const TextureMapping& m, double unitScale) {
+    f.computeCoords = [](const O_Array* outline, O_Array** coords, const FeatureTextureMapping& m, double unitScale) {
         const int16_t enable[2] = {int16_t(m.realSizeU), int16_t(m.realSizeV)};
         const int16_t units[2] = {int16_t(m.widthUnit), int16_t(m.heightUnit)};
         const Fixed sizes[2] = {m.realWidth, m.realHeight};
@@ -131,6 +131,38 @@ Texture* O_TextureList::FindByNameAlt(const char* text, const Texture* skip) con
 Texture* O_TextureList::FindById(int32_t id) const {
     for (int32_t i = 0; i < Count(); ++i)
         if (At(i)->fileId == id) return At(i);
+    return nullptr;
+}
+
+Texture* O_TextureList::FindBySpec(const char* text, const FileSpec& spec) const {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Texture* t = At(i);
+        if (std::strncmp(t->name, text, TEXTURE_NAME_BYTES) != 0 || !t->media || !t->media->IsFileMedia()) continue;
+        FileSpec own;
+        t->media->GetFileSpec(&own);
+        if (FileSpecEquals(own, spec)) return t;
+    }
+    return nullptr;
+}
+
+Texture* O_TextureList::GetOrLoad(O_FileStream* file) {
+    auto* t = new Texture;
+    if (!t) return nullptr;
+    if (t->Init(this) != 0 || t->OpenFile(file) != 0) {
+        t->Destroy();
+        return nullptr;
+    }
+    t->SetName(file->name);
+    t->MakeUniqueName();
+    return t;
+}
+
+O_Pixmap* O_TextureList::FirstPicture() const {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Texture* t = At(i);
+        if (!t->IsUsed() || !t->media) continue;
+        if (!t->media->IsFileMedia()) return t->GetBitmap(0);  // picture or plain media
+    }
     return nullptr;
 }
 
@@ -302,6 +334,16 @@ int16_t TextureLibrary::MergeInto(Texture* existing, Texture* read) {
     if (!existing || !read || existing == read || !Texture::SameName(existing, read)) return 0;
     read->MoveUsers(existing);
     return 1;
+}
+
+int16_t TextureLibrary::MergeDuplicate(Texture* existing, Texture* read) {
+    if (!existing || !read || existing == read) return 0;
+    if (Texture::SameSource(existing, read) && Texture::SameSettings(existing, read)) {
+        read->MoveUsers(existing);
+        return 1;
+    }
+    read->MakeUniqueName();
+    return 0;
 }
 
 void TextureLibrary::ForgetTextures(const void* document) {

@@ -61,7 +61,7 @@ bool MapOutlineCoords(const O_Array* points, O_Array** out, const Rect& referenc
         }
         *out = list;
     }
-    TextureMapping m{&reference, &texture, {enable[0], enable[1]}, {units[0], units[1]},
+    OutlineTextureMapping m{&reference, &texture, {enable[0], enable[1]}, {units[0], units[1]},
                      {sizes[0], sizes[1]}, {scales[0], scales[1]}, factor};
     ComputeTextureCoordsHook(points, *out, m);
     return true;
@@ -112,7 +112,7 @@ void O_Object3D::RemapTextures() {
                 continue;
             }
             const TextureSettings& s = t->settings;
-            TextureMapping m{&level, &source, {s.realSizeU, s.realSizeV}, {s.widthUnit, s.heightUnit},
+            OutlineTextureMapping m{&level, &source, {s.realSizeU, s.realSizeV}, {s.widthUnit, s.heightUnit},
                              {s.realWidth, s.realHeight}, {s.scaleU, s.scaleV}, u->GetScale()};
             ComputeTextureCoordsHook(face->Outline(), coords, m);
             if (O_Array* target = face->TextureVertices(side)) coords->CopyTo(target);

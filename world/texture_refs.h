@@ -20,7 +20,7 @@ class O_Surface;
 
 // The texture coordinates of an outline: the renderer's mapping, installed
 // by the face code; without it RemapTextures changes nothing.
-struct TextureMapping {
+struct OutlineTextureMapping {
     const Rect* reference;  // the texture's level-0 rectangle
     const Rect* texture;    // the image's source rectangle
     int16_t enable[2];      // realSizeU, realSizeV
@@ -29,7 +29,7 @@ struct TextureMapping {
     Fixed scales[2];        // scaleU, scaleV
     double factor;          // the object's unit scale
 };
-using ComputeTextureCoordsFn = void (*)(const O_Array* points, O_Array* out, const TextureMapping& mapping);
+using ComputeTextureCoordsFn = void (*)(const O_Array* points, O_Array* out, const OutlineTextureMapping& mapping);
 extern ComputeTextureCoordsFn ComputeTextureCoordsHook;
 
 // The same mapping from plain values, for callers that keep their own

@@ -53,3 +53,36 @@ TEST(Toolhelp, NotificationsReachTheCallbackAndTerminateEndsTheTask) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resources, TheProgramsCursorsAndIconsComeFromThem) {
+    static uint8_t cursor[260] = {3, 0, 5, 0};
+    for (int i = 0; i < 128; ++i) cursor[4 + i] = 0xFF;  // AND all set: transparent
+    cursor[4 + 128] = 0x80;                           // but the top-left pixel inverts
+    ASSERT_TRUE(RegisterResource("CURSOR", MAKEINTRESOURCE(10003), cursor, sizeof cursor));
+    HCURSOR c = LoadCursor(HINSTANCE(1), MAKEINTRESOURCE(10003));
+    EXPECT_NE(c, LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
+    EXPECT_EQ(LoadCursor(HINSTANCE(1), MAKEINTRESOURCE(10003)), c);  // one handle per resource
+    // A missing one is the arrow.
+    EXPECT_EQ(LoadCursor(HINSTANCE(1), MAKEINTRESOURCE(10099)), LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
+    static uint8_t icon[256] = {};  // AND and XOR clear: black
+    ASSERT_TRUE(RegisterResource("ICON", MAKEINTRESOURCE(1), icon, sizeof icon));
+    HICON i = LoadIcon(HINSTANCE(1), MAKEINTRESOURCE(1));
+    ASSERT_NE(i, 0);
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 40, 40);
+    HGDIOBJ old = SelectObject(dc, bm);
+    PatBlt(dc, 0, 0, 40, 40, WHITENESS);
+    EXPECT_TRUE(DrawIcon(dc, 4, 4, i));
+    EXPECT_EQ(GetPixel(dc, 4, 4), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 35, 35), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 36, 36), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    ReleaseDC(0, screen);
+}
+
+}  // namespace

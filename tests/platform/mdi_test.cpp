@@ -136,7 +136,12 @@ TEST_F(MdiTest, ControlKeysCycleAndCloseChildren) {
     EXPECT_FALSE(IsWindow(afterCycle));
     EXPECT_NE(Active(), 0);
     EXPECT_TRUE(IsWindow(Active()));
-    SendMessage(g_client, WM_MDIDESTROY, Active(), 0);
+    // Alt+Hyphen opens the active child's system menu; C chooses Close.
+    HWND last = Active();
+    driver::KeyWith(VK_MENU, VK_OEM_MINUS);
+    driver::Type("c");
+    Pump();
+    EXPECT_FALSE(IsWindow(last));
     SendMessage(g_client, WM_MDIDESTROY, Active(), 0);
     EXPECT_EQ(Active(), 0);
     EXPECT_EQ(GetMenuItemCount(windowMenu), 1);

@@ -579,6 +579,28 @@ TEST_F(SdlTest, SoundsQueueOnTheHostAndANewOneOrNoneCutsTheLastOff) {
     EXPECT_EQ(sdl->QueuedSoundBytes(), 0u);
 }
 
+TEST_F(SdlTest, EveryPcmFormatIsConvertedToTheHostsAtItsOwnLength) {
+    // One second of each: the host's queue holds about as much for each (a
+    // missed rate or channel conversion would be off by twice or more).
+    struct Format { uint16_t channels, bits; uint32_t rate; } formats[] = {
+        {1, 8, 11025}, {2, 16, 44100}, {1, 16, 22050}, {2, 8, 8000},
+    };
+    uint32_t first = 0;
+    for (const Format& f : formats) {
+        WaveSpec s;
+        s.channels = f.channels, s.bits = f.bits, s.rate = f.rate;
+        s.blockAlign = uint16_t(f.channels * f.bits / 8);
+        s.dataBytes = f.rate * s.blockAlign;
+        std::vector<uint8_t> wave = MakeWave(s);
+        sdl->PlaySound(wave.data(), wave.size());
+        uint32_t queued = sdl->QueuedSoundBytes();
+        if (!first) first = queued;
+        EXPECT_GT(queued, 0u) << f.channels << "x" << f.bits << "@" << f.rate;
+        EXPECT_NEAR(double(queued), double(first), first * 0.3) << f.channels << "x" << f.bits << "@" << f.rate;
+    }
+    sdl->PlaySound(nullptr, 0);
+}
+
 TEST_F(SdlTest, TheEnvironmentChoosesTheBackend) {
     std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
@@ -716,6 +738,41 @@ TEST_F(SdlLayerTest, HostMouseAndKeysBecomeMessages) {
     EXPECT_TRUE(chr);
     EXPECT_EQ(VirtualKeyOf(SDLK_F10, SDL_SCANCODE_F10, false), VK_F10);
     EXPECT_EQ(VirtualKeyOf(SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, false), VK_OEM_1);
+}
+
+TEST(PointerBits, TheFourMaskCasesBecomeTheHostsScaledWhole) {
+    // Row 0 starts black (AND 0, XOR 0), white (0, 1), clear (1, 0), inverted (1, 1).
+    uint8_t andMask[128], xorMask[128];
+    std::fill(andMask, andMask + 128, 0xFF);
+    std::fill(xorMask, xorMask + 128, 0x00);
+    andMask[0] = 0x3F;  // 0, 0, 1, 1, ...
+    xorMask[0] = 0x50;  // 0, 1, 0, 1, 0, ...
+    std::vector<uint8_t> data, mask;
+    PointerBits(andMask, xorMask, 2, &data, &mask);
+    ASSERT_EQ(data.size(), size_t(8 * 64));
+    // Host pixels 0-1 black, 2-3 white, 4-5 clear, 6-7 inverted; rows 0 and 1 alike.
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(data[row * 8], 0xC3) << row;  // 1 1 0 0 0 0 1 1
+        EXPECT_EQ(mask[row * 8], 0xF0) << row;  // 1 1 1 1 0 0 0 0
+    }
+    EXPECT_EQ(data[1], 0x00) << "the rest is clear";
+    EXPECT_EQ(mask[1], 0x00);
+}
+
+TEST_F(SdlTest, ThePointerShapeIsKeptUntilTheWindowComes) {
+    // The offscreen driver has no pointer of its own; the calls must still be safe
+    // before and after the window, with a hot spot outside the shape.
+    uint8_t andMask[128] = {}, xorMask[128] = {};
+    sdl->SetPointer(andMask, xorMask, 40, -3);
+    ShowBlack(8, 8);
+    sdl->SetPointer(nullptr, nullptr, 0, 0);
+    sdl->SetPointer(andMask, xorMask, 0, 0);
+}
+
+TEST_F(SdlLayerTest, MessageBeepSoundsThroughTheHost) {
+    EXPECT_EQ(backend->QueuedSoundBytes(), 0u);
+    MessageBeep(0);
+    EXPECT_GT(backend->QueuedSoundBytes(), 0u);
 }
 
 TEST_F(SdlLayerTest, DroppedFilesReachAWindowThatAcceptsThem) {

@@ -470,4 +470,35 @@ TEST_F(WindowTest, TheCursorFollowsTheClassAndTheFrame) {
     EXPECT_NE(LoadCursor(0, MAKEINTRESOURCE(IDC_IBEAM)), LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
 }
 
+std::vector<HWND> g_enumerated;
+BOOL Collect(HWND h, LPARAM) {
+    g_enumerated.push_back(h);
+    return TRUE;
+}
+
+TEST_F(WindowTest, TaskWindowsAreTheTopLevelOnesButNotTheSystemsPopUps) {
+    HWND a = Top(0, 0, 100, 100);
+    HWND child = CreateWindow("Rec", "", WS_CHILD, 0, 0, 10, 10, a, 0, 0, nullptr);
+    HWND b = Top(50, 50, 100, 100);
+    HMENU pop = CreatePopupMenu();
+    AppendMenu(pop, MF_STRING, 1, "One");
+    bool once = false;
+    driver::SetScript([&] {
+        if (once) return false;
+        once = true;
+        g_enumerated.clear();
+        EnumTaskWindows(GetCurrentTask(), Collect, 0);
+        driver::Key(VK_ESCAPE);
+        return true;
+    });
+    TrackPopupMenu(pop, 0, 10, 10, 0, a, nullptr);
+    driver::SetScript(nullptr);
+    EXPECT_EQ(g_enumerated, (std::vector<HWND>{b, a}));
+    EXPECT_EQ(GetWindowTask(child), GetCurrentTask());
+    g_enumerated.clear();
+    EnumChildWindows(a, Collect, 0);
+    EXPECT_EQ(g_enumerated, std::vector<HWND>{child});
+    DestroyMenu(pop);
+}
+
 }  // namespace

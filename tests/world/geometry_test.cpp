@@ -11,6 +11,7 @@
 #include "world/plane.h"
 #include "world/surface.h"
 #include "world/world.h"
+#include "feature_fixture.h"
 #include "world_builder.h"
 
 namespace {
@@ -262,6 +263,18 @@ TEST_F(Fixture, ReversedOutlineKeepsSurfacesOnTheirSides) {
         EXPECT_EQ(o->SurfaceNormal(now), mirrored) << j;
         EXPECT_EQ(o->FindFaceRecord(now)->surface, s);
     }
+}
+
+TEST_F(Fixture, ReversedOutlineMovesASurfacePastTheEndOfAShortArray) {
+    O_Object3D* o = Prism(3, SHAPE_SLAB, kSquare, 0, 2);
+    O_Surface* side1 = o->GetSurface(o->SideSurfaceIndex(1, 0));  // slot 2
+    o->surfaces->SetCount(3);  // as a file with three surface records leaves it
+    for (int i = 0; i < 4; ++i) o->outline->At<Vec2>(i)->x = -o->outline->At<Vec2>(i)->x;
+    o->Rebuild();
+    // Side 1 becomes side 3 (slot 4), which lay past the array's end.
+    EXPECT_EQ(o->SurfaceAt(2), nullptr);
+    EXPECT_EQ(o->SurfaceAt(4), side1);
+    EXPECT_EQ(o->FindFaceRecord(4)->surface, side1);
 }
 
 TEST_F(Fixture, BuildingTwiceKeepsOneNodeAndTheSecondNodeMakesAnArray) {
@@ -541,4 +554,28 @@ TEST_F(Fixture, FaceTextureListsLiveWithTheirOwner) {
     EXPECT_NE(bare->Outline(), nullptr);
     EXPECT_EQ(o->SurfaceAt(3), nullptr);
     EXPECT_EQ(bare->surface, nullptr);
+
+    // A surface in the slot that the face does not point at (read from a
+    // file, say) lends its outline and stays.
+    O_Face* unbound = o->FindFaceRecord(4);
+    ASSERT_EQ(unbound->surface, nullptr);
+    O_Surface* kept = o->NewSurface();
+    kept->Init(o);
+    o->surfaces->Set(4, &kept);
+    EXPECT_NE(unbound->Outline(), nullptr);
+    EXPECT_EQ(o->SurfaceAt(4), kept);
+}
+
+TEST(GeometryBoxes, FeaturesReachingPastTheirFaceWidenTheBoxes) {
+    using namespace feature_fixture;
+    world_builder::BoxInRoom w = world_builder::MakeBoxInRoom();  // box 5..7 x 5..7 x 0..2
+    EXPECT_EQ(Box(w.box->localBox), (std::vector<int16_t>{5, 5, 0, 7, 7, 2}));
+    O_Surface* top = BoundSurface(w.box, 2, 1);
+    ASSERT_NE(top, nullptr);
+    // A feature far wider than the 2 x 2 top face, lying in its plane, whose
+    // origin is the face's corner (5, 5).
+    top->AddFeature(NewRectFeature(-10, -10, 10, 10), 2);
+    EXPECT_EQ(Box(w.box->localBox), (std::vector<int16_t>{-5, -5, 0, 15, 15, 2}));
+    EXPECT_EQ(Box(w.box->worldBox), (std::vector<int16_t>{-5, -5, 0, 15, 15, 2}));
+    world_builder::FreeWorld(w.world);
 }

@@ -155,7 +155,7 @@ TEST(ObjectTree, UnitsRescaleWhenObjectsMeet) {
 TEST(ObjectTree, UnitScalesThatNoFixedCanHoldLeaveGeometryAlone) {
     O_World* world = NewWorld();
     const double bad[] = {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity(), 1e-6};
+                          std::numeric_limits<double>::infinity(), 1e-6, 1e6};
     for (double scale : bad) {
         O_Object3D* box = NewBox(world, 1, 1, 1, 2, 2, 2);
         O_Unit* mine = NewUnit(1.0);

@@ -51,11 +51,11 @@ struct FakeMapping {
     FakeMapping() {
         computeCalls = 0;
         FeatureTextureServices t = FeatureTextures;
-        t.mapping = [](Texture*, TextureMapping* out) {
-            *out = TextureMapping{};
+        t.mapping = [](Texture*, FeatureTextureMapping* out) {
+            *out = FeatureTextureMapping{};
             return true;
         };
-        t.computeCoords = [](const O_Array* outline, O_Array** coords, const TextureMapping&, double) {
+        t.computeCoords = [](const O_Array* outline, O_Array** coords, const FeatureTextureMapping&, double) {
             ++computeCalls;
             if (!*coords) {
                 *coords = new O_Array;
@@ -102,7 +102,9 @@ TEST(SurfacePlane, RotationFollowsTheFaceNormal) {
                           {{0, -100, 0}, {}},       {{30, -40, 0}, {}},                {{20, 30, -60}, {}}};
     for (const Case& c : cases) {
         s->MapTexturePlacement(origin, c.n);
-        if (c.n[0] == 0 && c.n[1] == 0) EXPECT_EQ(s->texturePlacement->GetRotation(), c.rotation);
+        if (c.n[0] == 0 && c.n[1] == 0) {
+            EXPECT_EQ(s->texturePlacement->GetRotation(), c.rotation);
+        }
         // The plane's z axis is the normal, and its origin the given point.
         ExpectNear(s->texturePlacement->TransformPoint(Vec3{0, 0, 0}), origin, 0);
         Vec3 z = Sub(s->texturePlacement->TransformPoint(Vec3{0, 0, F(1)}), origin);
@@ -159,11 +161,15 @@ TEST(FeatureGeometry, VerticesInLocalAndWorldCoordinates) {
         EXPECT_EQ(Point3(f->localVertices, i), expected[i]);
         EXPECT_EQ(Point3(f->worldVertices, i), expected[i]);
     }
-    // The object's boxes take the feature in.
     int16_t lo[3] = {100, 100, 100}, hi[3] = {-100, -100, -100};
     f->ExtendBounds(lo, hi, 2);
     EXPECT_EQ(lo[0], 5);
     EXPECT_EQ(hi[0], 7);
+    // The object's boxes take in a feature that reaches beyond the face.
+    EXPECT_EQ(t.w.box->worldBox[3], 7);
+    f->Translate(F(3), 0);  // x now 8.5 .. 9.5
+    EXPECT_EQ(t.w.box->worldBox[3], 10);
+    EXPECT_EQ(t.w.box->localBox[3], 10);
 }
 
 TEST(FeatureGeometry, MirroringPlacementsReverseTheVertices) {

@@ -11,7 +11,7 @@ class TextureServicesTest : public TextureTest {};
 
 TEST_F(TextureServicesTest, FeaturesGetMappingsFromTheTextures) {
     Texture* bare = NewTexture("bare");
-    TextureMapping m{};
+    FeatureTextureMapping m{};
     EXPECT_FALSE(FeatureTextures.mapping(bare, &m));
     Texture* t = BmpTexture("mapped");
     ASSERT_EQ(t->LoadMedia(), 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/media.h"
+#include "raster/pixmap.h"
 #include "texture_fixture.h"
 #include "world/feature.h"
 #include "world/surface.h"
@@ -215,6 +216,57 @@ TEST_F(TextureUsersTest, NamesAreCutAndMadeUnique) {
     EXPECT_EQ(e->settings.shaded, 1);
     EXPECT_TRUE(Texture::SameName(c, NewTexture("wall")));
     EXPECT_FALSE(Texture::SameName(c, d));
+}
+
+TEST_F(TextureUsersTest, ListsFindLoadAndMergeByImageFile) {
+    Texture* brick = BmpTexture("brick");
+    FileSpec brickSpec;
+    brick->GetFileSpec(&brickSpec);
+    FileSpec other = WriteSolidBmp("stone", 4, 4, 0x00FF00);
+    EXPECT_EQ(list->FindBySpec("brick", brickSpec), brick);
+    EXPECT_EQ(list->FindBySpec("brick", other), nullptr);
+    EXPECT_EQ(list->FindBySpec("stone", brickSpec), nullptr);
+
+    // Loading a file whose name is taken: a unique name, the same holder.
+    O_FileStream* file = FileFor(brickSpec);
+    Texture* again = list->GetOrLoad(file);
+    file->Destroy();
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->name, "brick+");
+    EXPECT_EQ(again->media, brick->media);
+    FileSpec pic = brickSpec;
+    std::snprintf(pic.extension, sizeof pic.extension, "PIC");
+    file = FileFor(pic);
+    const int32_t before = list->Count();
+    EXPECT_EQ(list->GetOrLoad(file), nullptr);
+    EXPECT_EQ(list->Count(), before);
+    file->Destroy();
+
+    // Same name, file and settings: the users move. Other settings: renamed.
+    O_Object3D* box = Box();
+    again->SetName("brick");
+    box->SetTexture(again, SIDE_INSIDE);
+    EXPECT_EQ(library->MergeDuplicate(brick, again), 1);
+    EXPECT_EQ(box->texture0, brick);
+    EXPECT_EQ(again->useCount, 0);
+    again->settings.flipU = 1;
+    EXPECT_FALSE(Texture::SameSettings(brick, again));
+    EXPECT_EQ(library->MergeDuplicate(brick, again), 0);
+    EXPECT_STREQ(again->name, "brick+");
+
+    // Only used textures with a picture of their own count as the first picture.
+    EXPECT_EQ(list->FirstPicture(), nullptr);  // brick is file media
+    Texture* drawn = NewTexture("drawn");
+    ASSERT_EQ(drawn->MakePictMedia(), 0);
+    O_Pixmap* picture = new O_Pixmap;
+    ASSERT_EQ(picture->Init(Rect{0, 0, 2, 2}, 8), 0);
+    drawn->LoadFromPicture(picture);
+    picture->Delete();
+    EXPECT_EQ(list->FirstPicture(), nullptr);  // not used yet
+    O_Object3D* other3 = Box();
+    other3->SetTexture(drawn, SIDE_OUTSIDE);
+    EXPECT_NE(list->FirstPicture(), nullptr);
+    EXPECT_EQ(list->FirstPicture(), drawn->GetBitmap(0));
 }
 
 TEST_F(TextureUsersTest, SettingsRoundTripWithSignExtendedBytes) {
