@@ -554,3 +554,17 @@ TEST(ObjectTreeChunks, ColoursReadAsHighBytesAndSlicesAsFarAsTheChunkHolds) {
     EXPECT_EQ((*o->slices->At<O_Plane*>(0))->d, -FIXED_ONE);
     FreeWorld(world);
 }
+
+TEST(ObjectTreeChunks, SurfaceSlotsOfAPrismThatCannotBeBuiltAreNeverMade) {
+    // 2000 points and 65535 levels name 131 million surfaces: the prism is
+    // invalid, and its "SURF" and "SLIC" chunks must not size a slot list by it.
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i < 2000; ++i) points.emplace_back(i % 2, i / 2);
+    const Bytes colr = Chunk("COLR", U16(1) + Bytes{0, 0x11, 0x22, 0x33});
+    Bytes body = Chunk("PRSM", Poly(points, 1, 0xFFFF, 4) + Chunk("SURF", U16(0) + colr) +
+                                   Chunk("SLIC", U16(1) + Zeros(16)) + Chunk("SURF", U16(1) + colr));
+    O_World* world = nullptr;
+    ASSERT_EQ(ReadRoot(body, &world), 0);
+    EXPECT_EQ(world->root->ChildCount(), 0);
+    FreeWorld(world);
+}
