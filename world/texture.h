@@ -143,8 +143,8 @@ private:
     int16_t RemoveUser(O_Array* users, void* user);
     // Deletes entry i, giving back what it counted.
     void DropEntry(O_Array* users, int32_t i);
-    int16_t CountUse();
-    void UncountUse();
+    int16_t CountUse(uint16_t& counter);
+    void UncountUse(uint16_t& counter);
 };
 
 // Writes the 43 bytes of "TXST" / reads them back (byte fields sign-extended).

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/services.h"
 #include "media/media.h"
 #include "raster/pixmap.h"
 #include "texture_fixture.h"
@@ -69,6 +70,32 @@ TEST_F(TextureUsersTest, ReadingListsUsersAndAttachCountsThem) {
     EXPECT_EQ(t->media->useCount, 3);
     EXPECT_EQ(t->objectUsers->Count(), 3);
     EXPECT_TRUE(Loaded(t));
+}
+
+TEST_F(TextureUsersTest, AttachStopsAfterTheUserThatMetAMemoryShortage) {
+    int stand_in = 0;
+    auto* surface = reinterpret_cast<O_Surface*>(&stand_in);  // listed only, never touched
+    for (bool objects : {true, false}) {
+        Texture* t = BmpTexture(objects ? "short0" : "short1");
+        t->fileId = 4;
+        if (objects) {
+            Box()->SetTexture(t, SIDE_BOTH);
+        } else {
+            t->AddSurfaceUser(surface);
+            t->AddSurfaceUser(surface);
+        }
+        ASSERT_EQ(t->Hold(), 0);  // loaded before the shortage
+        MemoryState = 1;
+        EXPECT_EQ(t->AttachAll(), MEDIA_NO_MEMORY) << objects;
+        MemoryState = 0;
+        EXPECT_EQ(t->useCount, 1) << objects;  // the first user of the walk only
+        if (!objects) {
+            EXPECT_EQ(t->RemoveSurfaceUser(surface), 0);
+            EXPECT_EQ(t->RemoveSurfaceUser(surface), 0);
+            EXPECT_EQ(t->useCount, 0);
+        }
+        t->Release();
+    }
 }
 
 TEST_F(TextureUsersTest, UncountedUsersGiveNothingBackWhenRemoved) {
