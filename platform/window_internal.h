@@ -61,6 +61,7 @@ struct Wnd {
     ScrollBarState scroll[2];
     HMENU sysMenu;
     HWND lastActivePopup;
+    bool hiddenByOwner;          // hidden while its owner is minimised
     void* control;               // state of the standard controls
     void (*freeControl)(void*);
 };
@@ -142,6 +143,9 @@ HFONT UiFont();
 
 // ---- Cursors ---------------------------------------------------------------------
 void DrawCursorOverlay();
+// Flips a shown caret when its blink time has passed on the clock.
+void CaretTick();
+void ResetCaret();
 
 }  // namespace user
 
