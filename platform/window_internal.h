@@ -84,6 +84,9 @@ int Metric(int index);
 RECT ClientFromWindow(const RECT& window, DWORD style, DWORD exStyle, bool menu);
 bool HasMenuBar(const Wnd* w);
 void OffsetTree(Wnd* w, int dx, int dy);
+// Slot k of the icons along the bottom of parent's client area, left to
+// right, rows upward (parent client coordinates).
+RECT IconSlotRect(const Wnd* parent, int k);
 
 // ---- Painting --------------------------------------------------------------
 // Adds the part of region (screen coordinates) that lies on w, and on its

@@ -76,18 +76,32 @@ RECT MaximisedRect(const Wnd* w) {
 }
 
 RECT IconRect(const Wnd* w) {
+    // The first slot no other icon of the parent sits in, so that icons never
+    // pile up after one of them was restored.
     const Wnd* p = Find(w->parent);
-    int h = p->client.bottom - p->client.top;
-    int n = 0;
-    for (HWND c : p->children) {
-        const Wnd* s = Find(c);
-        if (s && s != w && (s->style & WS_MINIMIZE)) ++n;
+    for (int k = 0;; ++k) {
+        RECT slot = IconSlotRect(p, k);
+        bool taken = false;
+        for (HWND c : p->children) {
+            const Wnd* s = Find(c);
+            if (!s || s == w || !(s->style & WS_MINIMIZE)) continue;
+            RECT r = ParentRelative(s);
+            taken = taken || (r.left == slot.left && r.top == slot.top);
+        }
+        if (!taken || k > 4096) return slot;
     }
-    int x = 8 + n * 72;
-    return RECT{int16_t(x), int16_t(h - 40), int16_t(x + Metric(SM_CXICON)), int16_t(h - 8)};
 }
 
 }  // namespace
+
+RECT IconSlotRect(const Wnd* parent, int k) {
+    const int spacing = 72, margin = 8, rowHeight = 40;
+    int h = parent->client.bottom - parent->client.top;
+    int perRow = std::max(1, (parent->client.right - parent->client.left - margin) / spacing);
+    int x = margin + (k % perRow) * spacing;
+    int bottom = h - margin - (k / perRow) * rowHeight;
+    return RECT{int16_t(x), int16_t(bottom - 32), int16_t(x + Metric(SM_CXICON)), int16_t(bottom)};
+}
 
 void WindowGone(Wnd* w) {
     if (g_capture == w->handle) g_capture = 0;
