@@ -466,6 +466,47 @@ TEST_F(WindowTest, TheCaretBlinksWithTheClockAndStaysStillWhileHidden) {
     DestroyCaret();
 }
 
+TEST_F(WindowTest, TheSystemMenusMoveAndSizeWorkFromTheKeyboard) {
+    struct Case {
+        const char* name;
+        bool fromMenu;  // through Alt+Space and the item's letter
+        WPARAM command;
+        std::vector<int> keys;
+        RECT want;
+    };
+    // The window starts at (30, 40, 230, 190); arrows step 8 pixels.
+    const Case cases[] = {
+        {"move", true, SC_MOVE, {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, {46, 48, 246, 198}},
+        {"move undone", false, SC_MOVE, {VK_RIGHT, VK_UP, VK_ESCAPE}, {30, 40, 230, 190}},
+        {"left then bottom edge", true, SC_SIZE, {VK_LEFT, VK_LEFT, VK_DOWN, VK_RETURN}, {14, 40, 230, 198}},
+        {"right edge shrinks", false, SC_SIZE, {VK_RIGHT, VK_LEFT, VK_LEFT, VK_RETURN}, {30, 40, 222, 190}},
+    };
+    for (const Case& c : cases) {
+        driver::Start(640, 480);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = Recorder;
+        wc.lpszClassName = "Rec";
+        ASSERT_TRUE(RegisterClass(&wc));
+        HWND h = Top(30, 40, 200, 150);
+        driver::RunUntilIdle();
+        if (c.fromMenu) {
+            driver::KeyWith(VK_MENU, VK_SPACE);
+            driver::Type(c.command == SC_MOVE ? "m" : "s");
+        } else {
+            PostMessage(h, WM_SYSCOMMAND, c.command, 0);
+        }
+        for (int k : c.keys) driver::Key(k);
+        driver::RunUntilIdle();
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.left, c.want.left) << c.name;
+        EXPECT_EQ(r.top, c.want.top) << c.name;
+        EXPECT_EQ(r.right, c.want.right) << c.name;
+        EXPECT_EQ(r.bottom, c.want.bottom) << c.name;
+        EXPECT_EQ(GetCapture(), 0) << c.name;
+    }
+}
+
 TEST_F(WindowTest, TopmostWindowsStayAboveActivatedOnes) {
     HWND a = Top(0, 0, 200, 200);
     HWND menu = CreateWindowEx(WS_EX_TOPMOST, "RecPlain", "", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, 0, 0, 0, nullptr);
