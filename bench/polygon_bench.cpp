@@ -1,5 +1,6 @@
-// Solid polygon fill through GDI in each screen format, against memset of the
-// same number of bytes in the same run.
+// Polygon fill through GDI in each screen format, against memset of the same
+// number of bytes in the same run: solid copies, an inverting pen mode (list
+// rows, drag feedback) and a monochrome pattern brush.
 #include "platform/gdi.h"
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
@@ -75,6 +76,44 @@ void PolygonFill(benchmark::State& state) {
     state.SetLabel(std::string(gdi::FormatInfo(f).name) + " " + shape.name);
 }
 
+// The same star through R2_NOTXORPEN with a black brush, as list rows invert.
+void PolygonFillNotXor(benchmark::State& state) {
+    PixelFormat f = kFormats[state.range(0)];
+    const Shape& shape = kShapes[1];
+    Target t(f);
+    SetPolyFillMode(t.dc, shape.fillMode);
+    SetROP2(t.dc, R2_NOTXORPEN);
+    int64_t bytes = ShapeBytes(shape, f);
+    for (auto _ : state) {
+        Polygon(t.dc, shape.points.data(), int(shape.points.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(std::string(gdi::FormatInfo(f).name) + " star notxor");
+}
+
+// The star with an 8 x 8 monochrome pattern brush, copied.
+void PolygonFillPattern(benchmark::State& state) {
+    PixelFormat f = kFormats[state.range(0)];
+    const Shape& shape = kShapes[1];
+    Target t(f);
+    const uint16_t cells[8] = {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0x0F, 0xCC, 0x33};
+    HBITMAP cell = CreateBitmap(8, 8, 1, 1, cells);
+    HBRUSH brush = CreatePatternBrush(cell);
+    HGDIOBJ oldBrush = SelectObject(t.dc, brush);
+    SetPolyFillMode(t.dc, shape.fillMode);
+    int64_t bytes = ShapeBytes(shape, f);
+    for (auto _ : state) {
+        Polygon(t.dc, shape.points.data(), int(shape.points.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(std::string(gdi::FormatInfo(f).name) + " star pattern");
+    SelectObject(t.dc, oldBrush);
+    DeleteObject(brush);
+    DeleteObject(cell);
+}
+
 void MemsetSameBytes(benchmark::State& state) {
     PixelFormat f = kFormats[state.range(0)];
     const Shape& shape = kShapes[state.range(1)];
@@ -99,6 +138,8 @@ void Args(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(PolygonFill)->Apply(Args);
+BENCHMARK(PolygonFillNotXor)->DenseRange(0, int(std::size(kFormats)) - 1);
+BENCHMARK(PolygonFillPattern)->DenseRange(0, int(std::size(kFormats)) - 1);
 BENCHMARK(MemsetSameBytes)->Apply(Args);
 
 }  // namespace

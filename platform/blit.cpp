@@ -139,37 +139,8 @@ bool PatternFor(const DcObj* dc, uint8_t code, SpanPaint* paint, const SpanPaint
 
 namespace {
 
-// A copy within one format of pixels smaller than a byte whose source and
-// destination share their bit offset: whole bytes move at once, per plane.
-void CopyAlignedBits(BitmapObj& out, int y, int a, int b, const BitmapObj& src, int sy, int ox) {
-    const int bits = out.bitsPixel, perByte = 8 / bits;
-    int a8 = std::min(b, (a + perByte - 1) / perByte * perByte), b8 = std::max(a8, b / perByte * perByte);
-    uint32_t edge[8];
-    auto copyPixels = [&](int x0, int x1) {
-        if (x0 >= x1) return;
-        ReadRow(src, sy, x0 + ox, x1 - x0, edge);
-        WriteRow(out, y, x0, x1, edge, 0xCC, nullptr);
-    };
-    auto copyBytes = [&] {
-        for (int p = 0; p < out.planes && a8 < b8; ++p)
-            std::memmove(out.Row(y) + p * out.widthBytes + a8 / perByte,
-                         src.Row(sy) + p * src.widthBytes + (a8 + ox) / perByte, size_t((b8 - a8) / perByte));
-    };
-    // Within one row of one bitmap the ends must not be written before the
-    // bytes that still read them: the leading end last when moving right.
-    if (ox < 0) {
-        copyPixels(b8, b);
-        copyBytes();
-        copyPixels(a, a8);
-    } else {
-        copyPixels(a, a8);
-        copyBytes();
-        copyPixels(b8, b);
-    }
-}
-
-// The common source-and-destination operations on whole-byte pixels work on
-// the bytes themselves; they keep the unused byte of 32-bit pixels 0.
+// The common source-and-destination operations work on the bytes themselves
+// (they are bitwise); they keep the unused byte of 32-bit pixels 0.
 template <class Op>
 void CombineBytes(uint8_t* d, const uint8_t* s, size_t n, Op op) {
     size_t i = 0;
@@ -196,6 +167,39 @@ bool CombineRaw(uint8_t code, uint8_t* d, const uint8_t* s, size_t n) {
 
 bool IsRawOperation(uint8_t code) { return code == 0x66 || code == 0x88 || code == 0xEE || code == 0x22 || code == 0x44; }
 
+// A copy or common combining operation within one format of pixels smaller
+// than a byte whose source and destination share their bit offset: whole
+// bytes go at once, per plane, and the part-bytes at the ends pixel by pixel.
+void BlitAlignedBits(BitmapObj& out, int y, int a, int b, const BitmapObj& src, int sy, int ox, uint8_t code) {
+    const int bits = out.bitsPixel, perByte = 8 / bits;
+    int a8 = std::min(b, (a + perByte - 1) / perByte * perByte), b8 = std::max(a8, b / perByte * perByte);
+    uint32_t edge[8];
+    auto endPixels = [&](int x0, int x1) {
+        if (x0 >= x1) return;
+        ReadRow(src, sy, x0 + ox, x1 - x0, edge);
+        WriteRow(out, y, x0, x1, edge, code, nullptr);
+    };
+    auto middleBytes = [&] {
+        for (int p = 0; p < out.planes && a8 < b8; ++p) {
+            uint8_t* d = out.Row(y) + p * out.widthBytes + a8 / perByte;
+            const uint8_t* s = src.Row(sy) + p * src.widthBytes + (a8 + ox) / perByte;
+            if (code == 0xCC) std::memmove(d, s, size_t((b8 - a8) / perByte));
+            else CombineRaw(code, d, s, size_t((b8 - a8) / perByte));
+        }
+    };
+    // Within one row of one bitmap the ends must not be written before the
+    // bytes that still read them: the leading end last when moving right.
+    if (ox < 0) {
+        endPixels(b8, b);
+        middleBytes();
+        endPixels(a, a8);
+    } else {
+        endPixels(a, a8);
+        middleBytes();
+        endPixels(b8, b);
+    }
+}
+
 }  // namespace
 
 void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, const DcObj* srcDc,
@@ -220,7 +224,10 @@ void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, 
     bool spansMayMeet = &src == &out && oy == 0 && dst->clip;
     bool copy = code == 0xCC && map.kind == SourceMap::Identity && !spansMayMeet;
     bool fast = copy && bpp > 0;
-    bool aligned = copy && bpp == 0 && (ox * out.bitsPixel) % 8 == 0;
+    // Combining operations only run byte-wise from another row or bitmap: on
+    // one row they would read bytes they had already combined.
+    bool rawBits = map.kind == SourceMap::Identity && IsRawOperation(code) && !(&src == &out && oy == 0);
+    bool aligned = (copy || rawBits) && bpp == 0 && (ox * out.bitsPixel) % 8 == 0;
     bool raw = !copy && map.kind == SourceMap::Identity && bpp > 0 && IsRawOperation(code);
     std::vector<uint8_t> bytes(raw ? size_t(x1 - x0) * size_t(bpp) : 0);
     for (int i = 0; i < y1 - y0; ++i) {
@@ -240,7 +247,7 @@ void BlitBitmap(DcObj* dst, int x0, int y0, int w, int h, const BitmapObj& src, 
             continue;
         }
         if (aligned) {
-            ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) { CopyAlignedBits(out, y, a, b, src, y + oy, ox); });
+            ForEachClipSpan(dst, y, x0, x1, [&](int a, int b) { BlitAlignedBits(out, y, a, b, src, y + oy, ox, code); });
             continue;
         }
         ReadRow(src, y + oy, x0 + ox, x1 - x0, row.data());

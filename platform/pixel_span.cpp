@@ -25,35 +25,80 @@ uint32_t PaintAt(const SpanPaint& p, int x, int y) {
 // Solid copies of whole-byte pixels, the common case of every fill: runs of
 // 24 bytes (a whole number of pixels of 1, 2, 3 or 4 bytes) at a time.
 template <PixelFormat F>
-bool FillSolidCopy(uint8_t* row, int x0, int x1, int wb, uint32_t v) {
+void FillSolidCopy(uint8_t* row, int x0, int x1, uint32_t v) {
     constexpr int bpp = WholeBytesPerPixel(F);
-    if constexpr (bpp == 0) {
-        // Pixels smaller than a byte: the ends one by one, whole bytes per plane.
-        constexpr int bits = F == PixelFormat::Packed4 ? 4 : 1;
-        constexpr int planes = F == PixelFormat::Planar4 ? 4 : 1;
-        constexpr int perByte = 8 / bits;
-        int a = std::min(x1, (x0 + perByte - 1) / perByte * perByte), b = std::max(a, x1 / perByte * perByte);
-        for (int x = x0; x < a; ++x) Pixels<F>::Put(row, x, wb, v);
-        for (int p = 0; p < planes && a < b; ++p) {
-            uint32_t plane = planes == 4 ? (v >> p) & 1 : v & Pixels<F>::MASK;
-            int fill = bits == 4 ? int(plane * 0x11) : int(plane * 0xFF);
-            std::memset(row + p * wb + a / perByte, fill, size_t((b - a) / perByte));
-        }
-        for (int x = b; x < x1; ++x) Pixels<F>::Put(row, x, wb, v);
-        return true;
+    static_assert(bpp > 0);
+    if constexpr (bpp == 1) {
+        std::memset(row + x0, int(v & 0xFF), size_t(x1 - x0));
     } else {
-        if constexpr (bpp == 1) {
-            std::memset(row + x0, int(v & 0xFF), size_t(x1 - x0));
-            return true;
-        }
         uint8_t unit[24];
         for (int i = 0; i < 24 / bpp; ++i) Pixels<F>::Put(unit, i, 0, v);
         uint8_t* p = row + size_t(bpp) * size_t(x0);
         size_t n = size_t(bpp) * size_t(x1 - x0);
         for (; n >= sizeof unit; n -= sizeof unit, p += sizeof unit) std::memcpy(p, unit, sizeof unit);
         std::memcpy(p, unit, n);
-        return true;
     }
+}
+
+// Pixels smaller than a byte (mono, both 4-bit layouts): the part-bytes at the
+// ends pixel by pixel, the whole bytes between them a byte at a time on every
+// plane. The raster operations work bit by bit, so a byte of pixel bits goes
+// through one as a single value. An 8-pixel pattern row is 1 byte per plane
+// (1-bit pixels) or 4 bytes (packed 4-bit): the paint of the middle is worked
+// out once per period and repeated along the row.
+template <PixelFormat F>
+void FillSubByteSpan(uint8_t* row, int y, int x0, int x1, int wb, const SpanPaint& paint, int rop2) {
+    using P = Pixels<F>;
+    constexpr int bits = F == PixelFormat::Packed4 ? 4 : 1;
+    constexpr int planes = F == PixelFormat::Planar4 ? 4 : 1;
+    constexpr int perByte = 8 / bits;
+    constexpr int period = 8 / perByte;
+    const bool solidCopy = paint.kind == SpanPaint::Solid && rop2 == R2_COPYPEN;
+    auto ends = [&](int from, int to) {
+        if (solidCopy) {
+            for (int x = from; x < to; ++x) P::Put(row, x, wb, paint.solid);
+            return;
+        }
+        for (int x = from; x < to; ++x) {
+            uint32_t d = rop2 == R2_COPYPEN ? 0 : P::Get(row, x, wb);
+            P::Put(row, x, wb, ApplyRop2(rop2, PaintAt<F>(paint, x, y), d, P::MASK));
+        }
+    };
+    const int a = std::min(x1, (x0 + perByte - 1) / perByte * perByte);
+    const int b = std::max(a, x1 / perByte * perByte);
+    ends(x0, a);
+    const int first = a / perByte, last = b / perByte;
+    auto planeBits = [](uint32_t v, int p) { return planes == 4 ? (v >> p) & 1 : v & P::MASK; };
+    if (solidCopy) {
+        for (int p = 0; p < planes && first < last; ++p)
+            std::memset(row + size_t(p) * size_t(wb) + first, int(planeBits(paint.solid, p) * (bits == 4 ? 0x11 : 0xFF)),
+                        size_t(last - first));
+    } else if (first < last) {
+        uint8_t src[planes][period] = {};
+        if (paint.kind == SpanPaint::Solid) {
+            for (int p = 0; p < planes; ++p)
+                std::memset(src[p], int(planeBits(paint.solid, p) * (bits == 4 ? 0x11 : 0xFF)), period);
+        } else {
+            for (int i = 0; i < period; ++i)
+                for (int j = 0; j < perByte; ++j) {
+                    uint32_t v = PaintAt<F>(paint, (first + i) * perByte + j, y);
+                    for (int p = 0; p < planes; ++p)
+                        src[p][i] = uint8_t(src[p][i] | (planeBits(v, p) << (8 - bits * (j + 1))));
+                }
+        }
+        for (int p = 0; p < planes; ++p) {
+            uint8_t* q = row + size_t(p) * size_t(wb);
+            bool uniform = true;
+            for (int i = 1; i < period; ++i) uniform = uniform && src[p][i] == src[p][0];
+            if (rop2 == R2_COPYPEN && uniform) {
+                std::memset(q + first, src[p][0], size_t(last - first));
+                continue;
+            }
+            for (int bi = first, k = 0; bi < last; ++bi, k = k + 1 == period ? 0 : k + 1)
+                q[bi] = uint8_t(ApplyRop2(rop2, src[p][k], q[bi], 0xFF));
+        }
+    }
+    ends(b, x1);
 }
 
 template <PixelFormat F>
@@ -62,18 +107,22 @@ void FillSpanOf(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, in
     uint8_t* row = bm.Row(y);
     const int wb = bm.widthBytes;
     if (rop2 == R2_NOP) return;
-    if (paint.kind == SpanPaint::Solid) {
-        if (rop2 == R2_COPYPEN && FillSolidCopy<F>(row, x0, x1, wb, paint.solid)) return;
-        for (int x = x0; x < x1; ++x) {
-            uint32_t d = P::Get(row, x, wb);
-            P::Put(row, x, wb, ApplyRop2(rop2, paint.solid, d, P::MASK));
+    if constexpr (WholeBytesPerPixel(F) == 0) {
+        FillSubByteSpan<F>(row, y, x0, x1, wb, paint, rop2);
+    } else {
+        if (paint.kind == SpanPaint::Solid) {
+            if (rop2 == R2_COPYPEN) return FillSolidCopy<F>(row, x0, x1, paint.solid);
+            for (int x = x0; x < x1; ++x) {
+                uint32_t d = P::Get(row, x, wb);
+                P::Put(row, x, wb, ApplyRop2(rop2, paint.solid, d, P::MASK));
+            }
+            return;
         }
-        return;
-    }
-    for (int x = x0; x < x1; ++x) {
-        uint32_t s = PaintAt<F>(paint, x, y);
-        uint32_t d = rop2 == R2_COPYPEN ? 0 : P::Get(row, x, wb);
-        P::Put(row, x, wb, ApplyRop2(rop2, s, d, P::MASK));
+        for (int x = x0; x < x1; ++x) {
+            uint32_t s = PaintAt<F>(paint, x, y);
+            uint32_t d = rop2 == R2_COPYPEN ? 0 : P::Get(row, x, wb);
+            P::Put(row, x, wb, ApplyRop2(rop2, s, d, P::MASK));
+        }
     }
 }
 

@@ -233,6 +233,58 @@ TEST_P(Blits, CopiesAgreePixelForPixelAtAnyOffset) {
     DeleteObject(hole);
 }
 
+// The bitwise source-and-destination operations run on whole bytes where the
+// pixel bits line up, even for pixels smaller than a byte; every pixel must
+// still be its own source and destination combined. Mono bitmaps ride along,
+// and a source row of the destination bitmap itself.
+TEST_P(Blits, CombiningOperationsAgreePixelForPixelAtAnyOffset) {
+    struct Op {
+        DWORD rop;
+        uint32_t (*f)(uint32_t s, uint32_t d);
+    };
+    const Op ops[] = {{SRCINVERT, [](uint32_t s, uint32_t d) { return s ^ d; }},
+                      {SRCAND, [](uint32_t s, uint32_t d) { return s & d; }},
+                      {SRCPAINT, [](uint32_t s, uint32_t d) { return s | d; }},
+                      {DSna, [](uint32_t s, uint32_t d) { return d & ~s; }},
+                      {SRCERASE, [](uint32_t s, uint32_t d) { return s & ~d; }}};
+    MakeSource(48, 1);
+    HBITMAP monoDst = CreateBitmap(W, H, 1, 1, nullptr), monoSrc = CreateBitmap(48, 1, 1, 1, nullptr);
+    for (bool mono : {false, true}) {
+        SelectObject(dc, mono ? monoDst : bitmap);
+        SelectObject(src, mono ? monoSrc : srcBitmap);
+        gdi::BitmapObj& d = *gdi::Get<gdi::BitmapObj>(mono ? monoDst : bitmap);
+        gdi::BitmapObj& s = *gdi::Get<gdi::BitmapObj>(mono ? monoSrc : srcBitmap);
+        const int depth = gdi::FormatInfo(d.format).depth;
+        const uint32_t mask = depth >= 24 ? 0xFFFFFF : (1u << depth) - 1;
+        for (int x = 0; x < 48; ++x) gdi::WritePixel(s, x, 0, (uint32_t(x) * 0x9E3779u + 7) & mask);
+        for (const Op& op : ops)
+            for (bool ownRow : {false, true})
+                for (int ox : {0, 8, 16, 2, 1})
+                    for (int a : {0, 1, 3})
+                        for (int w : {1, 7, 13, 16}) {
+                            uint32_t before[W], from[W];
+                            for (int x = 0; x < W; ++x) {
+                                gdi::WritePixel(d, x, 0, (uint32_t(x) * 0x5BD1E9u + 3) & mask);
+                                gdi::WritePixel(d, x, 1, (uint32_t(x) * 0x2545F4u + 1) & mask);
+                                before[x] = gdi::ReadPixel(d, x, 0);
+                                from[x] = x + ox < W || !ownRow ? gdi::ReadPixel(ownRow ? d : s, x + ox, ownRow ? 1 : 0) : 0;
+                            }
+                            if (ownRow && a + ox + w > W) continue;
+                            BitBlt(dc, a, 0, w, 1, ownRow ? dc : src, a + ox, ownRow ? 1 : 0, op.rop);
+                            for (int x = 0; x < W; ++x) {
+                                uint32_t want = x >= a && x < a + w ? op.f(from[x], before[x]) & mask : before[x];
+                                ASSERT_EQ(gdi::ReadPixel(d, x, 0), want) << std::hex << op.rop << std::dec << " ox " << ox
+                                    << " a " << a << " w " << w << " x " << x << (mono ? " mono" : "")
+                                    << (ownRow ? " own row" : "");
+                            }
+                        }
+    }
+    SelectObject(dc, bitmap);
+    SelectObject(src, srcBitmap);
+    DeleteObject(monoDst);
+    DeleteObject(monoSrc);
+}
+
 TEST_P(Blits, StretchSamplesPixelCentresAndMirrors) {
     MakeSource(4, 2);
     for (int x = 0; x < 4; ++x) SetPixel(src, x, 0, PURE[x + 2]);

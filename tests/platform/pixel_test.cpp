@@ -111,6 +111,54 @@ TEST_P(Pixels, SolidRunsStopAtTheirEnds) {
     }
 }
 
+// Sub-byte formats put the middle of a run through the raster operation a
+// byte at a time; every pixel must still come out as the operation of its own
+// paint and destination, ends and pattern phase included. The mono bitmap
+// rides along with every screen format.
+TEST_P(Pixels, RasterOperationsOnRunsMatchThePixelDefinition) {
+    HBITMAP mono = CreateBitmap(W, H, 1, 1, nullptr);
+    const uint8_t cell[8] = {0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0xAA, 0x55};
+    const int rops[] = {R2_COPYPEN, R2_XORPEN, R2_NOTXORPEN, R2_MERGEPEN, R2_MASKPEN, R2_NOT, R2_MASKNOTPEN, R2_WHITE};
+    const int runs[][2] = {{0, 21}, {1, 20}, {3, 17}, {7, 9}, {8, 16}, {5, 6}, {2, 3}, {16, 21}};
+    for (HBITMAP target : {bitmap, mono}) {
+        SelectObject(dc, target);
+        gdi::DcObj* d = gdi::GetDcObj(dc);
+        gdi::BitmapObj& bm = *gdi::Get<gdi::BitmapObj>(target);
+        const uint32_t mask = bm.format == PixelFormat::Mono1 ? 1 : gdi::FormatInfo(bm.format).depth >= 24 ? 0xFFFFFF
+                                                                : (1u << gdi::FormatInfo(bm.format).depth) - 1;
+        gdi::SpanPaint solid = gdi::SolidPaint(0x5A5A5A & mask);
+        gdi::SpanPaint pattern = solid;
+        pattern.kind = gdi::SpanPaint::MonoPattern;
+        pattern.fore = 0x3C3C3C & mask;
+        pattern.back = 0xC3C3C3 & mask;
+        std::memcpy(pattern.mono, cell, 8);
+        pattern.orgX = 3;
+        pattern.orgY = 1;
+        for (const gdi::SpanPaint* paint : {&solid, &pattern})
+            for (int rop : rops)
+                for (const auto& r : runs) {
+                    const int y = 2 + (r[0] & 3);
+                    uint32_t before[W];
+                    for (int x = 0; x < W; ++x) {
+                        gdi::WritePixel(bm, x, y, (uint32_t(x) * 0x2F1D37u + 5) & mask);
+                        before[x] = gdi::ReadPixel(bm, x, y);
+                    }
+                    gdi::FillSpan(d, y, r[0], r[1], *paint, rop);
+                    for (int x = 0; x < W; ++x) {
+                        uint32_t src = paint->solid;
+                        if (paint->kind == gdi::SpanPaint::MonoPattern)
+                            src = (cell[(y - 1) & 7] >> (7 - ((x - 3) & 7))) & 1 ? paint->back : paint->fore;
+                        uint32_t want = x >= r[0] && x < r[1] ? gdi::ApplyRop2(rop, src, before[x], mask) : before[x];
+                        ASSERT_EQ(gdi::ReadPixel(bm, x, y), want)
+                            << "rop " << rop << " run " << r[0] << ".." << r[1] << " x " << x << " depth "
+                            << gdi::FormatInfo(bm.format).depth << (paint == &pattern ? " pattern" : " solid");
+                    }
+                }
+    }
+    SelectObject(dc, bitmap);
+    DeleteObject(mono);
+}
+
 TEST_P(Pixels, MonoPatternsAlignToTheDcOrigin) {
     // Column stripes: 0 bits take the text colour, 1 bits the back colour.
     const uint8_t cell[16] = {0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
