@@ -346,3 +346,17 @@ void* O_Array::Pop(void* out) {
     Delete(count - 1);
     return out;
 }
+
+O_Array* NewArray(int32_t count, int32_t elementSize, int32_t growStep) {
+    O_Array* array = new O_Array;
+    if (array && array->Init(count, elementSize, growStep) != ARRAY_OK) {
+        array->Destroy();
+        array = nullptr;
+    }
+    return array;
+}
+
+void DestroyArray(O_Array*& array) {
+    if (array) array->Destroy();
+    array = nullptr;
+}

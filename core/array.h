@@ -114,3 +114,10 @@ protected:
     int32_t growStep = 0;
     int32_t lockCount = 0;
 };
+
+// A new array from the pool with Init (count, element size, grow step) done,
+// or null when memory runs out.
+O_Array* NewArray(int32_t count, int32_t elementSize, int32_t growStep);
+
+// Destroys the array, when there is one, and clears the pointer.
+void DestroyArray(O_Array*& array);

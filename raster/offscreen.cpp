@@ -40,7 +40,8 @@ void ResetPortFields(O_Offscreen* p) {
 
 Rect BoundsOf(const Rect& r) { return {0, 0, int16_t(r.right - r.left), int16_t(r.bottom - r.top)}; }
 
-void DestroyArray(O_Array*& a) {
+// Row tables may still be locked by an open bracket.
+void UnlockAndDestroy(O_Array*& a) {
     if (a) {
         while (a->LockCount() > 0) a->Unlock();
         a->Destroy();
@@ -153,13 +154,13 @@ void O_Offscreen::Delete() {
     } else if (bitmap) {
         DeleteObject(bitmap);
     }
-    DestroyArray(rowTable);
+    UnlockAndDestroy(rowTable);
     if (devicePort) {
-        DestroyArray(colourCache);
-        DestroyArray(deviceColours);
-        DestroyArray(redTable);
-        DestroyArray(greenTable);
-        DestroyArray(blueTable);
+        UnlockAndDestroy(colourCache);
+        UnlockAndDestroy(deviceColours);
+        UnlockAndDestroy(redTable);
+        UnlockAndDestroy(greenTable);
+        UnlockAndDestroy(blueTable);
     }
     Destroy();
 }
@@ -297,15 +298,6 @@ int16_t O_Offscreen::BuildColourTables() {
 
 namespace {
 
-O_Array* NewArray(int32_t count, int32_t size, int32_t grow) {
-    O_Array* a = new O_Array;
-    if (a && a->Init(count, size, grow) != 0) {
-        a->Destroy();
-        a = nullptr;
-    }
-    return a;
-}
-
 // The colour GetNearestColor gives for a palette index, and the first byte of
 // the bitmap after four pixels were set to that index.
 DeviceColour ProbeIndex(O_Offscreen* p, int i) {
@@ -370,9 +362,9 @@ int16_t O_Offscreen::BuildDeviceColourList() {
 
 int16_t O_Offscreen::ProbeDirectColour() {
     auto fail = [this]() -> int16_t {
-        DestroyArray(redTable);
-        DestroyArray(greenTable);
-        DestroyArray(blueTable);
+        UnlockAndDestroy(redTable);
+        UnlockAndDestroy(greenTable);
+        UnlockAndDestroy(blueTable);
         return 0;
     };
     int bpp = format.bitsPerPixel;

@@ -26,11 +26,6 @@ O_Array* NewIndexList() {
     return list;
 }
 
-void DestroyList(O_Array*& list) {
-    if (list) list->Destroy();
-    list = nullptr;
-}
-
 const uint8_t* ShadeRowOf(int16_t level) {
     return ShadeTableBase ? ShadeTableBase + int32_t(level) * SHADE_ROW_BYTES : nullptr;
 }
@@ -64,13 +59,13 @@ void O_Face::Delete() {
     // The surface must not keep a record of a freed face.
     if (surface) surface->RemoveFaceRecord(this);
     surface = nullptr;
-    DestroyList(vertexIndices);
-    DestroyList(workList);
+    DestroyArray(vertexIndices);
+    DestroyArray(workList);
     clippedList = nullptr;
-    DestroyList(outline);
+    DestroyArray(outline);
     for (int i = 0; i < 2; ++i) {
-        DestroyList(textureCoords[i]);
-        DestroyList(clippedTextureCoords[i]);
+        DestroyArray(textureCoords[i]);
+        DestroyArray(clippedTextureCoords[i]);
     }
     Destroy();
 }
@@ -206,7 +201,7 @@ void O_Face::ExtendBounds(int16_t min[3], int16_t max[3], int16_t mode) const {
     }
 }
 
-void O_Face::DropOutline() { DestroyList(outline); }
+void O_Face::DropOutline() { DestroyArray(outline); }
 
 namespace {
 

@@ -13,16 +13,6 @@ namespace {
 
 constexpr int32_t NO_INDEX = -1;
 
-O_Array* NewList(int32_t elementSize) {
-    O_Array* list = new O_Array;
-    if (!list) return nullptr;
-    if (list->Init(0, elementSize, 4) != 0) {
-        list->Destroy();
-        return nullptr;
-    }
-    return list;
-}
-
 void AppendIndex(O_Array* list, int32_t index) {
     uint16_t i = uint16_t(index);
     list->Append(&i);
@@ -91,7 +81,7 @@ int16_t O_Face::CutByPlane(const O_Array* distances, O_Array* segments) {
     O_Object3D* object = node->object;
     int32_t n = VertexCount();
     if (n == 0) return 0;
-    O_Array* kept = NewList(sizeof(uint16_t));
+    O_Array* kept = NewArray(0, sizeof(uint16_t), 4);
     if (!kept) return 1;  // out of memory: the face stays as it was
     auto distanceOf = [&](uint16_t v) {
         const double* d = distances->At<double>(v);
@@ -145,9 +135,9 @@ int16_t O_Face::CutByPlane(const O_Array* distances, O_Array* segments) {
 void RenderNodeBuildSliceFaces(RenderNode* node) {
     O_Object3D* object = node->object;
     if (!object || object->SliceCount() <= 0 || !node->faceList) return;
-    O_Array* distances = NewList(sizeof(double));
-    O_Array* segments = NewList(sizeof(uint32_t));
-    O_Array* cap = NewList(sizeof(uint16_t));
+    O_Array* distances = NewArray(0, sizeof(double), 4);
+    O_Array* segments = NewArray(0, sizeof(uint32_t), 4);
+    O_Array* cap = NewArray(0, sizeof(uint16_t), 4);
     if (distances && segments && cap) {
         for (int32_t j = 0; j < object->SliceCount(); ++j) {
             const O_Plane* plane = *object->slices->At<O_Plane*>(j);

@@ -17,15 +17,6 @@
 
 namespace {
 
-O_Array* NewList(int32_t size, int32_t step) {
-    O_Array* a = new O_Array;
-    if (a && a->Init(0, size, step) != 0) {
-        a->Destroy();
-        return nullptr;
-    }
-    return a;
-}
-
 Fixed ClampedFixed(double v) {
     if (!std::isfinite(v)) return 0;
     v = std::clamp(v, -32768.0, 32767.0 + 65535.0 / 65536.0);
@@ -57,7 +48,7 @@ void O_DesignFeature::InstallHooks() { InstallDesignFeatureHooks(HOOKS); }
 // ---------------------------------------------------------------- life cycle
 
 void O_DesignFeature::Init() {
-    outlines = NewList(sizeof(ViewOutline*), 4);
+    outlines = NewArray(0, sizeof(ViewOutline*), 4);
     editorPoints = nullptr;
     editorLink = nullptr;
     editorState = nullptr;
@@ -188,7 +179,7 @@ void O_DesignFeature::DrawOutline(ViewOutline* record, const FeatureDrawRecord* 
 
 void O_DesignFeature::ProjectToEditor() {
     if (!outline) return;
-    if (!editorPoints) editorPoints = NewList(sizeof(Vec2), 4);
+    if (!editorPoints) editorPoints = NewArray(0, sizeof(Vec2), 4);
     if (!editorPoints) return;
     const int32_t n = outline->Count();
     if (editorPoints->SetCount(n) != 0) return;
@@ -207,7 +198,7 @@ void O_DesignFeature::MakeShape(OrthoView* view) {
     if (!editorState) return;
     editorState->BindFeature(this);
     editorState->SetView(view);
-    editorPoints = NewList(sizeof(Vec2), 4);
+    editorPoints = NewArray(0, sizeof(Vec2), 4);
     ProjectToEditor();
 }
 

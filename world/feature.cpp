@@ -13,25 +13,10 @@
 
 namespace {
 
-O_Array* NewList(int32_t elementSize, int32_t growStep) {
-    O_Array* list = new O_Array;
-    if (!list) return nullptr;
-    if (list->Init(0, elementSize, growStep) != ARRAY_OK) {
-        list->Destroy();
-        return nullptr;
-    }
-    return list;
-}
-
-void DestroyList(O_Array*& list) {
-    if (list) list->Destroy();
-    list = nullptr;
-}
-
 // A byte text made (grow step 16) or replaced, holding length bytes.
 void StoreText(O_Array*& text, const uint8_t* bytes, int32_t length) {
     if (length < 0) return;
-    if (!text) text = NewList(1, 16);
+    if (!text) text = NewArray(0, 1, 16);
     if (!text || text->SetCount(length) != ARRAY_OK) return;
     if (length > 0 && bytes) std::memcpy(text->Data(), bytes, size_t(length));
 }
@@ -63,37 +48,37 @@ void O_Feature::Init() {
     colour = Colour{0, 0, 0};
     material = 0;
     shadedColour[0] = shadedColour[1] = Colour{0, 0, 0};
-    texCoords = NewList(sizeof(Vec2), 8);
-    frameTexCoords = NewList(sizeof(Vec2), 8);
+    texCoords = NewArray(0, sizeof(Vec2), 8);
+    frameTexCoords = NewArray(0, sizeof(Vec2), 8);
     texture = nullptr;
     shadeRow[0] = shadeRow[1] = nullptr;
-    screenVertices = NewList(PROJECTED_VERTEX_BYTES, 8);
-    outline = NewList(sizeof(Vec2), 4);
+    screenVertices = NewArray(0, PROJECTED_VERTEX_BYTES, 8);
+    outline = NewArray(0, sizeof(Vec2), 4);
     placement = new O_Placement;
     if (placement) placement->Init();
-    localVertices = NewList(sizeof(Vec3), 8);
-    worldVertices = NewList(sizeof(Vec3), 8);
+    localVertices = NewArray(0, sizeof(Vec3), 8);
+    worldVertices = NewArray(0, sizeof(Vec3), 8);
     drawStamp = 0;
     drawVisible = 0;
-    viewVertices = NewList(CAMERA_VERTEX_BYTES, 8);
+    viewVertices = NewArray(0, CAMERA_VERTEX_BYTES, 8);
 }
 
 void O_Feature::Destroy() {
-    DestroyList(name);
-    DestroyList(data);
-    DestroyList(outline);
-    DestroyList(localVertices);
-    DestroyList(worldVertices);
-    DestroyList(viewVertices);
+    DestroyArray(name);
+    DestroyArray(data);
+    DestroyArray(outline);
+    DestroyArray(localVertices);
+    DestroyArray(worldVertices);
+    DestroyArray(viewVertices);
     if (placement) placement->Free();
     placement = nullptr;
-    DestroyList(screenVertices);
-    DestroyList(texCoords);
-    DestroyList(frameTexCoords);
+    DestroyArray(screenVertices);
+    DestroyArray(texCoords);
+    DestroyArray(frameTexCoords);
     if (texture) FeatureTextures.removeFeatureUser(texture, this);
     texture = nullptr;
-    DestroyList(pieces[0]);
-    DestroyList(pieces[1]);
+    DestroyArray(pieces[0]);
+    DestroyArray(pieces[1]);
     O_Object::Destroy();
 }
 

@@ -14,25 +14,10 @@ void (*O_Object3D::releaseTexture)(Texture* texture, O_Object3D* object) = nullp
 
 namespace {
 
-O_Array* NewList(int32_t elementSize, int32_t growStep) {
-    O_Array* list = new O_Array;
-    if (!list) return nullptr;
-    if (list->Init(0, elementSize, growStep) != 0) {
-        list->Destroy();
-        return nullptr;
-    }
-    return list;
-}
-
 O_Placement* NewPlacement() {
     O_Placement* p = new O_Placement;
     if (p) p->Init();
     return p;
-}
-
-void DestroyList(O_Array*& list) {
-    if (list) list->Destroy();
-    list = nullptr;
 }
 
 // Each face's index list, then the list of faces.
@@ -41,7 +26,7 @@ void DestroyMeshFaces(O_Array*& faces) {
         O_Array* face = *faces->At<O_Array*>(i);
         if (face) face->Destroy();
     }
-    DestroyList(faces);
+    DestroyArray(faces);
 }
 
 O_Object3D* ObjectAt(const O_Array* list, int32_t i) {
@@ -70,39 +55,39 @@ void O_Object3D::Init(O_World* ownerWorld) {
     levels = 0;
     material = 0;
     z0 = z1 = dx0 = dy0 = dx1 = dy1 = 0;
-    outline = NewList(sizeof(Vec2), 4);
+    outline = NewArray(0, sizeof(Vec2), 4);
     colour0 = colour2 = Colour{0, 0, 0};
     localPlacement = NewPlacement();
     worldPlacement = NewPlacement();
     for (int k = 0; k < 6; ++k) localBox[k] = worldBox[k] = 0;
-    localVertices = NewList(sizeof(Vec3), 8);
-    worldVertices = NewList(sizeof(Vec3), 8);
-    projectedPoints = NewList(16, 8);
-    projectedRecords = NewList(14, 8);
+    localVertices = NewArray(0, sizeof(Vec3), 8);
+    worldVertices = NewArray(0, sizeof(Vec3), 8);
+    projectedPoints = NewArray(0, 16, 8);
+    projectedRecords = NewArray(0, 14, 8);
 }
 
 void O_Object3D::Destroy() {
     if (children) {
         for (int32_t i = 0; i < children->Count(); ++i) ObjectAt(children, i)->Destroy();
-        DestroyList(children);
+        DestroyArray(children);
     }
     if (lights) lights->Delete();
     lights = nullptr;
     if (unit) unit->Delete();
     unit = nullptr;
-    DestroyList(name);
-    DestroyList(data);
+    DestroyArray(name);
+    DestroyArray(data);
     if (releaseTexture) {
         if (texture0) releaseTexture(texture0, this);
         if (texture2) releaseTexture(texture2, this);
     }
     texture0 = texture2 = nullptr;
-    DestroyList(outline);
-    DestroyList(meshVertices);
+    DestroyArray(outline);
+    DestroyArray(meshVertices);
     DestroyMeshFaces(meshFaces);
     if (slices) {
         for (int32_t i = 0; i < slices->Count(); ++i) (*slices->At<O_Plane*>(i))->Delete();
-        DestroyList(slices);
+        DestroyArray(slices);
     }
     if (surfaces) {
         for (int32_t i = 0; i < surfaces->Count(); ++i) {
@@ -111,16 +96,16 @@ void O_Object3D::Destroy() {
             s->Disconnect(nullptr, nullptr, -1);
             s->Destroy();
         }
-        DestroyList(surfaces);
+        DestroyArray(surfaces);
     }
     if (localPlacement) localPlacement->Free();
     if (worldPlacement) worldPlacement->Free();
     localPlacement = worldPlacement = nullptr;
-    DestroyList(localVertices);
-    DestroyList(worldVertices);
+    DestroyArray(localVertices);
+    DestroyArray(worldVertices);
     FreeRenderNodes();
-    DestroyList(projectedPoints);
-    DestroyList(projectedRecords);
+    DestroyArray(projectedPoints);
+    DestroyArray(projectedRecords);
     O_Object::Destroy();
 }
 
@@ -158,7 +143,7 @@ void O_Object3D::MakeMesh(O_Array* vertices, O_Array* faces) {
     kind = KIND_MESH;
     colour0 = colour2 = Colour{0, 0, 0};
     material = MATERIAL_DEFAULT;
-    DestroyList(meshVertices);
+    DestroyArray(meshVertices);
     DestroyMeshFaces(meshFaces);
     meshVertices = vertices;
     meshFaces = faces;
@@ -174,7 +159,7 @@ void O_Object3D::DestroyChildren() {
         DetachChild(this, child);
         child->Destroy();
     }
-    DestroyList(children);
+    DestroyArray(children);
 }
 
 O_Object3D* O_Object3D::Child(int32_t i) const { return ObjectAt(children, i); }
@@ -213,7 +198,7 @@ void O_Object3D::AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* 
     child->TakeUnitFrom(parentUnit);
     child->parent = parent;
     child->localPlacement->RemoveParent(*parent->worldPlacement);
-    if (!parent->children) parent->children = NewList(sizeof(O_Object3D*), 4);
+    if (!parent->children) parent->children = NewArray(0, sizeof(O_Object3D*), 4);
     if (parent->children) parent->children->Append(&child);
     child->RelinkConnections();
     O_Object3D* container = child->FirstSolidAncestor();
@@ -390,7 +375,7 @@ void O_Object3D::SetLights(O_LightList* list) {
 
 void O_Object3D::SetText(O_Array** text, const uint8_t* bytes, int32_t length) {
     if (length < 0) return;
-    if (!*text) *text = NewList(1, 16);
+    if (!*text) *text = NewArray(0, 1, 16);
     if (!*text || (*text)->SetCount(length) != 0) return;
     if (length > 0) std::memcpy((*text)->Data(), bytes, size_t(length));
 }
@@ -427,8 +412,8 @@ void O_Object3D::SetColor(Colour colour, uint16_t newMaterial, int16_t which) {
     // their own show, and their partners count that content: note each
     // surface's sides before the change and report every side that changed.
     int32_t tracked = surfaces ? surfaces->Count() : 0;
-    O_Array* before = tracked > 0 ? NewList(3 * sizeof(int16_t), 4) : nullptr;
-    if (before && before->SetCount(tracked) != 0) DestroyList(before);
+    O_Array* before = tracked > 0 ? NewArray(0, 3 * sizeof(int16_t), 4) : nullptr;
+    if (before && before->SetCount(tracked) != 0) DestroyArray(before);
     for (int32_t i = 0; before && i < tracked; ++i) {
         O_Surface* s = *surfaces->At<O_Surface*>(i);
         int16_t* sides = before->At<int16_t>(i);
@@ -453,7 +438,7 @@ void O_Object3D::SetColor(Colour colour, uint16_t newMaterial, int16_t which) {
             if (now != sides[side]) s->AddSideUse(side, int16_t(now - sides[side]));
         }
     }
-    DestroyList(before);
+    DestroyArray(before);
     RefreshShading();
 }
 

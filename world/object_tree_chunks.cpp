@@ -25,27 +25,12 @@ enum class Reader { ROOT, GROUP, SOLID };
 
 bool Writing(const O_Stream* stream) { return stream->GetMode() != STREAM_READ; }
 
-O_Array* NewList(int32_t elementSize, int32_t growStep) {
-    O_Array* list = new O_Array;
-    if (!list) return nullptr;
-    if (list->Init(0, elementSize, growStep) != 0) {
-        list->Destroy();
-        return nullptr;
-    }
-    return list;
-}
-
-void DestroyList(O_Array*& list) {
-    if (list) list->Destroy();
-    list = nullptr;
-}
-
 void DestroyFaceLists(O_Array*& faces) {
     for (int32_t i = 0; faces && i < faces->Count(); ++i) {
         O_Array* face = *faces->At<O_Array*>(i);
         if (face) face->Destroy();
     }
-    DestroyList(faces);
+    DestroyArray(faces);
 }
 
 // Writes one chunk around a body; the first non-zero result.
@@ -93,7 +78,7 @@ int16_t ReadProgress(O_Stream* stream, int16_t result) {
 
 // A list of n bytes read from the rest of the chunk, or null.
 O_Array* ReadBytes(O_Stream* stream) {
-    O_Array* list = NewList(1, 16);
+    O_Array* list = NewArray(0, 1, 16);
     if (!list) return nullptr;
     int32_t n = stream->ChunkBytesLeft();
     if (list->SetCount(n) != 0) {
@@ -108,7 +93,7 @@ O_Array* ReadBytes(O_Stream* stream) {
 int16_t ReadText(O_Stream* stream, O_Array** text) {
     O_Array* bytes = ReadBytes(stream);
     if (bytes) {
-        DestroyList(*text);
+        DestroyArray(*text);
         *text = bytes;
     }
     return 0;
@@ -193,7 +178,7 @@ static int16_t ReadObject(O_Object3D* object, O_Stream* stream, Reader kind) {
         stream->EndChunk();
     }
     object->CheckChunkOrder(ORDER_END, &seen);
-    DestroyList(dropped);
+    DestroyArray(dropped);
     return ReadProgress(stream, result);
 }
 
@@ -285,7 +270,7 @@ int16_t O_Object3D::ReadChild(O_Stream* stream, O_Array** dropped, bool isGroup)
         if (child->parent == this) return 0;
         // Not taken (this object is blank): the child is dropped like an invalid one.
     }
-    if (!*dropped) *dropped = NewList(sizeof(int16_t), 4);
+    if (!*dropped) *dropped = NewArray(0, sizeof(int16_t), 4);
     if (*dropped) {
         int16_t index = int16_t((*dropped)->Count() + ChildCount());
         (*dropped)->Append(&index);
@@ -457,27 +442,27 @@ int16_t O_Object3D::SerializeMesh(O_Stream* stream) {
         return r;
     }
     kind = KIND_MESH;
-    DestroyList(meshVertices);
+    DestroyArray(meshVertices);
     DestroyFaceLists(meshFaces);
     // Every count is checked against what the chunk still holds before
     // anything is allocated; indices must name a vertex, faces need three.
     // A mesh that fails keeps no lists, so it is invalid and dropped.
     uint16_t v = 0, f = 0;
     if (stream->TransferValue(&v, VALUE_WORD) != 0 || int64_t(v) * 12 > stream->ChunkBytesLeft()) return 0;
-    O_Array* vertices = NewList(sizeof(Vec3), 4);
+    O_Array* vertices = NewArray(0, sizeof(Vec3), 4);
     if (!vertices || vertices->SetCount(v) != 0) {
-        DestroyList(vertices);
+        DestroyArray(vertices);
         return 0;
     }
     bool ok = true;
     for (int32_t i = 0; i < v && ok; ++i) ok = TransferField(stream, vertices->At<Vec3>(i), FIELD_POSITION) == 0;
     ok = ok && stream->TransferValue(&f, VALUE_WORD) == 0 && int64_t(f) * 8 <= stream->ChunkBytesLeft();
-    O_Array* faces = ok ? NewList(sizeof(O_Array*), 4) : nullptr;
+    O_Array* faces = ok ? NewArray(0, sizeof(O_Array*), 4) : nullptr;
     ok = ok && faces;
     for (int32_t i = 0; i < f && ok; ++i) {
         uint16_t n = 0;
         ok = stream->TransferValue(&n, VALUE_WORD) == 0 && n >= 3 && int64_t(n) * 2 <= stream->ChunkBytesLeft();
-        O_Array* face = ok ? NewList(sizeof(uint16_t), 4) : nullptr;
+        O_Array* face = ok ? NewArray(0, sizeof(uint16_t), 4) : nullptr;
         ok = ok && face && face->SetCount(n) == 0 && faces->Append(&face) >= 0;
         if (!ok) {
             if (face) face->Destroy();
@@ -489,7 +474,7 @@ int16_t O_Object3D::SerializeMesh(O_Stream* stream) {
         }
     }
     if (!ok) {
-        DestroyList(vertices);
+        DestroyArray(vertices);
         DestroyFaceLists(faces);
         return 0;
     }
@@ -506,7 +491,7 @@ int16_t O_Object3D::SerializeSlices(O_Stream* stream) {
         for (int32_t i = 0; i < n && r == 0; ++i) r = (*slices->At<O_Plane*>(i))->Serialize(stream);
         return r;
     }
-    if (!slices) slices = NewList(sizeof(O_Plane*), 4);
+    if (!slices) slices = NewArray(0, sizeof(O_Plane*), 4);
     if (!slices) return 0;
     uint16_t n = 0;
     int16_t result = stream->TransferValue(&n, VALUE_WORD);

@@ -19,21 +19,6 @@ namespace {
 constexpr uint32_t TAG_SUTX = MakeTag("SUTX");
 constexpr uint32_t TAG_FEAT = MakeTag("FEAT");
 
-O_Array* NewList(int32_t elementSize) {
-    O_Array* list = new O_Array;
-    if (!list) return nullptr;
-    if (list->Init(0, elementSize, 4) != 0) {
-        list->Destroy();
-        return nullptr;
-    }
-    return list;
-}
-
-void DestroyList(O_Array*& list) {
-    if (list) list->Destroy();
-    list = nullptr;
-}
-
 bool IsSeeThrough(uint16_t material) { return material < MATERIAL_OPAQUE; }
 
 // The texture slot of side 0 or 2.
@@ -75,13 +60,13 @@ void O_Surface::Init(O_Object3D* surfaceOwner) {
 }
 
 void O_Surface::Destroy() {
-    for (O_Array*& list : connections) DestroyList(list);
+    for (O_Array*& list : connections) DestroyArray(list);
     if (texturePlacement) texturePlacement->Free();
     texturePlacement = nullptr;
-    DestroyList(outline);
+    DestroyArray(outline);
     for (int i = 0; i < 2; ++i) {
-        DestroyList(textureVertices[i]);
-        DestroyList(textureCoords[i]);
+        DestroyArray(textureVertices[i]);
+        DestroyArray(textureCoords[i]);
     }
     for (Texture*& t : texture) {
         if (t && textureOps.removeSurfaceUser) textureOps.removeSurfaceUser(t, this);
@@ -90,7 +75,7 @@ void O_Surface::Destroy() {
     DestroyFeatures();
     DropFaceRecords();  // unbinds the faces
     faceRecord = nullptr;
-    for (O_Array*& list : shared) DestroyList(list);
+    for (O_Array*& list : shared) DestroyArray(list);
     O_Object::Destroy();
 }
 
@@ -180,7 +165,7 @@ void O_Surface::AddFeature(O_Feature* feature, int16_t side) {
     if (featureOps.kind && featureOps.kind(feature) == FEATURE_KIND_BLANK) return;
     if (!features[side]) {
         if (!SideHasContent(side)) AddSideUse(side, 1);
-        features[side] = NewList(sizeof(O_Feature*));
+        features[side] = NewArray(0, sizeof(O_Feature*), 4);
         if (!features[side]) return;
         flags |= uint16_t(SURFACE_FEATURES_SIDE0 << side);
     }
@@ -197,7 +182,7 @@ void O_Surface::RemoveFeature(O_Feature* feature, int16_t side) {
     features[side]->Delete(i);
     if (featureOps.setOwner) featureOps.setOwner(feature, nullptr);
     if (features[side]->Count() > 0) return;
-    DestroyList(features[side]);
+    DestroyArray(features[side]);
     flags &= uint16_t(~(SURFACE_FEATURES_SIDE0 << side));
     if (!SideHasContent(side)) AddSideUse(side, -1);
 }
@@ -238,7 +223,7 @@ void O_Surface::DestroyFeatures() {
         O_Array*& list = features[side];
         for (int32_t i = 0; list && featureOps.destroy && i < list->Count(); ++i)
             featureOps.destroy(*list->At<O_Feature*>(i));
-        DestroyList(list);
+        DestroyArray(list);
     }
 }
 
@@ -250,7 +235,7 @@ void O_Surface::AddFaceRecord(O_Face* record) {
         return;
     }
     if (!faceRecords) {
-        faceRecords = NewList(sizeof(O_Face*));
+        faceRecords = NewArray(0, sizeof(O_Face*), 4);
         if (!faceRecords) return;
         faceRecords->Append(&faceRecord);
         faceRecord = nullptr;
@@ -264,7 +249,7 @@ void O_Surface::DropFaceRecords() {
     // from the records when they are deleted, so every recorded face is alive.
     UnbindFaces();
     if (faceRecords)
-        DestroyList(faceRecords);
+        DestroyArray(faceRecords);
     else
         faceRecord = nullptr;
 }
