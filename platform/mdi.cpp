@@ -200,9 +200,10 @@ std::vector<HWND> ArrangedChildren(Wnd* client, bool icons) {
 }
 
 void ArrangeIcons(Wnd* client) {
+    HWND ch = client->handle;
     std::vector<HWND> icons = ArrangedChildren(client, true);
     for (size_t k = 0; k < icons.size(); ++k) {
-        if (!Find(client->handle)) return;
+        if (!(client = Find(ch))) return;
         RECT r = IconSlotRect(client, int(k));
         SetWindowPos(icons[k], 0, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -225,6 +226,7 @@ void Arrange(Wnd* client, UINT how) {
     if (!ClientOf(client)) return;
     HWND ch = client->handle;
     ArrangeIcons(client);
+    if (!(client = Find(ch))) return;
     std::vector<HWND> list = ArrangedChildren(client, false);
     if (!(client = Find(ch)) || list.empty()) return;
     RECT area = ArrangeArea(client);

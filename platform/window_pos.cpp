@@ -395,9 +395,12 @@ BOOL ShowOwnedPopups(HWND window, BOOL show) {
         p->hiddenByOwner = !show;
         Send(p, WM_SHOWWINDOW, show, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
         if (!Find(h)) continue;
-        SetWindowPos(h, 0, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
-                         (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+        // Back just above the owner, which activation may have raised
+        // while the pop-up was out of sight.
+        HWND above = show ? GetWindow(window, GW_HWNDPREV) : 0;
+        UINT keep = (!show || above == h) ? SWP_NOZORDER : 0;
+        SetWindowPos(h, above ? above : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | keep | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     }
     return TRUE;
 }

@@ -416,6 +416,9 @@ TEST_F(WindowTest, OwnedPopUpsHideWithTheirOwnersIconAndComeBackWithIt) {
     ShowWindow(owner, SW_RESTORE);
     EXPECT_TRUE(IsWindowVisible(shown));
     EXPECT_FALSE(IsWindowVisible(hidden));  // it was hidden by its program, not by the icon
+    bool aboveOwner = false;
+    for (HWND z = GetTopWindow(0); z && z != owner; z = GetWindow(z, GW_HWNDNEXT)) aboveOwner = aboveOwner || z == shown;
+    EXPECT_TRUE(aboveOwner);
     bool opening = false;
     for (const Seen& s : g_seen)
         if (s.hwnd == shown && s.message == WM_SHOWWINDOW && s.wParam && s.lParam == SW_PARENTOPENING) opening = true;
