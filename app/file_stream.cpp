@@ -213,43 +213,105 @@ int16_t O_FileStream::GetLength(int32_t* length) {
 
 int16_t O_FileStream::SetLength(int32_t) { return 1; }
 
-// The reference body: the counted file name, then the directory as one
-// counted component per folder, deepest first, and a 0 relative marker.
+namespace {
+
+// A directory's folders, deepest first (the order references store them).
+struct PathComponents {
+    static constexpr int MAX = 64;
+    char part[MAX][256];
+    uint16_t count = 0;
+};
+
+void SplitComponents(const char* directory, PathComponents* out) {
+    char rootFirst[PathComponents::MAX][256];
+    uint16_t n = 0;
+    const char* start = directory;
+    for (const char* p = directory; *p && n < PathComponents::MAX; ++p) {
+        if (*p != '/' && *p != '\\') continue;
+        size_t len = size_t(p - start);
+        if (len > 0) {
+            if (len > 255) len = 255;
+            std::memcpy(rootFirst[n], start, len);
+            rootFirst[n][len] = 0;
+            ++n;
+        }
+        start = p + 1;
+    }
+    out->count = n;
+    for (uint16_t i = 0; i < n; ++i) std::memcpy(out->part[i], rootFirst[n - 1 - i], 256);
+}
+
+// The directory a component list names, from the root down.
+void JoinComponents(const PathComponents& list, char* out, size_t size) {
+    size_t at = 0;
+    out[0] = 0;
+    if (list.count > 0 && at + 1 < size) out[at++] = '/';
+    for (int i = list.count - 1; i >= 0; --i) {
+        size_t n = std::strlen(list.part[i]);
+        if (at + n + 2 > size) break;
+        std::memcpy(out + at, list.part[i], n);
+        at += n;
+        out[at++] = '/';
+    }
+    out[at] = 0;
+}
+
+int16_t WriteCounted(O_Stream* s, const char* text) {
+    uint8_t counted[256];
+    size_t n = std::strlen(text);
+    counted[0] = uint8_t(n > 255 ? 255 : n);
+    std::memcpy(counted + 1, text, counted[0]);
+    return s->Transfer(counted, counted[0] + 1);
+}
+
+// A counted string into out (256 bytes, terminated).
+bool ReadCounted(O_Stream* s, char* out) {
+    uint8_t n = 0;
+    std::memset(out, 0, 256);
+    return s->Transfer(&n, 1) == 0 && s->Transfer(out, n) == 0;
+}
+
+bool ReadComponents(O_Stream* s, uint16_t count, PathComponents* out) {
+    out->count = 0;
+    char text[256];
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!ReadCounted(s, text)) return false;
+        if (out->count < PathComponents::MAX) std::memcpy(out->part[out->count++], text, 256);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The reference body: the counted file name, the directory's folders deepest
+// first, then either 0 or, against a base file, the folders to go up from the
+// base file's directory and the folders that lead down from there.
 int16_t O_FileStream::WriteReference(O_Stream* other) {
     if (other->GetMode() == STREAM_WRITE) {
         char fileName[80];
         GetFileName(fileName, sizeof fileName);
+        auto* mine = new PathComponents;
+        auto* base = baseFile ? new PathComponents : nullptr;
+        if (!mine) return 0;  // no component list: no reference
+        SplitComponents(directory, mine);
         int16_t r = other->BeginChunk(FPTH_TAG);
-        if (r != 0) return r;
-        uint8_t counted[256];
-        counted[0] = uint8_t(std::strlen(fileName));
-        std::memcpy(counted + 1, fileName, counted[0]);
-        r = other->Transfer(counted, counted[0] + 1);
-        // Components, deepest first.
-        char parts[32][32];
-        uint16_t count = 0;
-        const char* start = directory;
-        const char* p = directory;
-        for (; *p && count < 32; ++p) {
-            if (*p == '/' || *p == '\\') {
-                size_t n = size_t(p - start);
-                if (n > 0) {
-                    if (n > 31) n = 31;
-                    std::memcpy(parts[count], start, n);
-                    parts[count][n] = 0;
-                    ++count;
-                }
-                start = p + 1;
-            }
+        if (r == 0) r = WriteCounted(other, fileName);
+        if (r == 0) r = other->TransferValue(&mine->count, VALUE_WORD);
+        for (uint16_t i = 0; r == 0 && i < mine->count; ++i) r = WriteCounted(other, mine->part[i]);
+        if (!baseFile) {
+            uint16_t marker = 0;
+            if (r == 0) r = other->TransferValue(&marker, VALUE_WORD);
+        } else if (base) {
+            SplitComponents(baseFile->directory, base);
+            // Drop the shared folders from the root down.
+            uint16_t up = base->count, down = mine->count;
+            while (up > 0 && down > 0 && std::strcmp(base->part[up - 1], mine->part[down - 1]) == 0) --up, --down;
+            if (r == 0) r = other->TransferValue(&up, VALUE_WORD);
+            if (r == 0) r = other->TransferValue(&down, VALUE_WORD);
+            for (uint16_t i = 0; r == 0 && i < down; ++i) r = WriteCounted(other, mine->part[i]);
         }
-        if (r == 0) r = other->TransferValue(&count, VALUE_WORD);
-        for (int i = count - 1; r == 0 && i >= 0; --i) {
-            counted[0] = uint8_t(std::strlen(parts[i]));
-            std::memcpy(counted + 1, parts[i], counted[0]);
-            r = other->Transfer(counted, counted[0] + 1);
-        }
-        uint16_t relative = 0;
-        if (r == 0) r = other->TransferValue(&relative, VALUE_WORD);
+        delete base;
+        delete mine;
         int16_t e = other->EndChunk();
         return r != 0 ? r : e;
     }
@@ -262,51 +324,47 @@ int16_t O_FileStream::WriteReference(O_Stream* other) {
             continue;
         }
         int16_t result = -1;
-        uint8_t length = 0;
-        char fileName[256] = {};
+        char fileName[256];
         uint16_t count = 0;
-        char dir[256] = "";
-        bool ok = other->Transfer(&length, 1) == 0 && other->Transfer(fileName, length) == 0 &&
-                  other->TransferValue(&count, VALUE_WORD) == 0;
-        // Components come deepest first: build the directory from the root down.
-        char parts[64][32];
-        uint16_t kept = 0;
-        for (uint16_t i = 0; ok && i < count; ++i) {
-            uint8_t n = 0;
-            char text[256] = {};
-            ok = other->Transfer(&n, 1) == 0 && other->Transfer(text, n) == 0;
-            if (ok && kept < 64) {
-                CopyText(parts[kept], text, sizeof parts[kept]);
-                ++kept;
-            }
-        }
+        auto* found = new PathComponents;
+        bool ok = found && ReadCounted(other, fileName) && other->TransferValue(&count, VALUE_WORD) == 0 &&
+                  ReadComponents(other, count, found);
+        char base[64] = "", ext[4] = "";
         if (ok) {
-            size_t at = 0;
-            dir[0] = 0;
-            if (kept > 0) dir[at++] = '/';
-            for (int i = kept - 1; i >= 0 && at < sizeof dir - 40; --i) {
-                size_t n = std::strlen(parts[i]);
-                std::memcpy(dir + at, parts[i], n);
-                at += n;
-                dir[at++] = '/';
-            }
-            dir[at] = 0;
-            char base[64] = "", ext[4] = "";
             const char* dot = std::strchr(fileName, '.');
-            if (dot) {
+            if (dot && dot[1]) {
                 CopyText(base, fileName, size_t(dot - fileName + 1) < sizeof base ? size_t(dot - fileName + 1) : sizeof base);
                 CopyText(ext, dot + 1, sizeof ext);
             } else {
                 CopyText(base, fileName, sizeof base);
             }
-            char path[400];
+        }
+        auto tryAt = [&](const PathComponents& list) {
+            char dir[256], path[400];
+            JoinComponents(list, dir, sizeof dir);
             std::snprintf(path, sizeof path, ext[0] ? "%s%s.%s" : "%s%s", dir, base, ext);
-            if (std::FILE* f = std::fopen(path, "rb")) {
-                std::fclose(f);
-                SetPathParts(dir, base, ext);
-                result = 0;
+            std::FILE* f = std::fopen(path, "rb");
+            if (!f) return false;
+            std::fclose(f);
+            SetPathParts(dir, base, ext);
+            return true;
+        };
+        if (ok && tryAt(*found)) result = 0;
+        // The relative form, against the base file's directory.
+        uint16_t up = 0, down = 0;
+        if (ok && result != 0 && baseFile && other->ChunkBytesLeft() >= 4 &&
+            other->TransferValue(&up, VALUE_WORD) == 0 && other->TransferValue(&down, VALUE_WORD) == 0 &&
+            ReadComponents(other, down, found)) {
+            auto* baseParts = new PathComponents;
+            if (baseParts) {
+                SplitComponents(baseFile->directory, baseParts);
+                for (uint16_t i = up; i < baseParts->count && found->count < PathComponents::MAX; ++i)
+                    std::memcpy(found->part[found->count++], baseParts->part[i], 256);
+                if (tryAt(*found)) result = 0;
+                delete baseParts;
             }
         }
+        delete found;
         other->EndChunk();
         if (result == 0 && typeCode == 0) typeCode = CodeFromText(extension);
         return result;

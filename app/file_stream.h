@@ -4,9 +4,8 @@
 //
 // This holds what the texture and media code use so far: naming through
 // FileSpec, type codes from extensions, the no-dialog modes, open and close,
-// chunk-bounded reads and references by absolute location. The dialogs, the
-// relative references and the file-system operations come with the rest of
-// the framework.
+// chunk-bounded reads and references by absolute and relative location. The
+// dialogs and the file-system operations come with the rest of the framework.
 #pragma once
 
 #include <cstdint>
@@ -68,9 +67,10 @@ public:
     int16_t Close();
     int16_t IsOpen() const { return open; }
     void SetBaseFile(O_FileStream* base) { baseFile = base; }
-    // Write direction: an "FPTH" chunk naming this file; read direction: the
-    // first "FPTH" of the current chunk names the file this stream takes (0),
-    // or -1 when none is found there.
+    // Write direction: an "FPTH" chunk naming this file, with the path
+    // relative to the base file when there is one; read direction: the first
+    // "FPTH" of the current chunk names the file this stream takes (0), tried
+    // at its absolute place, then relative to the base file; -1 when neither.
     int16_t WriteReference(O_Stream* other);
 
     std::FILE* file = nullptr;

@@ -7,6 +7,7 @@
 #include "core/array.h"
 #include "core/placement.h"
 #include "core/predicates.h"
+#include "design/view_outline.h"
 #include "platform/pool.h"
 #include "world/design_feature.h"
 #include "world/design_surface.h"
@@ -192,10 +193,11 @@ void FeatureOutline::Draw(int16_t selected) {
     } else {
         return;
     }
-    O_Array* outline = ToShortOffsets(points, view->originH, view->originV);
-    if (!outline || outline->Count() < 2) return;
-    const Point* p = outline->At<Point>(0);
+    // The outline relative to the view origin, clipped to the view's pixels.
+    O_Array* outline = ClippedOutline();
+    if (!outline) return;
     const int32_t n = outline->Count();
+    const Point* p = n > 0 ? outline->At<Point>(0) : nullptr;
     drawing::SetPenMode(PEN_COPY);
     if (side == 1 || side == viewSide) {
         if (material < 0x1000) {
@@ -204,15 +206,36 @@ void FeatureOutline::Draw(int16_t selected) {
         } else {
             drawing::SetFillPattern(material < 0xF000 ? PATTERN_TINT : PATTERN_SOLID);
         }
-        drawing::FillPolygon(p, n, colour, COLOUR_BLACK, 1);
+        if (n >= 2) drawing::FillPolygon(p, n, colour, COLOUR_BLACK, POLY_FILL_FRAME);
         drawing::SetFillPattern(selected ? PATTERN_CHECKER : PATTERN_SOLID);
         drawing::SetForeColor(COLOUR_BLACK);
     } else {
-        // The other side's outline shows through in grey.
+        // The other side's outline shows through, framed in grey, not filled.
         drawing::SetFillPattern(PATTERN_CHECKER);
-        drawing::FillPolygon(p, n, colour, colour, 1);
+        if (n >= 2) drawing::FillPolygon(p, n, colour, colour, POLY_FRAME);
     }
     drawing::SetFillPattern(PATTERN_SOLID);
+    outline->Destroy();
+}
+
+O_Array* FeatureOutline::ClippedOutline() const {
+    O_Array* out = new O_Array;
+    if (!out) return nullptr;
+    if (out->Init(0, sizeof(Point), 8) != 0) {
+        out->Destroy();
+        return nullptr;
+    }
+    const int32_t n = PointCount();
+    if (n <= 0) return out;
+    PixelPair* relative = static_cast<PixelPair*>(PoolAllocate(sizeof(PixelPair) * size_t(n), false));
+    if (!relative) return out;
+    for (int32_t i = 0; i < n; ++i) {
+        const PixelPair* q = points->At<PixelPair>(i);
+        relative[i] = {q->h - view->originH, q->v - view->originV};
+    }
+    ClipPolygonToRect(relative, n, view->pixelRect, out);
+    PoolFree(relative);
+    return out;
 }
 
 void FeatureOutline::DrawHandles() {
@@ -345,7 +368,9 @@ int16_t FeatureOutline::DrawMoveFeedback(Point start, Point pointer, int16_t mou
         const int16_t dragMode = hitKind == 1 ? BOX_MOVE_CORNER : (i == 0 || i == 2) ? BOX_MOVE_SIDE_V : BOX_MOVE_SIDE_U;
         Point corner = Vertex(i), out[4];
         RotatedBoxCorners(out, corner, Vertex(i + 2), {int16_t(pointer.x - corner.x), int16_t(pointer.y - corner.y)},
-                          angle, dragMode, 1);
+                          angle, dragMode, 0);
+        // Drawn here, with the pen the editor set up for the feedback.
+        drawing::ClosedPolyline(out, 4);
         return 1;
     }
     if (mode == 3 && view) {
@@ -356,12 +381,7 @@ int16_t FeatureOutline::DrawMoveFeedback(Point start, Point pointer, int16_t mou
         const int32_t angle = hitKind == 1 ? DegreesFromVector(int32_t(ddx), int32_t(ddy))
                                            : DegreesFromVector(first.x - cx, first.y - cy);
         if (O_Array* list = RegularPolygonPoints(int16_t(n), Clamp16(cx), Clamp16(cy), Clamp16(r), angle)) {
-            const int32_t m = list->Count();
-            if (m > 0) {
-                const Point* q = list->At<Point>(0);
-                drawing::MoveTo(q[m - 1].x, q[m - 1].y);
-                for (int32_t k = 0; k < m; ++k) drawing::LineTo(q[k].x, q[k].y);
-            }
+            if (list->Count() > 0) drawing::ClosedPolyline(list->At<Point>(0), list->Count());
             list->Destroy();
         }
         return 1;

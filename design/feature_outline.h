@@ -76,4 +76,7 @@ struct FeatureOutline {
 
 private:
     void DrawClosed() const;
+    // A new list of the outline relative to the view origin, clipped to the
+    // view's pixel rectangle; the caller destroys it. Null when memory ran out.
+    O_Array* ClippedOutline() const;
 };

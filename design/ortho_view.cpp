@@ -375,7 +375,19 @@ void DefaultPaintRect(const Rect& r) {
     if (!dc) return;
     RECT rect{r.left, r.top, r.right, r.bottom};
     HBRUSH brush = MakeBrush(state.fore);
-    FillRect(dc, &rect, brush);
+    if (Rop(state.penMode) == R2_COPYPEN) {
+        FillRect(dc, &rect, brush);
+    } else {
+        // FillRect ignores the mix mode; inverting handles and rows need it.
+        const POINT corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        int oldRop = SetROP2(dc, Rop(state.penMode));
+        Polygon(dc, corners, 4);
+        SetROP2(dc, oldRop);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+    }
     DeleteObject(brush);
 }
 void DefaultFrameRect(const Rect& r) {
@@ -390,24 +402,25 @@ void DefaultDotPattern(int16_t h, int16_t v) {
     if (HDC dc = CurrentDrawDC()) SetBrushOrg(dc, h & 7, v & 7);
 }
 void DefaultFillPolygon(const Point* points, int32_t count, const Colour& fill, const Colour& frame,
-                        int16_t framed) {
+                        int16_t mode) {
+    const bool framed = (mode & POLY_FRAME) != 0;
     HDC dc = CurrentDrawDC();
     if (!dc || count < 2) return;
     POINT stack[64];
     POINT* gdiPoints = count <= 64 ? stack : static_cast<POINT*>(PoolAllocate(sizeof(POINT) * count, false));
     if (!gdiPoints) return;
     for (int32_t i = 0; i < count; ++i) gdiPoints[i] = {points[i].x, points[i].y};
-    HBRUSH brush = MakeBrush(fill);
+    HBRUSH brush = (mode & POLY_FILL) ? MakeBrush(fill) : HBRUSH(0);
     HPEN pen = framed ? CreatePen(PS_SOLID, state.penWidth > 1 ? state.penWidth : 1, Ref(frame))
                       : HPEN(GetStockObject(NULL_PEN));
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldBrush = SelectObject(dc, brush ? HGDIOBJ(brush) : GetStockObject(NULL_BRUSH));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     int oldRop = SetROP2(dc, Rop(state.penMode));
     Polygon(dc, gdiPoints, count);
     SetROP2(dc, oldRop);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
-    DeleteObject(brush);
+    if (brush) DeleteObject(brush);
     if (framed) DeleteObject(pen);
     if (gdiPoints != stack) PoolFree(gdiPoints);
 }

@@ -119,6 +119,11 @@ constexpr int16_t PEN_MERGE_NOT = 3;
 constexpr int16_t PEN_COPY = 7;
 constexpr int16_t PEN_ANTS = 8;
 
+// Polygon filler modes.
+constexpr int16_t POLY_FRAME = 4;
+constexpr int16_t POLY_FILL = 8;
+constexpr int16_t POLY_FILL_FRAME = POLY_FILL | POLY_FRAME;
+
 // Fill patterns.
 constexpr int16_t PATTERN_SOLID = 1;
 constexpr int16_t PATTERN_TINT = 2;
@@ -136,11 +141,11 @@ struct DesignDrawingTable {
     void (*paintRect)(const Rect& rect);
     void (*frameRect)(const Rect& rect);
     void (*setDotPattern)(int16_t h, int16_t v);
-    // The polygon filler's GDI path: the polygon filled in the fill colour
-    // with the current pattern, then framed in the frame colour when framed
-    // is non-zero.
+    // The polygon filler's GDI path: with mode bit 8 the polygon is filled in
+    // the fill colour with the current pattern, with bit 4 it is framed in the
+    // frame colour.
     void (*fillPolygon)(const Point* points, int32_t count, const Colour& fill,
-                        const Colour& frame, int16_t framed);
+                        const Colour& frame, int16_t mode);
     // The characters at (x, y), the top left of the text, in the fore colour.
     void (*drawTextAt)(const char* text, int32_t count, int16_t x, int16_t y);
     // Selects a font of the drawing layer's private font file.
@@ -162,13 +167,19 @@ inline void LineTo(int16_t x, int16_t y) { DesignDrawing.lineTo(x, y); }
 inline void PaintRect(const Rect& r) { DesignDrawing.paintRect(r); }
 inline void FrameRect(const Rect& r) { DesignDrawing.frameRect(r); }
 inline void FillPolygon(const Point* p, int32_t n, const Colour& fill, const Colour& frame,
-                        int16_t framed) {
-    DesignDrawing.fillPolygon(p, n, fill, frame, framed);
+                        int16_t mode) {
+    DesignDrawing.fillPolygon(p, n, fill, frame, mode);
 }
 inline void DrawTextAt(const char* t, int32_t n, int16_t x, int16_t y) {
     DesignDrawing.drawTextAt(t, n, x, y);
 }
 inline void SetTextFont(int16_t font, int16_t size, int16_t style) { DesignDrawing.setTextFont(font, size, style); }
+// The closed polyline through the points, from the last one round to it.
+inline void ClosedPolyline(const Point* p, int32_t n) {
+    if (!p || n <= 0) return;
+    MoveTo(p[n - 1].x, p[n - 1].y);
+    for (int32_t i = 0; i < n; ++i) LineTo(p[i].x, p[i].y);
+}
 }  // namespace drawing
 
 constexpr Colour COLOUR_BLACK = {0, 0, 0};

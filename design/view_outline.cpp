@@ -312,7 +312,7 @@ void ViewOutline::DrawFaces(OutlineItem* item) {
             clipped->SetCount(0);
             ClipIndexedPolygonToRect(pointList, f->vertexIndices, origin, view->pixelRect, clipped);
             if (clipped->Count() >= 2)
-                drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(), item->colour, COLOUR_WHITE, 1);
+                drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(), item->colour, COLOUR_WHITE, POLY_FILL_FRAME);
         }
         if (LayerShowsFeatures(item->layer) && (bits & (NORMAL_FACING | NORMAL_EDGE_ON)) && f->surface &&
             (f->surface->flags & SURFACE_FEATURE_BITS) && item->drawFeatures) {
@@ -365,7 +365,7 @@ void ViewOutline::DrawSelected(const OutlineItem* item, int16_t index) {
     drawing::SetFillPattern(PATTERN_DOT);
     if (clipped->Count() >= 2)
         drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(),
-                             view->DisplayClass() > 2 ? item->colour : COLOUR_BLACK, COLOUR_BLACK, 0);
+                             view->DisplayClass() > 2 ? item->colour : COLOUR_BLACK, COLOUR_BLACK, POLY_FILL);
     drawing::SetFillPattern(PATTERN_SOLID);
     (void)oldMode;
     drawing::SetPenMode(PEN_COPY);
@@ -477,11 +477,7 @@ int16_t ViewOutline::HitHandle(Point* point, int16_t* index, int16_t* vertex, in
 
 // ---- Feedback
 
-void ViewOutline::DrawClosed(const Point* points, int32_t count) {
-    if (count <= 0) return;
-    drawing::MoveTo(points[count - 1].x, points[count - 1].y);
-    for (int32_t i = 0; i < count; ++i) drawing::LineTo(points[i].x, points[i].y);
-}
+void ViewOutline::DrawClosed(const Point* points, int32_t count) { drawing::ClosedPolyline(points, count); }
 
 void ViewOutline::DrawMoveFeedback(int32_t dh, int32_t dv) {
     const int32_t n = OutlineCount();
@@ -563,7 +559,8 @@ int16_t ViewOutline::DrawEdgeVertexFeedback(Point point, int16_t index) {
 void ViewOutline::DrawCornerFeedback(Point point, Fixed angle, int16_t index) {
     Point corner = OutlinePoint(index), opposite = OutlinePoint(index + 2), out[4];
     Point delta{int16_t(point.x - corner.x), int16_t(point.y - corner.y)};
-    RotatedBoxCorners(out, corner, opposite, delta, angle, BOX_MOVE_CORNER, 1);
+    RotatedBoxCorners(out, corner, opposite, delta, angle, BOX_MOVE_CORNER, 0);
+    drawing::ClosedPolyline(out, 4);
 }
 
 void ViewOutline::DrawSideFeedback(Point point, Fixed angle, int16_t index) {
@@ -572,7 +569,8 @@ void ViewOutline::DrawSideFeedback(Point point, Fixed angle, int16_t index) {
     const int32_t n = OutlineCount();
     const int32_t position = n > 0 ? ((index % n) + n) % n : 0;
     RotatedBoxCorners(out, corner, opposite, delta, angle,
-                      (position & 1) ? BOX_MOVE_SIDE_U : BOX_MOVE_SIDE_V, 1);
+                      (position & 1) ? BOX_MOVE_SIDE_U : BOX_MOVE_SIDE_V, 0);
+    drawing::ClosedPolyline(out, 4);
 }
 
 int16_t ViewOutline::DrawEdgeFeedback(PixelPair offset, int16_t index, int16_t handleKind) {
@@ -617,12 +615,7 @@ namespace {
 
 void DrawPolygonList(O_Array* list) {
     if (!list) return;
-    const int32_t n = list->Count();
-    if (n > 0) {
-        const Point* p = list->At<Point>(0);
-        drawing::MoveTo(p[n - 1].x, p[n - 1].y);
-        for (int32_t i = 0; i < n; ++i) drawing::LineTo(p[i].x, p[i].y);
-    }
+    if (list->Count() > 0) drawing::ClosedPolyline(list->At<Point>(0), list->Count());
     list->Destroy();
 }
 

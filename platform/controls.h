@@ -52,6 +52,7 @@ constexpr DWORD CBS_SIMPLE = 0x0001;
 constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD CBS_SORT = 0x0100;
+constexpr DWORD CBS_HASSTRINGS = 0x0200;  // the list keeps its strings (it always does here)
 constexpr UINT CB_ADDSTRING = CTL_MSG_BASE + 3;
 constexpr UINT CB_DELETESTRING = CTL_MSG_BASE + 4;
 constexpr UINT CB_GETCOUNT = CTL_MSG_BASE + 6;

@@ -181,23 +181,80 @@ void DestroyChild(Wnd* client, HWND child) {
     UpdateFrameTitle(client);
 }
 
-void Arrange(Wnd* client, UINT how) {
+// The children an arrangement moves, the active one last; a maximised child
+// is restored first, for tiles and cascades need the normal frames.
+std::vector<HWND> ArrangedChildren(Wnd* client, bool icons) {
     MdiClient* mc = ClientOf(client);
-    if (!mc) return;
+    HWND ch = client->handle;
+    if (!icons && mc->maximised && mc->active) ShowWindow(mc->active, SW_RESTORE);
     std::vector<HWND> list;
+    if (!(client = Find(ch)) || !(mc = ClientOf(client))) return list;
     for (HWND c : mc->children) {
         Wnd* w = Find(c);
-        if (w && (w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE)) list.push_back(c);
+        if (!w || !(w->style & WS_VISIBLE) || bool(w->style & WS_MINIMIZE) != icons) continue;
+        if (c != mc->active) list.push_back(c);
     }
-    int cw = client->client.right - client->client.left, chh = client->client.bottom - client->client.top;
-    int n = int(list.size());
-    for (int i = 0; i < n; ++i) {
-        if (how == WM_MDICASCADE) {
-            int step = Metric(SM_CYCAPTION) + Metric(SM_CYFRAME);
-            MoveWindow(list[size_t(i)], i * step, i * step, cw * 3 / 4, chh * 3 / 4, TRUE);
-        } else if (how == WM_MDITILE) {
-            int h = chh / n;
-            MoveWindow(list[size_t(i)], 0, i * h, cw, h, TRUE);
+    if (Wnd* a = Find(mc->active); a && (a->style & WS_VISIBLE) && bool(a->style & WS_MINIMIZE) == icons)
+        list.push_back(mc->active);
+    return list;
+}
+
+void ArrangeIcons(Wnd* client) {
+    std::vector<HWND> icons = ArrangedChildren(client, true);
+    for (size_t k = 0; k < icons.size(); ++k) {
+        if (!Find(client->handle)) return;
+        RECT r = IconSlotRect(client, int(k));
+        SetWindowPos(icons[k], 0, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// The client area less the rows its icons take.
+RECT ArrangeArea(Wnd* client) {
+    RECT area{0, 0, int16_t(client->client.right - client->client.left),
+              int16_t(client->client.bottom - client->client.top)};
+    for (HWND c : ClientOf(client)->children) {
+        Wnd* w = Find(c);
+        if (!w || !(w->style & WS_VISIBLE) || !(w->style & WS_MINIMIZE)) continue;
+        int top = w->rect.top - client->client.top - 8;
+        if (top < area.bottom) area.bottom = int16_t(std::max(top, 0));
+    }
+    return area;
+}
+
+void Arrange(Wnd* client, UINT how) {
+    if (!ClientOf(client)) return;
+    HWND ch = client->handle;
+    ArrangeIcons(client);
+    std::vector<HWND> list = ArrangedChildren(client, false);
+    if (!(client = Find(ch)) || list.empty()) return;
+    RECT area = ArrangeArea(client);
+    int cw = area.right, chh = area.bottom, n = int(list.size());
+    if (how == WM_MDICASCADE) {
+        // Each child one caption lower and to the right of the one under it,
+        // all one size, the active one in front; the steps start again at
+        // the corner when they would push a frame below half its size.
+        int step = Metric(SM_CYCAPTION) + Metric(SM_CYFRAME);
+        int fit = std::max(1, std::min(n, (std::min(cw, chh) / 2) / std::max(step, 1) + 1));
+        int w = std::max(cw - step * (fit - 1), 1), h = std::max(chh - step * (fit - 1), 1);
+        for (int i = 0; i < n; ++i) {
+            int at = (i % fit) * step;
+            SetWindowPos(list[size_t(i)], HWND_TOP, at, at, w, h, SWP_NOACTIVATE);
+        }
+        return;
+    }
+    // Tiles: as many columns as the square root allows, the rows shared out
+    // with the later columns taking the extra ones; the active child takes
+    // the first tile.
+    std::rotate(list.rbegin(), list.rbegin() + 1, list.rend());
+    int cols = 1;
+    while ((cols + 1) * (cols + 1) <= n) ++cols;
+    int base = n / cols, extra = n % cols, i = 0;
+    for (int c = 0; c < cols; ++c) {
+        int rows = base + (c >= cols - extra ? 1 : 0);
+        int x0 = cw * c / cols, x1 = cw * (c + 1) / cols;
+        for (int r = 0; r < rows; ++r, ++i) {
+            int y0 = chh * r / rows, y1 = chh * (r + 1) / rows;
+            MoveWindow(list[size_t(i)], x0, y0, x1 - x0, y1 - y0, TRUE);
         }
     }
 }
@@ -239,7 +296,7 @@ LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MDIRESTORE: ShowWindow(HWND(wParam), SW_RESTORE); return 0;
     case WM_MDITILE:
     case WM_MDICASCADE: Arrange(w, message); return 0;
-    case WM_MDIICONARRANGE: return 0;
+    case WM_MDIICONARRANGE: ArrangeIcons(w); return 0;
     case WM_MDISETMENU: {
         if (!mc) return 0;
         Wnd* frame = Find(w->parent);

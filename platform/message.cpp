@@ -90,6 +90,7 @@ void PumpBackend() {
         }
         g_raw.push_back(e);
     }
+    CaretTick();
 }
 
 UINT ButtonMessage(const InputEvent& e) {

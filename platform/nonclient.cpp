@@ -398,22 +398,70 @@ void NcButtonDown(Wnd* w, int hit, POINT screen) {
     bool size = hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
     if (!move && !size) return;
     if ((w->style & WS_MAXIMIZE) || (move && (w->style & WS_MINIMIZE))) return;
-    WPARAM cmd = move ? SC_MOVE : WPARAM(SC_SIZE + (hit - HTLEFT + 1));
+    // The low bits say the drag is the mouse's: the caption (2) or the edge.
+    WPARAM cmd = move ? SC_MOVE + 2 : WPARAM(SC_SIZE + (hit - HTLEFT + 1));
     SendMessage(h, WM_SYSCOMMAND, cmd, MAKELPARAM(WORD(screen.x), WORD(screen.y)));
 }
 
-// SC_MOVE / SC_SIZE: track the mouse until the left button comes up.
+// The edges a sizing drag moves, as bits.
+enum : int { EDGE_L = 1, EDGE_R = 2, EDGE_T = 4, EDGE_B = 8 };
+
+int EdgesOfHit(int hit) {
+    switch (hit) {
+    case HTLEFT: return EDGE_L;
+    case HTRIGHT: return EDGE_R;
+    case HTTOP: return EDGE_T;
+    case HTTOPLEFT: return EDGE_T | EDGE_L;
+    case HTTOPRIGHT: return EDGE_T | EDGE_R;
+    case HTBOTTOM: return EDGE_B;
+    case HTBOTTOMLEFT: return EDGE_B | EDGE_L;
+    case HTBOTTOMRIGHT: return EDGE_B | EDGE_R;
+    default: return 0;
+    }
+}
+
+// origin with the chosen edges moved by dx, dy, held to the tracking sizes.
+RECT SizedRect(const RECT& origin, int edges, int dx, int dy, const MINMAXINFO& mmi) {
+    RECT r = origin;
+    if (edges & EDGE_L) r.left = int16_t(r.left + dx);
+    if (edges & EDGE_R) r.right = int16_t(r.right + dx);
+    if (edges & EDGE_T) r.top = int16_t(r.top + dy);
+    if (edges & EDGE_B) r.bottom = int16_t(r.bottom + dy);
+    int cw = std::clamp<int>(r.right - r.left, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    int ch = std::clamp<int>(r.bottom - r.top, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+    if (edges & EDGE_L) r.left = int16_t(r.right - cw);
+    else r.right = int16_t(r.left + cw);
+    if (edges & EDGE_T) r.top = int16_t(r.bottom - ch);
+    else r.bottom = int16_t(r.top + ch);
+    return r;
+}
+
+// SC_MOVE / SC_SIZE. From the mouse (low bits set) the drag follows it until
+// the left button comes up. From the system menu (low bits clear) the arrow
+// keys move the window, or for sizing pick an edge with the first arrow
+// towards it and then move that edge; Enter or a click keeps the place,
+// Escape puts the window back.
 void TrackMoveSize(HWND h, WPARAM cmd, POINT start) {
     Wnd* w = Find(h);
     if (!w) return;
-    int edge = int(cmd & 0x000F);  // 0 move, else the HTLEFT-based edge + 1
+    int low = int(cmd & 0x000F);
     bool move = (cmd & 0xFFF0) == SC_MOVE;
+    bool keys = low == 0;
+    int edges = move ? 0 : EdgesOfHit(low - 1 + HTLEFT);
+    const int keyStep = 8;
+    int kx = 0, ky = 0;  // keyboard offset so far
     RECT origin = w->rect;
     if (Wnd* p = Find(w->parent)) OffsetRect(&origin, -p->client.left, -p->client.top);
     MINMAXINFO mmi{};
     mmi.ptMinTrackSize = POINT{int16_t(Metric(SM_CXMINTRACK)), int16_t(Metric(SM_CYMINTRACK))};
     mmi.ptMaxTrackSize = POINT{32000, 32000};
     Send(w, WM_GETMINMAXINFO, 0, LPARAM(&mmi));
+    auto place = [&](int dx, int dy) {
+        RECT r = origin;
+        if (move) OffsetRect(&r, dx, dy);
+        else r = SizedRect(origin, edges, dx, dy, mmi);
+        SetWindowPos(h, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
     HWND oldCapture = SetCapture(h);
     bool done = false;
     while (!done) {
@@ -423,33 +471,27 @@ void TrackMoveSize(HWND h, WPARAM cmd, POINT start) {
             break;
         }
         if (!(w = Find(h))) break;
-        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
-            int dx = msg.pt.x - start.x, dy = msg.pt.y - start.y;
-            RECT r = origin;
-            if (move) {
-                OffsetRect(&r, dx, dy);
-            } else {
-                int hit = edge - 1 + HTLEFT;
-                if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT) r.left = int16_t(r.left + dx);
-                if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) r.right = int16_t(r.right + dx);
-                if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT) r.top = int16_t(r.top + dy);
-                if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) r.bottom = int16_t(r.bottom + dy);
-                int cw = std::clamp<int>(r.right - r.left, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-                int ch = std::clamp<int>(r.bottom - r.top, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
-                if (r.left != origin.left) r.left = int16_t(r.right - cw);
-                else r.right = int16_t(r.left + cw);
-                if (r.top != origin.top) r.top = int16_t(r.bottom - ch);
-                else r.bottom = int16_t(r.top + ch);
-            }
-            SetWindowPos(h, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+        bool mouse = msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST;
+        if (!keys && (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP)) {
+            place(msg.pt.x - start.x, msg.pt.y - start.y);
             if (msg.message == WM_LBUTTONUP) done = true;
+        } else if (keys && (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP)) {
+            done = true;
         } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
             SetWindowPos(h, 0, origin.left, origin.top, origin.right - origin.left,
                          origin.bottom - origin.top, SWP_NOZORDER | SWP_NOACTIVATE);
             done = true;
-        } else if (msg.message == WM_PAINT || (msg.message != WM_KEYDOWN && msg.message != WM_CHAR &&
-                                               (msg.message < WM_MOUSEFIRST || msg.message > WM_MOUSELAST))) {
+        } else if (keys && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+            done = true;
+        } else if (keys && msg.message == WM_KEYDOWN &&
+                   (msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT || msg.wParam == VK_UP || msg.wParam == VK_DOWN)) {
+            bool across = msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT;
+            int sign = (msg.wParam == VK_LEFT || msg.wParam == VK_UP) ? -1 : 1;
+            if (!move && across && !(edges & (EDGE_L | EDGE_R))) edges |= sign < 0 ? EDGE_L : EDGE_R;
+            if (!move && !across && !(edges & (EDGE_T | EDGE_B))) edges |= sign < 0 ? EDGE_T : EDGE_B;
+            (across ? kx : ky) += sign * keyStep;
+            place(kx, ky);
+        } else if (!mouse && msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_CHAR) {
             DispatchMessage(&msg);
         }
     }

@@ -252,6 +252,9 @@ constexpr int SW_MINIMIZE = 6;
 constexpr int SW_SHOWMINNOACTIVE = 7;
 constexpr int SW_SHOWNA = 8;
 constexpr int SW_RESTORE = 9;
+// Why WM_SHOWWINDOW came (lParam) when not from ShowWindow itself.
+constexpr LPARAM SW_PARENTCLOSING = 1;
+constexpr LPARAM SW_PARENTOPENING = 3;
 
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
@@ -529,6 +532,8 @@ int GetWindowText(HWND window, LPSTR text, int max);
 int GetWindowTextLength(HWND window);
 
 BOOL ShowWindow(HWND window, int command);
+// Hides the visible pop-ups owned by window, or shows again those it hid.
+BOOL ShowOwnedPopups(HWND window, BOOL show);
 BOOL IsWindowVisible(HWND window);
 BOOL IsIconic(HWND window);
 BOOL IsZoomed(HWND window);
@@ -649,6 +654,8 @@ void ShowCaret(HWND window);
 void HideCaret(HWND window);
 void SetCaretPos(int x, int y);
 void GetCaretPos(POINT* point);
+UINT GetCaretBlinkTime();
+void SetCaretBlinkTime(UINT ms);
 
 // Stock cursor and icon ids, as the platform numbered them.
 constexpr uintptr_t IDC_ARROW = 32512;

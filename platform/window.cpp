@@ -144,6 +144,7 @@ void ResetUser() {
     g_cascade = 0;
     extern void ResetQueueState();
     ResetQueueState();
+    ResetCaret();  // a handle of the last desktop may come back for another window
 }
 
 Wnd* Desktop() {

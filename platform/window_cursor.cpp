@@ -96,7 +96,9 @@ struct Caret {
     POINT pos;
     int hide;  // hide count
     bool drawn;
+    DWORD nextBlink;  // clock time of the next flip while shown
 } g_caret{};
+UINT g_blinkMs = 530;
 
 void ToggleCaret() {
     Wnd* w = Find(g_caret.window);
@@ -138,6 +140,19 @@ HCURSOR FromResource(HINSTANCE instance, LPCSTR name, LPCSTR type, bool icon) {
 }  // namespace
 
 void DrawCursorOverlay() {}
+
+void CaretTick() {
+    if (!g_caret.window || g_caret.hide > 0) return;
+    DWORD now = Now();
+    if (int32_t(now - g_caret.nextBlink) < 0) return;
+    ToggleCaret();
+    g_caret.nextBlink = now + g_blinkMs;
+}
+
+void ResetCaret() {
+    g_caret = Caret{};
+    g_blinkMs = 530;
+}
 
 }  // namespace user
 
@@ -242,7 +257,7 @@ HICON CreateIcon(HINSTANCE, int width, int height, BYTE planes, BYTE bitsPixel, 
 void CreateCaret(HWND window, HBITMAP, int width, int height) {
     DestroyCaret();
     if (!Find(window)) return;
-    g_caret = Caret{window, width > 0 ? width : 1, height > 0 ? height : 1, POINT{0, 0}, 1, false};
+    g_caret = Caret{window, width > 0 ? width : 1, height > 0 ? height : 1, POINT{0, 0}, 1, false, 0};
 }
 
 void DestroyCaret() {
@@ -252,7 +267,10 @@ void DestroyCaret() {
 
 void ShowCaret(HWND window) {
     if (!g_caret.window || (window && window != g_caret.window)) return;
-    if (g_caret.hide > 0 && --g_caret.hide == 0 && !g_caret.drawn) ToggleCaret();
+    if (g_caret.hide > 0 && --g_caret.hide == 0 && !g_caret.drawn) {
+        ToggleCaret();
+        g_caret.nextBlink = Now() + g_blinkMs;
+    }
 }
 
 void HideCaret(HWND window) {
@@ -265,8 +283,15 @@ void SetCaretPos(int x, int y) {
     bool drawn = g_caret.drawn;
     if (drawn) ToggleCaret();
     g_caret.pos = POINT{int16_t(x), int16_t(y)};
-    if (drawn) ToggleCaret();
+    // A caret that moves shows at once at its new place, as typing expects.
+    if (g_caret.hide == 0) {
+        ToggleCaret();
+        g_caret.nextBlink = Now() + g_blinkMs;
+    }
 }
+
+UINT GetCaretBlinkTime() { return g_blinkMs; }
+void SetCaretBlinkTime(UINT ms) { g_blinkMs = ms ? ms : 1; }
 
 void GetCaretPos(POINT* point) {
     if (point) *point = g_caret.pos;

@@ -61,6 +61,7 @@ struct Wnd {
     ScrollBarState scroll[2];
     HMENU sysMenu;
     HWND lastActivePopup;
+    bool hiddenByOwner;          // hidden while its owner is minimised
     void* control;               // state of the standard controls
     void (*freeControl)(void*);
 };
@@ -83,6 +84,9 @@ int Metric(int index);
 RECT ClientFromWindow(const RECT& window, DWORD style, DWORD exStyle, bool menu);
 bool HasMenuBar(const Wnd* w);
 void OffsetTree(Wnd* w, int dx, int dy);
+// Slot k of the icons along the bottom of parent's client area, left to
+// right, rows upward (parent client coordinates).
+RECT IconSlotRect(const Wnd* parent, int k);
 
 // ---- Painting --------------------------------------------------------------
 // Adds the part of region (screen coordinates) that lies on w, and on its
@@ -142,6 +146,9 @@ HFONT UiFont();
 
 // ---- Cursors ---------------------------------------------------------------------
 void DrawCursorOverlay();
+// Flips a shown caret when its blink time has passed on the clock.
+void CaretTick();
+void ResetCaret();
 
 }  // namespace user
 

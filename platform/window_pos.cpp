@@ -3,6 +3,7 @@
 #include "platform/window_internal.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace user {
 
@@ -75,18 +76,32 @@ RECT MaximisedRect(const Wnd* w) {
 }
 
 RECT IconRect(const Wnd* w) {
+    // The first slot no other icon of the parent sits in, so that icons never
+    // pile up after one of them was restored.
     const Wnd* p = Find(w->parent);
-    int h = p->client.bottom - p->client.top;
-    int n = 0;
-    for (HWND c : p->children) {
-        const Wnd* s = Find(c);
-        if (s && s != w && (s->style & WS_MINIMIZE)) ++n;
+    for (int k = 0;; ++k) {
+        RECT slot = IconSlotRect(p, k);
+        bool taken = false;
+        for (HWND c : p->children) {
+            const Wnd* s = Find(c);
+            if (!s || s == w || !(s->style & WS_MINIMIZE)) continue;
+            RECT r = ParentRelative(s);
+            taken = taken || (r.left == slot.left && r.top == slot.top);
+        }
+        if (!taken || k > 4096) return slot;
     }
-    int x = 8 + n * 72;
-    return RECT{int16_t(x), int16_t(h - 40), int16_t(x + Metric(SM_CXICON)), int16_t(h - 8)};
 }
 
 }  // namespace
+
+RECT IconSlotRect(const Wnd* parent, int k) {
+    const int spacing = 72, margin = 8, rowHeight = 40;
+    int h = parent->client.bottom - parent->client.top;
+    int perRow = std::max(1, (parent->client.right - parent->client.left - margin) / spacing);
+    int x = margin + (k % perRow) * spacing;
+    int bottom = h - margin - (k / perRow) * rowHeight;
+    return RECT{int16_t(x), int16_t(bottom - 32), int16_t(x + Metric(SM_CXICON)), int16_t(bottom)};
+}
 
 void WindowGone(Wnd* w) {
     if (g_capture == w->handle) g_capture = 0;
@@ -300,6 +315,7 @@ BOOL ShowWindow(HWND window, int command) {
     DWORD mm = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
     switch (command) {
     case SW_HIDE:
+        w->hiddenByOwner = false;  // its program wants it hidden, whatever the owner does
         if (!wasVisible) return FALSE;
         break;
     case SW_SHOWMAXIMIZED:
@@ -338,6 +354,15 @@ BOOL ShowWindow(HWND window, int command) {
         activate = true;
         break;
     }
+    // A top-level window going to an icon takes its owned pop-ups out of
+    // sight first; coming back from the icon brings them back after it.
+    bool toIcon = !(mm & WS_MINIMIZE) && (w->style & WS_MINIMIZE);
+    bool fromIcon = (mm & WS_MINIMIZE) && !(w->style & WS_MINIMIZE);
+    bool popups = IsTopLevel(w) && (toIcon || fromIcon);
+    if (popups && toIcon) {
+        ShowOwnedPopups(window, FALSE);
+        if (!(w = Find(window))) return wasVisible;
+    }
     if (bool(wasVisible) != showing) {
         Send(w, WM_SHOWWINDOW, showing ? TRUE : FALSE, 0);
         if (!(w = Find(window))) return wasVisible;
@@ -352,11 +377,29 @@ BOOL ShowWindow(HWND window, int command) {
     else swp &= ~SWP_NOZORDER;
     SetWindowPos(window, HWND_TOP, target.left, target.top, target.right - target.left,
                  target.bottom - target.top, swp);
-    if (place && (w = Find(window)) && (swp & SWP_NOMOVE) == 0) {
-        // A change of state alone still tells the window its new size kind.
-        if (!(w->style & WS_VISIBLE)) return wasVisible;
-    }
+    if (popups && fromIcon && Find(window)) ShowOwnedPopups(window, TRUE);
     return wasVisible;
+}
+
+BOOL ShowOwnedPopups(HWND window, BOOL show) {
+    if (!Find(window)) return FALSE;
+    // Collect first: the pop-ups' own handlers may create or destroy windows.
+    std::vector<HWND> owned;
+    for (HWND h : Desktop()->children)
+        if (Wnd* p = Find(h); p && p->owner == window && !p->destroying) owned.push_back(h);
+    for (HWND h : owned) {
+        Wnd* p = Find(h);
+        if (!p) continue;
+        bool visible = (p->style & WS_VISIBLE) != 0;
+        if (show ? (!p->hiddenByOwner || visible) : !visible) continue;
+        p->hiddenByOwner = !show;
+        Send(p, WM_SHOWWINDOW, show, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
+        if (!Find(h)) continue;
+        SetWindowPos(h, 0, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                         (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
+    return TRUE;
 }
 
 BOOL CloseWindow(HWND window) { return ShowWindow(window, SW_MINIMIZE), TRUE; }

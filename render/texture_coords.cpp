@@ -1,5 +1,6 @@
 #include "render/texture_coords.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/array.h"
@@ -19,9 +20,9 @@ Fixed ClampToFixed(double value) {
 
 // The scale of one axis: `range` is the outline's extent on it, `extent` the
 // texture rectangle's.
-Fixed AxisScale(const TextureAxes& axes, int axis, Fixed range, int32_t extent, double factor) {
+Fixed AxisScale(const TextureAxes& axes, int axis, int64_t range, int32_t extent, double factor) {
     if (!axes.realSize[axis]) return axes.scale[axis];
-    double numerator = FixedToDouble(range) * factor;
+    double numerator = double(range) / 65536.0 * factor;
     double size = axes.size[axis];
     // A size of 0 (or one no arithmetic can use) counts as a zero divisor.
     double divisor = size != 0.0 && std::isfinite(size) ? (double(extent) / size) * UnitToMetres(axes.unit[axis]) : 0.0;
@@ -55,18 +56,19 @@ void ComputeTextureCoords(const O_Array* outline, O_Array** holder, const Rect& 
         if (p->y < minV) minV = p->y;
         if (p->y > maxV) maxV = p->y;
     }
-    // Ranges in 64 bits: points far apart span more than a Fixed holds.
-    int64_t rangeU = int64_t(maxU) - minU, rangeV = int64_t(maxV) - minV;
-    Fixed ru = Fixed(rangeU < 1 ? 1 : rangeU > INT32_MAX ? INT32_MAX : rangeU);
-    Fixed rv = Fixed(rangeV < 1 ? 1 : rangeV > INT32_MAX ? INT32_MAX : rangeV);
+    // Ranges in 64 bits: points far apart span more than a Fixed holds, and
+    // then offsets and range are halved alike so that their ratio survives.
+    int64_t rangeU = std::max<int64_t>(int64_t(maxU) - minU, 1), rangeV = std::max<int64_t>(int64_t(maxV) - minV, 1);
+    int shiftU = rangeU > INT32_MAX ? 1 : 0, shiftV = rangeV > INT32_MAX ? 1 : 0;
     int32_t w = int32_t(reference.right) - reference.left - 1;
     int32_t h = int32_t(reference.bottom) - reference.top - 1;
-    Fixed su = AxisScale(axes, 0, ru, int32_t(texture.right) - texture.left, factor);
-    Fixed sv = AxisScale(axes, 1, rv, int32_t(texture.bottom) - texture.top, factor);
+    Fixed su = AxisScale(axes, 0, rangeU, int32_t(texture.right) - texture.left, factor);
+    Fixed sv = AxisScale(axes, 1, rangeV, int32_t(texture.bottom) - texture.top, factor);
     for (int32_t i = 0; i < n; ++i) {
         Vec2* p = coords->At<Vec2>(i);
-        int64_t u = int64_t(FixedDiv(Fixed(int64_t(p->x) - minU), ru)) * w + (int64_t(reference.left) << 16);
-        int64_t v = int64_t(FixedDiv(Fixed(int64_t(p->y) - minV), rv)) * h + (int64_t(reference.top) << 16);
+        Fixed du = Fixed((int64_t(p->x) - minU) >> shiftU), dv = Fixed((int64_t(p->y) - minV) >> shiftV);
+        int64_t u = int64_t(FixedDiv(du, Fixed(rangeU >> shiftU))) * w + (int64_t(reference.left) << 16);
+        int64_t v = int64_t(FixedDiv(dv, Fixed(rangeV >> shiftV))) * h + (int64_t(reference.top) << 16);
         p->x = FixedMul(Fixed(uint32_t(uint64_t(u))), su);
         p->y = FixedMul(Fixed(uint32_t(uint64_t(v))), sv);
     }

@@ -178,7 +178,7 @@ void O_DesignFeature::DrawOutline(ViewOutline* record, const FeatureDrawRecord* 
     if (clipped && clipped->Init(0, sizeof(Point), 8) == 0) {
         ClipIndexedPolygonToRect(record->pointList, record->indexList, view->Origin(), view->pixelRect, clipped);
         if (clipped->Count() >= 2)
-            drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(), draw->colour, draw->colour, 1);
+            drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(), draw->colour, draw->colour, POLY_FILL_FRAME);
     }
     if (clipped) clipped->Destroy();
     drawing::SetPenSize(view->penScaleH, view->penScaleH);

@@ -67,7 +67,23 @@ int16_t O_Layer::Serialize(O_Stream* stream) {
 
 void O_Layer::Delete() { Destroy(); }
 
-void O_Layer::SetSelected(int16_t flag) { selected = flag; }
+void O_Layer::SetSelected(int16_t flag) {
+    selected = flag;
+    // The row is erased and drawn again, inverted across the pane's width
+    // when selected.
+    const Rect row{0, int16_t(rowBottom - LAYER_ROW_HEIGHT), LAYER_ROW_WIDTH, rowBottom};
+    drawing::SetPenMode(PEN_COPY);
+    drawing::SetFillPattern(PATTERN_SOLID);
+    drawing::SetForeColor(COLOUR_WHITE);
+    drawing::PaintRect(row);
+    DrawRow();
+    if (flag) {
+        drawing::SetForeColor(COLOUR_BLACK);
+        drawing::SetPenMode(PEN_NOT_XOR);
+        drawing::PaintRect(row);
+        drawing::SetPenMode(PEN_COPY);
+    }
+}
 
 void O_Layer::RowRect(Rect* out) const {
     out->left = 8;

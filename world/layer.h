@@ -29,6 +29,7 @@ constexpr uint16_t LAYER_FILE_FEATURES = 0x08;
 constexpr uint16_t LAYER_FILE_NOT_RENDERED = 0x10;
 
 constexpr int16_t LAYER_ROW_HEIGHT = 13;
+constexpr int16_t LAYER_ROW_WIDTH = 500;
 constexpr int32_t LAYER_NAME_CAPACITY = 256;  // 255 characters and the terminator
 
 class O_Layer : public O_Object {

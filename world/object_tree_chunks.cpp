@@ -104,6 +104,16 @@ O_Array* ReadBytes(O_Stream* stream) {
     return list;
 }
 
+// The rest of the chunk becomes the text, freeing the one it replaces.
+int16_t ReadText(O_Stream* stream, O_Array** text) {
+    O_Array* bytes = ReadBytes(stream);
+    if (bytes) {
+        DestroyList(*text);
+        *text = bytes;
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the three object bodies
@@ -337,23 +347,9 @@ int16_t O_Object3D::SerializeConnections(O_Stream* stream, const O_Array* droppe
 
 // ---------------------------------------------------------------- bodies
 
-int16_t O_Object3D::ReadName(O_Stream* stream) {
-    O_Array* bytes = ReadBytes(stream);
-    if (bytes) {
-        DestroyList(name);
-        name = bytes;
-    }
-    return 0;
-}
+int16_t O_Object3D::ReadName(O_Stream* stream) { return ReadText(stream, &name); }
 
-int16_t O_Object3D::ReadData(O_Stream* stream) {
-    O_Array* bytes = ReadBytes(stream);
-    if (bytes) {
-        DestroyList(data);
-        data = bytes;
-    }
-    return 0;
-}
+int16_t O_Object3D::ReadData(O_Stream* stream) { return ReadText(stream, &data); }
 
 int16_t O_Object3D::ReadUnit(O_Stream* stream) {
     O_Unit* u = new O_Unit;

@@ -4,6 +4,8 @@
 //
 // The binding of surface geometry and texture maps is a small form here: it
 // keeps every result the tree operations rely on.
+#include <cstdint>
+
 #include "core/placement.h"
 #include "core/services.h"
 #include "render/render_node.h"
@@ -13,6 +15,8 @@
 #include "world/texture_refs.h"
 
 namespace {
+
+constexpr int32_t MAX_SURFACE_SLOTS = INT16_MAX + 1;
 
 void EmptyBox(int16_t box[6]) {
     for (int k = 0; k < 3; ++k) {
@@ -171,6 +175,10 @@ O_Surface* O_Object3D::SurfaceAt(int32_t index) const {
 }
 
 void O_Object3D::ResizeSurfaces(int32_t n) {
+    // Faces, "SURF" and "CONN" name surfaces by signed 16-bit indices: a
+    // count beyond them comes from a prism that cannot be built (a level count
+    // read from a file), and sizing slots by it would take gigabytes.
+    if (n > MAX_SURFACE_SLOTS) return;
     if (!surfaces) {
         surfaces = new O_Array;
         if (!surfaces || surfaces->Init(0, sizeof(O_Surface*), 4) != 0) {

@@ -42,10 +42,7 @@ int SlotOf(int16_t side) { return side == 0 ? 0 : 1; }
 uint16_t OwnTextureBit(int16_t side) { return uint16_t(SURFACE_OWN_INSIDE_TEXTURE << side); }
 
 // The owner's texture of a side (side 1 reads as the outside).
-Texture* OwnerTexture(const O_Object3D* owner, int16_t side) {
-    if (!owner) return nullptr;
-    return side == 0 ? owner->texture0 : owner->texture2;
-}
+Texture* OwnerTexture(const O_Object3D* owner, int16_t side) { return owner ? owner->GetTexture(side) : nullptr; }
 
 int16_t WriteChunk(O_Stream* stream, uint32_t tag, int16_t (*body)(O_Stream*, void*), void* context) {
     int16_t result = stream->BeginChunk(tag);

@@ -97,24 +97,46 @@ int16_t Texture::SameName(const Texture* a, const Texture* b) {
     return 1;
 }
 
+int16_t Texture::SameSource(Texture* a, Texture* b) {
+    if (a->media == b->media) return 1;
+    if (!a->media || !b->media || !a->media->IsFileMedia() || !b->media->IsFileMedia()) return 0;
+    FileSpec fa, fb;
+    a->media->GetFileSpec(&fa);
+    b->media->GetFileSpec(&fb);
+    return FileSpecEquals(fa, fb);
+}
+
+int16_t Texture::SameSettings(const Texture* a, const Texture* b) {
+    const TextureSettings& x = a->settings;
+    const TextureSettings& y = b->settings;
+    return x.transparent == y.transparent && x.shaded == y.shaded && x.optionFlag == y.optionFlag &&
+           x.reserved1 == y.reserved1 && x.reserved2 == y.reserved2 && x.reserved3 == y.reserved3 &&
+           x.flipU == y.flipU && x.flipV == y.flipV && x.mirrorU == y.mirrorU && x.mirrorV == y.mirrorV &&
+           x.scaleU == y.scaleU && x.scaleV == y.scaleV && x.realWidth == y.realWidth &&
+           x.realHeight == y.realHeight && x.widthUnit == y.widthUnit && x.heightUnit == y.heightUnit &&
+           x.realSizeU == y.realSizeU && x.realSizeV == y.realSizeV && x.reserved4 == y.reserved4;
+}
+
 // ---- counting
 
-int16_t Texture::CountUse() {
+// One use or hold (`counter`), and the holder's counter with it: the first
+// use of the holder loads the image, the last unloads it.
+int16_t Texture::CountUse(uint16_t& counter) {
     if (!media) return -1;
     if (media->useCount == 0) {
         int16_t loaded = LoadMedia();
         if (loaded != 0) return loaded;
     }
-    ++useCount;
+    ++counter;
     ++media->useCount;
     return 0;
 }
 
-void Texture::UncountUse() {
+void Texture::UncountUse(uint16_t& counter) {
     if (!media) return;
     if (media->useCount == 1) UnloadMedia();
     if (media->useCount > 0) --media->useCount;
-    if (useCount > 0) --useCount;
+    if (counter > 0) --counter;
 }
 
 int16_t Texture::AddUser(O_Array* users, void* user) {
@@ -132,7 +154,7 @@ int16_t Texture::AddUser(O_Array* users, void* user) {
         if (at < 0) return 0;
     }
     if (fileId != TEXTURE_NO_ID) return 0;  // reading: listed, not counted
-    int16_t result = CountUse();
+    int16_t result = CountUse(useCount);
     if (result == 0) EntryAt(users, at)->counted = 1;
     return result;
 }
@@ -140,7 +162,7 @@ int16_t Texture::AddUser(O_Array* users, void* user) {
 void Texture::DropEntry(O_Array* users, int32_t i) {
     bool counted = EntryAt(users, i)->counted != 0;
     users->Delete(i);
-    if (counted) UncountUse();
+    if (counted) UncountUse(useCount);
 }
 
 int16_t Texture::RemoveUser(O_Array* users, void* user) {
@@ -157,23 +179,11 @@ int16_t Texture::RemoveObjectUser(O_Object3D* object) { return RemoveUser(object
 int16_t Texture::RemoveSurfaceUser(O_Surface* surface) { return RemoveUser(surfaceUsers, surface); }
 int16_t Texture::RemoveFeatureUser(O_Feature* feature) { return RemoveUser(featureUsers, feature); }
 
-int16_t Texture::Hold() {
-    if (!media) return -1;
-    if (media->useCount == 0) {
-        int16_t loaded = LoadMedia();
-        if (loaded != 0) return loaded;
-    }
-    ++holdCount;
-    ++media->useCount;
-    return 0;
-}
+int16_t Texture::Hold() { return CountUse(holdCount); }
 
 void Texture::Release() {
     // A release without a hold gives nothing back.
-    if (!media || holdCount == 0) return;
-    if (media->useCount == 1) UnloadMedia();
-    if (media->useCount > 0) --media->useCount;
-    --holdCount;
+    if (holdCount > 0) UncountUse(holdCount);
 }
 
 // ---- bulk operations
@@ -256,9 +266,9 @@ int16_t Texture::AttachAll() {
         for (int32_t i = 0; users && i < users->Count() && result == 0; ++i) {
             TextureUser* entry = EntryAt(users, i);
             if (entry->counted) continue;
-            result = CountUse();
+            result = CountUse(useCount);
             if (result == 0) EntryAt(users, i)->counted = 1;
-            if (result == 0 && users == objectUsers && MemoryState) result = MEDIA_NO_MEMORY;
+            if (result == 0 && MemoryState) result = MEDIA_NO_MEMORY;
         }
         if (result != 0) break;
     }

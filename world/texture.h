@@ -73,6 +73,9 @@ public:
     int16_t IsHeld() const { return holdCount > 0; }
     // Compares up to and including b's terminating zero.
     static int16_t SameName(const Texture* a, const Texture* b);
+    // One holder, or file media naming the same file.
+    static int16_t SameSource(Texture* a, Texture* b);
+    static int16_t SameSettings(const Texture* a, const Texture* b);
 
     // Users: 0, -1 without media, the load code, or -3 (not listed).
     int16_t AddObjectUser(O_Object3D* object);
@@ -140,8 +143,8 @@ private:
     int16_t RemoveUser(O_Array* users, void* user);
     // Deletes entry i, giving back what it counted.
     void DropEntry(O_Array* users, int32_t i);
-    int16_t CountUse();
-    void UncountUse();
+    int16_t CountUse(uint16_t& counter);
+    void UncountUse(uint16_t& counter);
 };
 
 // Writes the 43 bytes of "TXST" / reads them back (byte fields sign-extended).

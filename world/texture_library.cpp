@@ -134,6 +134,38 @@ Texture* O_TextureList::FindById(int32_t id) const {
     return nullptr;
 }
 
+Texture* O_TextureList::FindBySpec(const char* text, const FileSpec& spec) const {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Texture* t = At(i);
+        if (std::strncmp(t->name, text, TEXTURE_NAME_BYTES) != 0 || !t->media || !t->media->IsFileMedia()) continue;
+        FileSpec own;
+        t->media->GetFileSpec(&own);
+        if (FileSpecEquals(own, spec)) return t;
+    }
+    return nullptr;
+}
+
+Texture* O_TextureList::GetOrLoad(O_FileStream* file) {
+    auto* t = new Texture;
+    if (!t) return nullptr;
+    if (t->Init(this) != 0 || t->OpenFile(file) != 0) {
+        t->Destroy();
+        return nullptr;
+    }
+    t->SetName(file->name);
+    t->MakeUniqueName();
+    return t;
+}
+
+O_Pixmap* O_TextureList::FirstPicture() const {
+    for (int32_t i = 0; i < Count(); ++i) {
+        Texture* t = At(i);
+        if (!t->IsUsed() || !t->media) continue;
+        if (!t->media->IsFileMedia()) return t->GetBitmap(0);  // picture or plain media
+    }
+    return nullptr;
+}
+
 void O_TextureList::ClearIds() {
     for (int32_t i = 0; i < Count(); ++i) At(i)->fileId = TEXTURE_NO_ID;
 }
@@ -302,6 +334,16 @@ int16_t TextureLibrary::MergeInto(Texture* existing, Texture* read) {
     if (!existing || !read || existing == read || !Texture::SameName(existing, read)) return 0;
     read->MoveUsers(existing);
     return 1;
+}
+
+int16_t TextureLibrary::MergeDuplicate(Texture* existing, Texture* read) {
+    if (!existing || !read || existing == read) return 0;
+    if (Texture::SameSource(existing, read) && Texture::SameSettings(existing, read)) {
+        read->MoveUsers(existing);
+        return 1;
+    }
+    read->MakeUniqueName();
+    return 0;
 }
 
 void TextureLibrary::ForgetTextures(const void* document) {

@@ -19,6 +19,7 @@
 
 class O_FileStream;
 class O_MediaHolder;
+class O_Pixmap;
 class O_Stream;
 class Texture;
 struct FileSpec;
@@ -42,6 +43,13 @@ public:
     // FindByName skipping one texture.
     Texture* FindByNameAlt(const char* name, const Texture* skip) const;
     Texture* FindById(int32_t id) const;
+    // The first texture of that name whose media names that file.
+    Texture* FindBySpec(const char* name, const FileSpec& spec) const;
+    // A new texture named after the image file, with media for the file's
+    // type, its name made unique in the list; null when the file can't serve.
+    Texture* GetOrLoad(O_FileStream* file);
+    // The image of the first used texture with picture or plain media.
+    O_Pixmap* FirstPicture() const;
     void ClearIds();
     int16_t CompareNames(const void* a, const void* b);
     Texture* At(int32_t i) const { return *O_Array::At<Texture*>(i); }
@@ -81,6 +89,10 @@ public:
     Texture* FindByName(const char* name);
     int16_t FindSpec(O_FileStream* file);
     int16_t MergeInto(Texture* existing, Texture* read);
+    // Two textures of one name: the read one's users move to the existing
+    // one when image file and settings are the same too (1); otherwise the
+    // read one's name is made unique (0).
+    int16_t MergeDuplicate(Texture* existing, Texture* read);
     // The document's window has closed and its world is gone: its picture
     // textures leave the shared list and are destroyed once nothing uses
     // them; those other documents still use stay until they are unused.

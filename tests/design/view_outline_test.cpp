@@ -152,6 +152,43 @@ TEST_F(OutlineTest, HandleOffsetOfKind2IsTwoVerticesOn) {
     EXPECT_EQ(c.v, 15);
 }
 
+std::vector<std::pair<int, int>> lines;  // (-1, -1) marks a MoveTo
+const DesignDrawingTable RECORD_LINES = {
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+    [](int16_t x, int16_t y) { lines.push_back({-1, -1}), lines.push_back({x, y}); },
+    [](int16_t x, int16_t y) { lines.push_back({x, y}); },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+TEST_F(OutlineTest, BoxAndEdgeFeedbackDrawThroughTheDesignPen) {
+    record->Build(vertices, 0, 3, 4, 1, 1, 0, F(4));
+    record->Project(&item);
+    ASSERT_EQ(record->OutlineCount(), 4);
+    Point p[4];
+    for (int i = 0; i < 4; ++i) p[i] = record->OutlinePoint(i);
+    auto at = [](int x, int y) { return std::pair<int, int>{x, y}; };
+    const auto move = at(-1, -1);
+    DesignDrawingTable previous = InstallDesignDrawing(RECORD_LINES);
+
+    // Corner 2 to (30, 40): the box from the opposite corner to the pointer.
+    lines.clear();
+    record->DrawCornerFeedback({30, 40}, 0, 2);
+    EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{move, at(30, p[0].y), at(p[0].x, p[0].y), at(p[0].x, 40),
+                                                        at(30, 40), at(30, p[0].y)}));
+    // The side at an odd position follows the pointer across only.
+    lines.clear();
+    record->DrawSideFeedback({p[1].x + 7, p[1].y + 5}, 0, 1);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], at(p[1].x, p[1].y + 5));
+    EXPECT_EQ(lines[5], at(p[1].x, p[3].y));
+    // Edge 1 moved by (3, 4), joined to the unmoved vertices 0 and 3.
+    lines.clear();
+    EXPECT_EQ(record->DrawEdgeFeedback({3, 4}, 1, 1), 1);
+    EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{move, at(p[0].x, p[0].y), at(p[1].x + 3, p[1].y + 4),
+                                                        at(p[2].x + 3, p[2].y + 4), at(p[3].x, p[3].y)}));
+    InstallDesignDrawing(previous);
+}
+
 TEST(ClipPolygon, CutsToTheRectangle) {
     const PixelPair square[4] = {{-10, -10}, {-10, 10}, {10, 10}, {10, -10}};
     O_Array* out = new O_Array;

@@ -4,6 +4,7 @@
 #include "platform/window_driver.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -72,7 +73,7 @@ TEST(DesktopDemo, FrameMenuMdiChildAndModalBoxDrivenByInput) {
     driver::RunUntilIdle();
 
     // File, Close: the box comes up; the script looks and then answers No.
-    std::string shot = testing::TempDir() + "desktop_demo.bmp";
+    std::string shot = testing::TempDir() + std::to_string(getpid()) + "_desktop_demo.bmp";
     bool looked = false;
     driver::SetScript([&] {
         if (looked) return false;
@@ -112,7 +113,7 @@ TEST(DesktopDemo, AnOpenMenuShowsStatesAndShortcutText) {
     AppendMenu(bar, MF_STRING, 5, "&Help");
     CreateWindow("MenuFrame", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 180, 0, bar, 0, nullptr);
     driver::RunUntilIdle();
-    std::string shot = testing::TempDir() + "desktop_menu.bmp";
+    std::string shot = testing::TempDir() + std::to_string(getpid()) + "_desktop_menu.bmp";
     bool looked = false;
     driver::SetScript([&] {
         if (looked) return false;

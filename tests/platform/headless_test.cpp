@@ -97,7 +97,7 @@ TEST(Headless, BitmapsSaveAsBottomUpBmpFiles) {
     SetPixel(dc, 0, 1, RGB(255, 255, 255));
     SelectObject(dc, prev);
     DeleteDC(dc);
-    std::string path = testing::TempDir() + "gdi_two_by_two.bmp";
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "_gdi_two_by_two.bmp";
     ASSERT_TRUE(SaveBitmapBmp(bm, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -174,3 +174,81 @@ TEST_F(MdiTest, MaximisedChildrenFillTheClientAndNameTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+RECT InClient(HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(g_client, &a);
+    ScreenToClient(g_client, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+TEST_F(MdiTest, TileSharesTheClientAmongTheChildrenAboveTheIcons) {
+    HWND a = Child("A", 0, 0), b = Child("B", 10, 10), c = Child("C", 20, 20), d = Child("D", 5, 5),
+         e = Child("E", 7, 7);
+    HWND icon = Child("I", 30, 30);
+    ShowWindow(icon, SW_MINIMIZE);
+    SendMessage(g_client, WM_MDIACTIVATE, WPARAM(b), 0);
+    SendMessage(g_client, WM_MDIMAXIMIZE, WPARAM(b), 0);
+    SendMessage(g_client, WM_MDITILE, 0, 0);
+    EXPECT_FALSE(IsZoomed(b));
+    EXPECT_EQ(Active(), b);
+    EXPECT_TRUE(IsIconic(icon));
+    RECT cl;
+    GetClientRect(g_client, &cl);
+    int half = cl.right / 2, bottom = InClient(icon).top - 8;
+    // Five tiles: a column of two (the active child first), then one of three.
+    struct Tile {
+        HWND h;
+        int left, top, right, bottom;
+    };
+    const Tile want[] = {
+        {b, 0, 0, half, bottom / 2},          {a, 0, bottom / 2, half, bottom},
+        {c, half, 0, cl.right, bottom / 3},   {d, half, bottom / 3, cl.right, bottom * 2 / 3},
+        {e, half, bottom * 2 / 3, cl.right, bottom},
+    };
+    for (const Tile& t : want) {
+        RECT r = InClient(t.h);
+        EXPECT_EQ(r.left, t.left) << Title(t.h);
+        EXPECT_EQ(r.top, t.top) << Title(t.h);
+        EXPECT_EQ(r.right, t.right) << Title(t.h);
+        EXPECT_EQ(r.bottom, t.bottom) << Title(t.h);
+    }
+}
+
+TEST_F(MdiTest, CascadeStepsEachChildOneCaptionDownWithTheActiveInFront) {
+    HWND a = Child("A", 50, 60), b = Child("B", 5, 5), c = Child("C", 100, 10);
+    SendMessage(g_client, WM_MDIACTIVATE, WPARAM(a), 0);
+    SendMessage(g_client, WM_MDICASCADE, 0, 0);
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    RECT rb = InClient(b), rc = InClient(c), ra = InClient(a);
+    EXPECT_EQ(rb.left, 0);
+    EXPECT_EQ(rc.left, step);
+    EXPECT_EQ(ra.top, 2 * step);
+    EXPECT_EQ(ra.right - ra.left, rb.right - rb.left);
+    EXPECT_EQ(GetTopWindow(g_client), a);
+    EXPECT_EQ(Active(), a);
+}
+
+TEST_F(MdiTest, IconsArrangeIntoTheFreeSlotsAlongTheBottom) {
+    HWND a = Child("A", 0, 0), b = Child("B", 10, 10), c = Child("C", 20, 20);
+    for (HWND h : {a, b, c}) ShowWindow(h, SW_MINIMIZE);
+    RECT first = InClient(a);
+    // A restored icon leaves a gap that the next icon fills instead of
+    // landing on top of another.
+    ShowWindow(a, SW_RESTORE);
+    ShowWindow(a, SW_MINIMIZE);
+    EXPECT_EQ(InClient(a).left, first.left);
+    ShowWindow(b, SW_RESTORE);
+    SendMessage(g_client, WM_MDIICONARRANGE, 0, 0);
+    RECT ra = InClient(a), rc = InClient(c);
+    EXPECT_NE(ra.left, rc.left);
+    EXPECT_EQ(ra.top, rc.top);
+    EXPECT_EQ(std::min(ra.left, rc.left), first.left);
+    EXPECT_EQ(std::abs(ra.left - rc.left), 72);
+}
+
+}  // namespace

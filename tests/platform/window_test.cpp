@@ -389,6 +389,124 @@ TEST_F(WindowTest, MaximiseAndMinimiseRememberTheNormalPlace) {
     EXPECT_FALSE(IsIconic(h));
 }
 
+TEST_F(WindowTest, OwnedPopUpsHideWithTheirOwnersIconAndComeBackWithIt) {
+    HWND owner = Top(0, 0, 300, 200);
+    HWND shown = CreateWindow("Rec", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 80, 60, owner, 0, 0, nullptr);
+    HWND hidden = CreateWindow("Rec", "", WS_POPUP | WS_CAPTION, 120, 20, 80, 60, owner, 0, 0, nullptr);
+    HWND stranger = CreateWindow("Rec", "", WS_POPUP | WS_VISIBLE, 220, 20, 40, 40, 0, 0, 0, nullptr);
+    driver::RunUntilIdle();
+    g_seen.clear();
+    ShowWindow(owner, SW_MINIMIZE);
+    EXPECT_FALSE(IsWindowVisible(shown));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_TRUE(IsWindowVisible(stranger));
+    // The pop-up hears why it went, before its owner becomes an icon.
+    int closing = -1, ownerSized = -1;
+    for (size_t i = 0; i < g_seen.size(); ++i) {
+        const Seen& s = g_seen[i];
+        if (s.hwnd == shown && s.message == WM_SHOWWINDOW && !s.wParam && s.lParam == SW_PARENTCLOSING)
+            closing = int(i);
+        if (s.hwnd == owner && s.message == WM_SIZE && s.wParam == SIZE_MINIMIZED) ownerSized = int(i);
+    }
+    ASSERT_GE(closing, 0);
+    EXPECT_LT(closing, ownerSized);
+    EXPECT_EQ(IndexOf(MessagesTo(hidden), WM_SHOWWINDOW), -1);
+
+    g_seen.clear();
+    ShowWindow(owner, SW_RESTORE);
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_FALSE(IsWindowVisible(hidden));  // it was hidden by its program, not by the icon
+    bool opening = false;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == shown && s.message == WM_SHOWWINDOW && s.wParam && s.lParam == SW_PARENTOPENING) opening = true;
+    EXPECT_TRUE(opening);
+
+    // A pop-up its program hides while the owner is an icon stays hidden.
+    ShowWindow(owner, SW_MINIMIZE);
+    ShowWindow(shown, SW_HIDE);
+    ShowWindow(owner, SW_SHOWMAXIMIZED);
+    EXPECT_FALSE(IsWindowVisible(shown));
+}
+
+TEST_F(WindowTest, TheCaretBlinksWithTheClockAndStaysStillWhileHidden) {
+    HWND h = Top(10, 10, 200, 150);
+    driver::RunUntilIdle();
+    POINT p{20, 20};
+    ClientToScreen(h, &p);
+    COLORREF paper = driver::Pixel(p.x, p.y);
+    CreateCaret(h, 0, 2, 12);
+    SetCaretPos(20, 20);
+    ShowCaret(h);
+    COLORREF ink = driver::Pixel(p.x, p.y);
+    EXPECT_NE(ink, paper);
+    const UINT blink = GetCaretBlinkTime();
+    driver::StepClock(blink - 1);
+    driver::RunUntilIdle();
+    EXPECT_EQ(driver::Pixel(p.x, p.y), ink);
+    driver::StepClock(1);
+    driver::RunUntilIdle();
+    EXPECT_EQ(driver::Pixel(p.x, p.y), paper);
+    driver::StepClock(blink);
+    driver::RunUntilIdle();
+    EXPECT_EQ(driver::Pixel(p.x, p.y), ink);
+    // Moving shows the caret at once at its new place, whatever the phase.
+    driver::StepClock(blink);
+    driver::RunUntilIdle();
+    SetCaretPos(40, 20);
+    POINT q{40, 20};
+    ClientToScreen(h, &q);
+    EXPECT_EQ(driver::Pixel(p.x, p.y), paper);
+    EXPECT_NE(driver::Pixel(q.x, q.y), paper);
+    HideCaret(h);
+    for (int i = 0; i < 3; ++i) {
+        driver::StepClock(blink);
+        driver::RunUntilIdle();
+        EXPECT_EQ(driver::Pixel(q.x, q.y), paper);
+    }
+    DestroyCaret();
+}
+
+TEST_F(WindowTest, TheSystemMenusMoveAndSizeWorkFromTheKeyboard) {
+    struct Case {
+        const char* name;
+        bool fromMenu;  // through Alt+Space and the item's letter
+        WPARAM command;
+        std::vector<int> keys;
+        RECT want;
+    };
+    // The window starts at (30, 40, 230, 190); arrows step 8 pixels.
+    const Case cases[] = {
+        {"move", true, SC_MOVE, {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, {46, 48, 246, 198}},
+        {"move undone", false, SC_MOVE, {VK_RIGHT, VK_UP, VK_ESCAPE}, {30, 40, 230, 190}},
+        {"left then bottom edge", true, SC_SIZE, {VK_LEFT, VK_LEFT, VK_DOWN, VK_RETURN}, {14, 40, 230, 198}},
+        {"right edge shrinks", false, SC_SIZE, {VK_RIGHT, VK_LEFT, VK_LEFT, VK_RETURN}, {30, 40, 222, 190}},
+    };
+    for (const Case& c : cases) {
+        driver::Start(640, 480);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = Recorder;
+        wc.lpszClassName = "Rec";
+        ASSERT_TRUE(RegisterClass(&wc));
+        HWND h = Top(30, 40, 200, 150);
+        driver::RunUntilIdle();
+        if (c.fromMenu) {
+            driver::KeyWith(VK_MENU, VK_SPACE);
+            driver::Type(c.command == SC_MOVE ? "m" : "s");
+        } else {
+            PostMessage(h, WM_SYSCOMMAND, c.command, 0);
+        }
+        for (int k : c.keys) driver::Key(k);
+        driver::RunUntilIdle();
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.left, c.want.left) << c.name;
+        EXPECT_EQ(r.top, c.want.top) << c.name;
+        EXPECT_EQ(r.right, c.want.right) << c.name;
+        EXPECT_EQ(r.bottom, c.want.bottom) << c.name;
+        EXPECT_EQ(GetCapture(), 0) << c.name;
+    }
+}
+
 TEST_F(WindowTest, TopmostWindowsStayAboveActivatedOnes) {
     HWND a = Top(0, 0, 200, 200);
     HWND menu = CreateWindowEx(WS_EX_TOPMOST, "RecPlain", "", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, 0, 0, 0, nullptr);

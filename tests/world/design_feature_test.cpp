@@ -286,11 +286,18 @@ TEST_F(DesignFeatures, SurfaceEditorDrawing) {
         return Point{int16_t(p.h - outside.originH), int16_t(p.v - outside.originV)};
     };
     EXPECT_EQ(canvas.At(pixel(2, 2)), RGB(0, 0, 255));
-    // The other side's feature is not filled in its colour everywhere.
-    int coloured = 0;
-    for (int dx = -2; dx <= 2; ++dx)
-        for (int dy = -2; dy <= 2; ++dy) coloured += canvas.At(pixel(-4 + dx * 0.5, -4 + dy * 0.5)) == RGB(0, 0, 255);
-    EXPECT_LT(coloured, 25);
+    // The other side's feature is only framed: its edge in its colour, its
+    // inside left as the surface shows it.
+    const COLORREF around = canvas.At(pixel(-8, -8));
+    EXPECT_NE(around, RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(pixel(-4, -4)), around);
+    EXPECT_EQ(canvas.At(pixel(-4, -3)), around);
+    int framed = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        const Point edge = pixel(-6, -4);
+        framed += canvas.At({edge.x, int16_t(edge.y + dy)}) == RGB(0, 0, 255);
+    }
+    EXPECT_GE(framed, 1);
     onShown->SetEditorFlags(FEATURE_HIDDEN);
     canvas.Clear();
     top->DrawInEditor();
@@ -302,6 +309,24 @@ TEST_F(DesignFeatures, SurfaceEditorDrawing) {
 }  // namespace
 
 namespace {
+
+TEST_F(DesignFeatures, HandlesInvertAndDrawingThemAgainRestores) {
+    O_DesignFeature* f = Square(0, 0, 4, 4, 2);
+    top->OpenEditor(&outside);
+    Canvas canvas;
+    top->DrawInEditor();
+    FeatureOutline* s = f->editorState;
+    const Point v = s->Vertex(0);
+    const Point corner{int16_t(v.x + 2), int16_t(v.y + 2)};
+    const COLORREF before = canvas.At(v), atCorner = canvas.At(corner), beside = canvas.At({int16_t(v.x + 3), v.y});
+    s->DrawHandles();
+    EXPECT_EQ(canvas.At(v), before ^ 0xFFFFFF);
+    EXPECT_EQ(canvas.At(corner), atCorner ^ 0xFFFFFF);
+    EXPECT_EQ(canvas.At({int16_t(v.x + 3), v.y}), beside);  // 5 pixels wide: x - 2 .. x + 2
+    s->DrawHandles();
+    EXPECT_EQ(canvas.At(v), before);
+    top->CloseEditor();
+}
 
 TEST_F(DesignFeatures, TraceContentsAndFitting) {
     O_DesignObject* trace = AddBox(world->root, 0, 0, -1, 1, 1, 0);
@@ -365,6 +390,69 @@ TEST_F(DesignFeatures, VertexDragFeedbackKeepsTheOutlineConvex) {
     EXPECT_EQ(s->DrawScaleFeedback(pixel(0, 0), 0, 0), 1);
     const Point last = pixel(8, 0);
     EXPECT_EQ(drawn[1], (std::pair<int, int>{last.x, last.y}));
+    InstallDesignDrawing(previous);
+    top->CloseEditor();
+}
+
+TEST_F(DesignFeatures, ShapeFeedbackByMode) {
+    // An unturned 4 x 4 square: as a rectangle, as a regular polygon and for
+    // inserting a vertex.
+    O_DesignFeature* f = Add({{0, 0}, {0, F(4)}, {F(4), F(4)}, {F(4), 0}}, 2);
+    top->OpenEditor(&outside);
+    FeatureOutline* s = f->editorState;
+    s->UpdateBox();
+    auto pixel = [&](double x, double y) {
+        PixelPair p = outside.ScaleToPixel2(F(x), F(y));
+        return Point{int16_t(p.h - outside.originH), int16_t(p.v - outside.originV)};
+    };
+    auto at = [](Point p) { return std::pair<int, int>{p.x, p.y}; };
+    const std::pair<int, int> move{-1, -1};
+    DesignDrawingTable previous = InstallDesignDrawing(RECORD_LINES);
+
+    // Rectangle, corner 2 (4, 4) dragged to (6, 5): the box from the opposite
+    // corner (0, 0) to the pointer, drawn closed.
+    f->SetMode(2);
+    s->SetHitKind(1);
+    s->currentVertex = 2;
+    drawn.clear();
+    EXPECT_EQ(s->DrawMoveFeedback(pixel(4, 4), pixel(6, 5), 0), 1);
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{move, at(pixel(6, 0)), at(pixel(0, 0)), at(pixel(0, 5)),
+                                                        at(pixel(6, 5)), at(pixel(6, 0))}));
+    // Edge 1 (from (0, 4) to (4, 4)) moves only across: the other axis stays.
+    s->SetHitKind(2);
+    s->currentVertex = 1;
+    drawn.clear();
+    EXPECT_EQ(s->DrawMoveFeedback(pixel(2, 4), pixel(3, 6), 0), 1);
+    ASSERT_EQ(drawn.size(), 6u);
+    EXPECT_EQ(drawn[2], at(pixel(4, 0)));  // the fixed corner
+
+    // Regular polygon, vertex hit: a square of the pointer's distance from the
+    // centre, its first vertex at the pointer.
+    f->SetMode(3);
+    s->SetHitKind(1);
+    s->currentVertex = 0;
+    drawn.clear();
+    EXPECT_EQ(s->DrawMoveFeedback(pixel(0, 0), pixel(2, 6), 0), 1);
+    ASSERT_EQ(drawn.size(), 6u);
+    EXPECT_EQ(drawn[2], at(pixel(2, 6)));
+
+    // Vertex insertion on edge 1: through the pointer when it keeps the
+    // outline convex, nothing when it would not.
+    f->SetMode(1);
+    s->SetHitKind(2);
+    s->currentVertex = 1;
+    drawn.clear();
+    EXPECT_EQ(s->DrawVertexFeedback(pixel(2, 5)), 1);
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{move, at(pixel(0, 4)), at(pixel(2, 5)), at(pixel(4, 4))}));
+    drawn.clear();
+    EXPECT_EQ(s->DrawVertexFeedback(pixel(2, 2)), 0);
+    EXPECT_TRUE(drawn.empty());
+
+    // A half turn about the centre maps the square onto itself, shifted by one.
+    drawn.clear();
+    EXPECT_EQ(s->DrawRotateFeedback(pixel(2, 2), 180), 1);
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{move, at(pixel(0, 4)), at(pixel(4, 4)), at(pixel(4, 0)),
+                                                        at(pixel(0, 0)), at(pixel(0, 4))}));
     InstallDesignDrawing(previous);
     top->CloseEditor();
 }

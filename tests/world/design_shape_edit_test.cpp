@@ -226,6 +226,43 @@ TEST_F(ShapeEdits, MoveFeedbackDrawsTheOutlineMoved) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(ShapeEdits, ResizeFeedbackByRecordKind) {
+    O_DesignObject* o = AddBox(world->root, 0, 0, 0, 4, 4, 2);
+    O_DesignObject* child = AddBox(o, 1, 1, 2, 2, 2, 3);
+    EnsureAll();
+    auto project = [&](O_DesignObject* which, OrthoView& v) {
+        OutlineItem item;
+        which->FillItem(&item, &v);
+        which->RecordFor(&v)->Project(&item);
+    };
+    OrthoView& top = View(1);
+    project(o, top);
+    project(child, top);
+    o->SetHitKind(HIT_BODY);
+    child->SetHitKind(HIT_BODY);
+    DesignDrawingTable previous = InstallDesignDrawing(RECORDING);
+    // A footprint moves by the offset, and its children with it unless Ctrl is held.
+    lines.clear();
+    EXPECT_EQ(o->ResizeFeedback({13, 7}, {10, 10}, {0, 0}, 0, &top), 1);
+    const std::vector<std::pair<int, int>> moved = {{-1, -1}, {43, 21}, {35, 21}, {35, 13}, {43, 13}, {43, 21}};
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ((std::vector<std::pair<int, int>>(lines.begin(), lines.begin() + 6)), moved);
+    lines.clear();
+    EXPECT_EQ(o->ResizeFeedback({13, 7}, {10, 10}, {0, 0}, DRAG_FLAG_CTRL, &top), 1);
+    EXPECT_EQ(lines, moved);
+    // A profile not hit on an edge shows itself unmoved.
+    OrthoView& front = View(3);
+    project(o, front);
+    ViewOutline* profile = o->RecordFor(&front);
+    ASSERT_EQ(profile->kind, OUTLINE_PROFILE);
+    lines.clear();
+    EXPECT_EQ(o->ResizeFeedback({13, 7}, {10, 10}, {0, 0}, 0, &front), 1);
+    ASSERT_EQ(lines.size(), size_t(profile->OutlineCount() + 2));
+    const Point first = profile->OutlinePoint(0);
+    EXPECT_EQ(lines[2], (std::pair<int, int>{first.x, first.y}));
+    InstallDesignDrawing(previous);
+}
+
 struct CountingWriter : O_ExportWriter {
     int16_t SortsChildren() override { return 1; }
     int16_t ComparesChildren(const void* a, const void* b) override {

@@ -157,4 +157,23 @@ TEST_F(LayerRow, SampleShowsTheStates) {
     layer->Destroy();
 }
 
+TEST_F(LayerRow, SelectingRedrawsTheRowInverted) {
+    O_Layer* layer = new O_Layer;
+    layer->Init("");
+    layer->SetColor({0xFFFF, 0, 0});
+    layer->SetRowBottom(13);
+    layer->SetSelected(1);
+    EXPECT_EQ(layer->selected, 1);
+    EXPECT_EQ(GetPixel(dc, 4, 6), RGB(0, 255, 255));    // the red sample inverted
+    EXPECT_EQ(GetPixel(dc, 30, 6), RGB(0, 0, 0));       // the erased row inverted
+    EXPECT_EQ(GetPixel(dc, 30, 12), RGB(0, 0, 0));      // its last line
+    EXPECT_EQ(GetPixel(dc, 30, 13), RGB(0, 0, 0));      // below the row: untouched
+    layer->SetSelected(0);
+    EXPECT_EQ(GetPixel(dc, 4, 6), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 30, 6), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 30, 12), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 30, 13), RGB(0, 0, 0));
+    layer->Destroy();
+}
+
 }  // namespace

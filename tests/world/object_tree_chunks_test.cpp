@@ -451,3 +451,120 @@ TEST(ObjectTreeChunks, APlaceholderChildIsWrittenAsASolidAndDroppedOnRead) {
     FreeWorld(copy);
     FreeWorld(w.world);
 }
+
+namespace {
+
+// The tags of the chunks at the top level of a body, in order.
+std::vector<std::string> TagsOf(const Bytes& body) {
+    std::vector<std::string> tags;
+    for (size_t at = 0; at + 8 <= body.size();) {
+        tags.emplace_back(body.begin() + long(at), body.begin() + long(at) + 4);
+        uint32_t n = uint32_t(body[at + 4]) << 24 | uint32_t(body[at + 5]) << 16 | uint32_t(body[at + 6]) << 8 |
+                     body[at + 7];
+        at += 8 + n + (n & 1);
+    }
+    return tags;
+}
+
+// The body of the first chunk of a body.
+Bytes FirstBody(const Bytes& body) {
+    uint32_t n = uint32_t(body[4]) << 24 | uint32_t(body[5]) << 16 | uint32_t(body[6]) << 8 | body[7];
+    return Bytes(body.begin() + 8, body.begin() + 8 + long(n));
+}
+
+}  // namespace
+
+TEST(ObjectTreeChunks, EveryOptionalChunkInGrammarOrder) {
+    BoxInRoom w = MakeBoxInRoom();
+    O_Object3D* room = w.room;
+    room->SetName(reinterpret_cast<const uint8_t*>("r"), 1);
+    room->SetData(reinterpret_cast<const uint8_t*>(""), 0);  // an empty data text is still written
+    O_Unit* unit = new O_Unit;
+    unit->Init();
+    room->SetUnit(unit);
+    unit->Delete();
+    room->EnsureLights();
+    O_Plane* plane = room->NewPlane();
+    plane->Init(0, 0, FIXED_ONE, -(5 << 16));
+    room->AddSlice(plane);
+    room->GetSurface(4)->SetColor(Colour{0x1000, 0, 0}, 0xFFFF, SIDE_INSIDE);
+    room->GetSurface(1)->SetColor(Colour{0x2000, 0, 0}, 0xFFFF, SIDE_OUTSIDE);
+    room->GetSurface(2);  // made but holding nothing of its own: not written
+    O_Object3D* group = NewGroup(w.world);
+    ASSERT_NE(group, nullptr);
+    O_Object3D::AttachChild(room, group);
+    ASSERT_GT(w.box->ConnectSurfaces(0, room, 5), 0);
+
+    Bytes body;
+    ASSERT_EQ(WriteRoot(w.world, &body), 0);
+    EXPECT_EQ(TagsOf(body), (std::vector<std::string>{"COLR", "PRSM"}));
+    const Bytes roomBody = FirstBody(Bytes(body.begin() + 16, body.end()));
+    EXPECT_EQ(TagsOf(roomBody), (std::vector<std::string>{"NAME", "DATA", "UNIT", "LGHT", "COLR", "POLY", "SLIC",
+                                                          "SURF", "SURF", "POSN", "PRSM", "PGRP", "CONN"}));
+    // The surfaces go in slot order, each with its index first.
+    std::vector<uint16_t> indices;
+    for (size_t at = 0; at + 8 <= roomBody.size();) {
+        uint32_t n = uint32_t(roomBody[at + 4]) << 24 | uint32_t(roomBody[at + 5]) << 16 |
+                     uint32_t(roomBody[at + 6]) << 8 | roomBody[at + 7];
+        if (std::string(roomBody.begin() + long(at), roomBody.begin() + long(at) + 4) == "SURF")
+            indices.push_back(uint16_t(roomBody[at + 8] << 8 | roomBody[at + 9]));
+        at += 8 + n + (n & 1);
+    }
+    EXPECT_EQ(indices, (std::vector<uint16_t>{1, 4}));
+    FreeWorld(w.world);
+}
+
+TEST(ObjectTreeChunks, ReadersSkipChunksTheirKindHasNoUseFor) {
+    // A group takes "COLR", "LGHT", "POLY" and "SURF" past the order check but
+    // has nothing to read them into; the root likewise skips "POLY" and "POSN".
+    const Bytes junk = Chunk("LGHT", U16(0)) + Chunk("COLR", Bytes{0, 0x12, 0x34, 0x56, 0x80, 0x11, 0x22, 0x33}) +
+                       Poly(SQUARE, 1) + Chunk("SURF", U16(0) + Chunk("COLR", U16(1) + Zeros(4)));
+    Bytes body = Chunk("NAME", Text("top")) + Poly(SQUARE, 1) + Chunk("POSN", Zeros(48)) +
+                 Chunk("PGRP", Chunk("NAME", Text("g")) + junk + IdentityPosn() + Solid());
+    O_World* world = nullptr;
+    ASSERT_EQ(ReadRoot(body, &world), 0);
+    EXPECT_EQ(NameOf(world->root), "top");
+    EXPECT_EQ(world->root->kind, KIND_PLACEHOLDER);
+    EXPECT_EQ(world->root->OutlineCount(), 0);
+    ASSERT_EQ(world->root->ChildCount(), 1);
+    O_Object3D* group = world->root->Child(0);
+    EXPECT_EQ(group->kind, KIND_GROUP);
+    EXPECT_EQ(NameOf(group), "g");
+    EXPECT_EQ(group->lights, nullptr);
+    EXPECT_EQ(group->colour0, (Colour{0, 0, 0}));
+    EXPECT_EQ(group->surfaces, nullptr);
+    EXPECT_EQ(group->ChildCount(), 1);
+    FreeWorld(world);
+}
+
+TEST(ObjectTreeChunks, ColoursReadAsHighBytesAndSlicesAsFarAsTheChunkHolds) {
+    // "COLR" byte 0 is ignored; every other byte becomes its value times 256.
+    // "SLIC" claims 0xFFFF planes but holds one.
+    Bytes body = Chunk("PRSM", Chunk("COLR", Bytes{0xAB, 0x12, 0x34, 0x56, 0x80, 0x11, 0x22, 0x33}) +
+                                   Poly(SQUARE, 1) + Chunk("SLIC", U16(0xFFFF) + Fx(0) + Fx(0) + Fx(1) + Fx(-1)) +
+                                   IdentityPosn());
+    O_World* world = nullptr;
+    ASSERT_EQ(ReadRoot(body, &world), 0);
+    ASSERT_EQ(world->root->ChildCount(), 1);
+    O_Object3D* o = world->root->Child(0);
+    EXPECT_EQ(o->colour0, (Colour{0x1200, 0x3400, 0x5600}));
+    EXPECT_EQ(o->colour2, (Colour{0x1100, 0x2200, 0x3300}));
+    EXPECT_EQ(o->material, 0x8000);
+    ASSERT_EQ(o->SliceCount(), 1);
+    EXPECT_EQ((*o->slices->At<O_Plane*>(0))->d, -FIXED_ONE);
+    FreeWorld(world);
+}
+
+TEST(ObjectTreeChunks, SurfaceSlotsOfAPrismThatCannotBeBuiltAreNeverMade) {
+    // 2000 points and 65535 levels name 131 million surfaces: the prism is
+    // invalid, and its "SURF" and "SLIC" chunks must not size a slot list by it.
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i < 2000; ++i) points.emplace_back(i % 2, i / 2);
+    const Bytes colr = Chunk("COLR", U16(1) + Bytes{0, 0x11, 0x22, 0x33});
+    Bytes body = Chunk("PRSM", Poly(points, 1, 0xFFFF, 4) + Chunk("SURF", U16(0) + colr) +
+                                   Chunk("SLIC", U16(1) + Zeros(16)) + Chunk("SURF", U16(1) + colr));
+    O_World* world = nullptr;
+    ASSERT_EQ(ReadRoot(body, &world), 0);
+    EXPECT_EQ(world->root->ChildCount(), 0);
+    FreeWorld(world);
+}

@@ -74,6 +74,19 @@ TEST(ObjectUpdate, SurfacesAreMadeOnDemandAndBound) {
     FreeWorld(w.world);
 }
 
+TEST(ObjectUpdate, NoSlotsForMoreSurfacesThanIndicesName) {
+    // A level count that no build accepts (as a file can give) names more
+    // surfaces than 16-bit indices reach: no slot list is sized by it.
+    BoxInRoom w = MakeBoxInRoom();
+    w.box->shape = SHAPE_ROUNDED;
+    w.box->levels = 0xFFFF;
+    ASSERT_GT(w.box->SurfaceCount(), INT16_MAX + 1);
+    EXPECT_EQ(w.box->GetSurface(0), nullptr);
+    w.box->ResizeSurfaces(w.box->SurfaceCount());
+    EXPECT_TRUE(!w.box->surfaces || w.box->surfaces->Count() == 0);
+    FreeWorld(w.world);
+}
+
 TEST(ObjectUpdate, FacesCutAwayLeaveTheirSurfaceUnbound) {
     BoxInRoom w = MakeBoxInRoom();
     // Box 5..7 x 5..7 x 0..2; its side between points 0 and 1 (slot 2) lies
@@ -192,6 +205,18 @@ TEST(TextureCoords, OutlineMappedOntoTheLevelAndScaled) {
     }
     EXPECT_EQ(UnitToMetres(2), 0.3048);
     EXPECT_EQ(UnitToMetres(99), 1.0);
+    // Points further apart than a Fixed spans still map onto the whole level.
+    O_Array* wide = new O_Array;
+    wide->Init(0, sizeof(Vec2), 4);
+    for (Vec2 p : {Vec2{-(20000 << 16), 0}, Vec2{20000 << 16, 10 << 16}, Vec2{0, 5 << 16}}) wide->Append(&p);
+    O_Array* spread = nullptr;
+    ComputeTextureCoords(wide, &spread, level, source, TextureAxes{{0, 0}, {0, 0}, {0, 0}, {FIXED_ONE, FIXED_ONE}},
+                         1.0);
+    EXPECT_EQ(spread->At<Vec2>(0)->x, 0);
+    EXPECT_EQ(spread->At<Vec2>(1)->x, 64 << 16);
+    EXPECT_EQ(spread->At<Vec2>(2)->x, 32 << 16);
+    spread->Destroy();
+    wide->Destroy();
     // A scale beyond the Fixed range is clamped, never converted undefined.
     O_Array* coords = nullptr;
     ComputeTextureCoords(square, &coords, level, source, TextureAxes{{1, 1}, {0, 0}, {0.0, 0.0}, {0, 0}}, 1e12);

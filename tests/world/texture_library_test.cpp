@@ -190,7 +190,9 @@ TEST_F(TextureLibraryTest, ReadTablesAgreeWithTheirHandMadeForm) {
         EXPECT_EQ(ReadDocument(c.bytes, doc, {box}), 0) << c.what;
         EXPECT_EQ(doc->Count(), c.textures) << c.what;
         EXPECT_EQ(box->texture0 != nullptr, c.boxHasTexture) << c.what;
-        if (box->texture0 && c.name) EXPECT_STREQ(box->texture0->name, c.name) << c.what;
+        if (box->texture0 && c.name) {
+            EXPECT_STREQ(box->texture0->name, c.name) << c.what;
+        }
         if (box->texture0) {
             EXPECT_EQ(std::strlen(box->texture0->name) <= 63, true) << c.what;
             EXPECT_EQ(box->texture0->media, nullptr) << c.what;
@@ -421,7 +423,9 @@ TEST_F(TextureLibraryTest, SavedImagesAreReadFromTheFileTheyWereSavedIn) {
     library->Bind(old, list);
     while (uint32_t tag = old->ReadChunkHeader()) {
         if (tag == MakeTag("PLTX")) SerializeObjectTextures(box, old);
-        if (tag == TXTB_TAG) EXPECT_EQ(library->SerializeTextures(old), 0);
+        if (tag == TXTB_TAG) {
+            EXPECT_EQ(library->SerializeTextures(old), 0);
+        }
         old->EndChunk();
     }
     library->Clear(old);

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "core/services.h"
 #include "media/media.h"
+#include "raster/pixmap.h"
 #include "texture_fixture.h"
 #include "world/feature.h"
 #include "world/surface.h"
@@ -68,6 +70,32 @@ TEST_F(TextureUsersTest, ReadingListsUsersAndAttachCountsThem) {
     EXPECT_EQ(t->media->useCount, 3);
     EXPECT_EQ(t->objectUsers->Count(), 3);
     EXPECT_TRUE(Loaded(t));
+}
+
+TEST_F(TextureUsersTest, AttachStopsAfterTheUserThatMetAMemoryShortage) {
+    int stand_in = 0;
+    auto* surface = reinterpret_cast<O_Surface*>(&stand_in);  // listed only, never touched
+    for (bool objects : {true, false}) {
+        Texture* t = BmpTexture(objects ? "short0" : "short1");
+        t->fileId = 4;
+        if (objects) {
+            Box()->SetTexture(t, SIDE_BOTH);
+        } else {
+            t->AddSurfaceUser(surface);
+            t->AddSurfaceUser(surface);
+        }
+        ASSERT_EQ(t->Hold(), 0);  // loaded before the shortage
+        MemoryState = 1;
+        EXPECT_EQ(t->AttachAll(), MEDIA_NO_MEMORY) << objects;
+        MemoryState = 0;
+        EXPECT_EQ(t->useCount, 1) << objects;  // the first user of the walk only
+        if (!objects) {
+            EXPECT_EQ(t->RemoveSurfaceUser(surface), 0);
+            EXPECT_EQ(t->RemoveSurfaceUser(surface), 0);
+            EXPECT_EQ(t->useCount, 0);
+        }
+        t->Release();
+    }
 }
 
 TEST_F(TextureUsersTest, UncountedUsersGiveNothingBackWhenRemoved) {
@@ -215,6 +243,57 @@ TEST_F(TextureUsersTest, NamesAreCutAndMadeUnique) {
     EXPECT_EQ(e->settings.shaded, 1);
     EXPECT_TRUE(Texture::SameName(c, NewTexture("wall")));
     EXPECT_FALSE(Texture::SameName(c, d));
+}
+
+TEST_F(TextureUsersTest, ListsFindLoadAndMergeByImageFile) {
+    Texture* brick = BmpTexture("brick");
+    FileSpec brickSpec;
+    brick->GetFileSpec(&brickSpec);
+    FileSpec other = WriteSolidBmp("stone", 4, 4, 0x00FF00);
+    EXPECT_EQ(list->FindBySpec("brick", brickSpec), brick);
+    EXPECT_EQ(list->FindBySpec("brick", other), nullptr);
+    EXPECT_EQ(list->FindBySpec("stone", brickSpec), nullptr);
+
+    // Loading a file whose name is taken: a unique name, the same holder.
+    O_FileStream* file = FileFor(brickSpec);
+    Texture* again = list->GetOrLoad(file);
+    file->Destroy();
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->name, "brick+");
+    EXPECT_EQ(again->media, brick->media);
+    FileSpec pic = brickSpec;
+    std::snprintf(pic.extension, sizeof pic.extension, "PIC");
+    file = FileFor(pic);
+    const int32_t before = list->Count();
+    EXPECT_EQ(list->GetOrLoad(file), nullptr);
+    EXPECT_EQ(list->Count(), before);
+    file->Destroy();
+
+    // Same name, file and settings: the users move. Other settings: renamed.
+    O_Object3D* box = Box();
+    again->SetName("brick");
+    box->SetTexture(again, SIDE_INSIDE);
+    EXPECT_EQ(library->MergeDuplicate(brick, again), 1);
+    EXPECT_EQ(box->texture0, brick);
+    EXPECT_EQ(again->useCount, 0);
+    again->settings.flipU = 1;
+    EXPECT_FALSE(Texture::SameSettings(brick, again));
+    EXPECT_EQ(library->MergeDuplicate(brick, again), 0);
+    EXPECT_STREQ(again->name, "brick+");
+
+    // Only used textures with a picture of their own count as the first picture.
+    EXPECT_EQ(list->FirstPicture(), nullptr);  // brick is file media
+    Texture* drawn = NewTexture("drawn");
+    ASSERT_EQ(drawn->MakePictMedia(), 0);
+    O_Pixmap* picture = new O_Pixmap;
+    ASSERT_EQ(picture->Init(Rect{0, 0, 2, 2}, 8), 0);
+    drawn->LoadFromPicture(picture);
+    picture->Delete();
+    EXPECT_EQ(list->FirstPicture(), nullptr);  // not used yet
+    O_Object3D* other3 = Box();
+    other3->SetTexture(drawn, SIDE_OUTSIDE);
+    EXPECT_NE(list->FirstPicture(), nullptr);
+    EXPECT_EQ(list->FirstPicture(), drawn->GetBitmap(0));
 }
 
 TEST_F(TextureUsersTest, SettingsRoundTripWithSignExtendedBytes) {
