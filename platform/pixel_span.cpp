@@ -22,22 +22,23 @@ uint32_t PaintAt(const SpanPaint& p, int x, int y) {
     return 0;
 }
 
-// Solid copies of whole-byte pixels, the common case of every fill: runs of
-// 24 bytes (a whole number of pixels of 1, 2, 3 or 4 bytes) at a time.
+// Copies of whole-byte pixels, the common case of every fill: one period of
+// the paint (8 pixels, a pattern row; any pixels of a solid colour) is built
+// once and repeated along the row.
 template <PixelFormat F>
-void FillSolidCopy(uint8_t* row, int x0, int x1, uint32_t v) {
+void FillCopy(uint8_t* row, int y, int x0, int x1, const SpanPaint& paint) {
     constexpr int bpp = WholeBytesPerPixel(F);
     static_assert(bpp > 0);
-    if constexpr (bpp == 1) {
-        std::memset(row + x0, int(v & 0xFF), size_t(x1 - x0));
-    } else {
-        uint8_t unit[24];
-        for (int i = 0; i < 24 / bpp; ++i) Pixels<F>::Put(unit, i, 0, v);
-        uint8_t* p = row + size_t(bpp) * size_t(x0);
-        size_t n = size_t(bpp) * size_t(x1 - x0);
-        for (; n >= sizeof unit; n -= sizeof unit, p += sizeof unit) std::memcpy(p, unit, sizeof unit);
-        std::memcpy(p, unit, n);
+    if (bpp == 1 && paint.kind == SpanPaint::Solid) {
+        std::memset(row + x0, int(paint.solid & 0xFF), size_t(x1 - x0));
+        return;
     }
+    uint8_t unit[8 * bpp];
+    for (int i = 0; i < 8; ++i) Pixels<F>::Put(unit, i, 0, PaintAt<F>(paint, x0 + i, y));
+    uint8_t* p = row + size_t(bpp) * size_t(x0);
+    size_t n = size_t(bpp) * size_t(x1 - x0);
+    for (; n >= sizeof unit; n -= sizeof unit, p += sizeof unit) std::memcpy(p, unit, sizeof unit);
+    std::memcpy(p, unit, n);
 }
 
 // Pixels smaller than a byte (mono, both 4-bit layouts): the part-bytes at the
@@ -110,8 +111,8 @@ void FillSpanOf(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, in
     if constexpr (WholeBytesPerPixel(F) == 0) {
         FillSubByteSpan<F>(row, y, x0, x1, wb, paint, rop2);
     } else {
+        if (rop2 == R2_COPYPEN) return FillCopy<F>(row, y, x0, x1, paint);
         if (paint.kind == SpanPaint::Solid) {
-            if (rop2 == R2_COPYPEN) return FillSolidCopy<F>(row, x0, x1, paint.solid);
             for (int x = x0; x < x1; ++x) {
                 uint32_t d = P::Get(row, x, wb);
                 P::Put(row, x, wb, ApplyRop2(rop2, paint.solid, d, P::MASK));
@@ -120,8 +121,7 @@ void FillSpanOf(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, in
         }
         for (int x = x0; x < x1; ++x) {
             uint32_t s = PaintAt<F>(paint, x, y);
-            uint32_t d = rop2 == R2_COPYPEN ? 0 : P::Get(row, x, wb);
-            P::Put(row, x, wb, ApplyRop2(rop2, s, d, P::MASK));
+            P::Put(row, x, wb, ApplyRop2(rop2, s, P::Get(row, x, wb), P::MASK));
         }
     }
 }
