@@ -5,6 +5,6 @@
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
-    std::printf("zsarnth3: the core library is built; the windows and views are not yet.\n");
+    std::printf("zsarnth3: the core library, world model, raster back end and platform layer are built; the application windows are not yet.\n");
     return 0;
 }
