@@ -89,6 +89,15 @@ void RegisterControlClasses();
 void InstallDcProviders();
 
 namespace {
+BOOL SendPaletteChanged(HWND w, LPARAM source) {
+    SendMessage(w, WM_PALETTECHANGED, WPARAM(source), 0);
+    return TRUE;
+}
+
+// A realisation that changed the system palette is told to every top-level
+// window, with the window that caused it in wParam.
+void BroadcastPaletteChange(HWND source) { EnumWindows(SendPaletteChanged, LPARAM(source)); }
+
 void RegisterSystemClasses() {
     RegisterSystemClass("#32769", DesktopProc, 0, 0, 0, 0);
     RegisterMenuClass();
@@ -109,6 +118,7 @@ void EnsureUser() {
     gdi::EnsureStarted();
     g_started = true;
     InstallDcProviders();
+    gdi::SetPaletteChangeHook(BroadcastPaletteChange);
     RegisterSystemClasses();
     Wnd* d = new Wnd();
     d->handle = DESKTOP_HANDLE;

@@ -623,3 +623,53 @@ TEST_F(WindowTest, TaskWindowsAreTheTopLevelOnesButNotTheSystemsPopUps) {
 }
 
 }  // namespace
+
+// On a palette screen, realising new colours in a window tells every
+// top-level window, naming the one that realised.
+TEST(PaletteMessages, ARealisationThatChangesTheSystemPaletteReachesTopLevelWindows) {
+    ASSERT_TRUE(driver::Start(320, 200, gdi::PixelFormat::Indexed8));
+    g_seen.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Recorder;
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    wc.lpszClassName = "PalRec";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND a = CreateWindow("PalRec", "A", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 150, 100, 0, 0, 0, nullptr);
+    HWND b = CreateWindow("PalRec", "B", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 160, 0, 150, 100, 0, 0, 0, nullptr);
+    HWND child = CreateWindow("PalRec", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a, 0, 0, nullptr);
+    driver::RunUntilIdle();
+    SetActiveWindow(a);
+    g_seen.clear();
+
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[2];
+    } lp{0x300, 2, {{12, 34, 56, 0}, {210, 190, 170, 0}}};
+    HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+    ASSERT_NE(pal, 0);
+    HDC dc = GetDC(a);
+    SelectPalette(dc, pal, FALSE);
+    EXPECT_GT(RealizePalette(dc), 0u);
+    ReleaseDC(a, dc);
+
+    auto count = [](HWND h) {
+        int n = 0;
+        for (const Seen& s : g_seen)
+            if (s.hwnd == h && s.message == WM_PALETTECHANGED) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(a), 1);
+    EXPECT_EQ(count(b), 1);
+    EXPECT_EQ(count(child), 0);
+    for (const Seen& s : g_seen)
+        if (s.message == WM_PALETTECHANGED) EXPECT_EQ(HWND(s.wParam), a);
+
+    // Realising the same colours again changes nothing and says nothing.
+    g_seen.clear();
+    dc = GetDC(a);
+    SelectPalette(dc, pal, FALSE);
+    RealizePalette(dc);
+    ReleaseDC(a, dc);
+    EXPECT_EQ(count(a) + count(b), 0);
+    DeleteObject(pal);
+}
