@@ -41,6 +41,33 @@ void FillCopy(uint8_t* row, int y, int x0, int x1, const SpanPaint& paint) {
     std::memcpy(p, unit, n);
 }
 
+// The other raster operations on whole-byte pixels: they work bit by bit, so
+// one period of 8 pixels of paint goes through them 4 bytes at a time, with a
+// mask that keeps the unused byte of 32-bit pixels 0.
+template <PixelFormat F>
+void FillCombine(uint8_t* row, int y, int x0, int x1, const SpanPaint& paint, int rop2) {
+    constexpr int bpp = WholeBytesPerPixel(F);
+    static_assert(bpp > 0);
+    constexpr size_t period = 8 * bpp;  // a multiple of 4 bytes
+    uint8_t unit[period], keep[period];
+    for (int i = 0; i < 8; ++i) {
+        Pixels<F>::Put(unit, i, 0, PaintAt<F>(paint, x0 + i, y));
+        Pixels<F>::Put(keep, i, 0, Pixels<F>::MASK);
+    }
+    uint8_t* p = row + size_t(bpp) * size_t(x0);
+    const size_t n = size_t(bpp) * size_t(x1 - x0);
+    size_t i = 0;
+    for (size_t k = 0; i + 4 <= n; i += 4, k = k + 4 == period ? 0 : k + 4) {
+        uint32_t s, m, d;
+        std::memcpy(&s, unit + k, 4);
+        std::memcpy(&m, keep + k, 4);
+        std::memcpy(&d, p + i, 4);
+        d = ApplyRop2(rop2, s, d, m);
+        std::memcpy(p + i, &d, 4);
+    }
+    for (; i < n; ++i) p[i] = uint8_t(ApplyRop2(rop2, unit[i % period], p[i], keep[i % period]));
+}
+
 // Pixels smaller than a byte (mono, both 4-bit layouts): the part-bytes at the
 // ends pixel by pixel, the whole bytes between them a byte at a time on every
 // plane. The raster operations work bit by bit, so a byte of pixel bits goes
@@ -112,17 +139,7 @@ void FillSpanOf(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, in
         FillSubByteSpan<F>(row, y, x0, x1, wb, paint, rop2);
     } else {
         if (rop2 == R2_COPYPEN) return FillCopy<F>(row, y, x0, x1, paint);
-        if (paint.kind == SpanPaint::Solid) {
-            for (int x = x0; x < x1; ++x) {
-                uint32_t d = P::Get(row, x, wb);
-                P::Put(row, x, wb, ApplyRop2(rop2, paint.solid, d, P::MASK));
-            }
-            return;
-        }
-        for (int x = x0; x < x1; ++x) {
-            uint32_t s = PaintAt<F>(paint, x, y);
-            P::Put(row, x, wb, ApplyRop2(rop2, s, P::Get(row, x, wb), P::MASK));
-        }
+        FillCombine<F>(row, y, x0, x1, paint, rop2);
     }
 }
 
