@@ -1,5 +1,5 @@
 // BUTTON, STATIC and single-line EDIT controls.
-#include "platform/window_internal.h"
+#include "platform/controls_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,27 +14,6 @@ constexpr WORD CTLCOLOR_BTN = 3;
 constexpr WORD CTLCOLOR_STATIC = 6;
 
 std::string g_clipboard;  // the controls' own cut and paste
-
-void Notify(Wnd* w, WORD code) {
-    if (!(w->style & WS_CHILD)) return;
-    SendMessage(w->parent, WM_COMMAND, WPARAM(w->menu), MAKELPARAM(w->handle, code));
-}
-
-HFONT FontOf(const Wnd* w) { return w->font ? w->font : UiFont(); }
-
-HBRUSH ColourBrush(Wnd* w, HDC dc, WORD kind) {
-    HBRUSH b = HBRUSH(SendMessage(w->parent, WM_CTLCOLOR, WPARAM(dc), MAKELPARAM(w->handle, kind)));
-    return b ? b : GetSysColorBrush(COLOR_WINDOW);
-}
-
-template <class T>
-T* State(Wnd* w) {
-    if (!w->control) {
-        w->control = new T();
-        w->freeControl = [](void* p) { delete static_cast<T*>(p); };
-    }
-    return static_cast<T*>(w->control);
-}
 
 // ---- BUTTON ------------------------------------------------------------------
 
