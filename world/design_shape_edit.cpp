@@ -16,6 +16,7 @@
 #include "world/design_feature.h"
 #include "world/design_object.h"
 #include "world/layer.h"
+#include "world/outline_edit.h"
 #include "world/surface.h"
 #include "world/visit_order.h"
 
@@ -106,35 +107,7 @@ int16_t O_DesignObject::DragMoveOrigin(const Vec3& vector) {
 }
 
 int16_t O_DesignObject::EditPoint(Vec2 offset, int16_t index) {
-    const int32_t n = OutlineCount();
-    if (n <= 0 || index < 0 || index >= n) return index;
-    Vec2* points = OutlinePointAt(outline, 0);
-    int16_t result = index;
-    if (outlineMode == OUTLINE_RECTANGLE) {
-        Vec2& p = points[index];
-        Vec2& next = points[(index + 1) % n];
-        Vec2& previous = points[(index + n - 1) % n];
-        p.x += offset.x;
-        p.y += offset.y;
-        const bool swapped = axis != 2 ? (index == 0 || index == 2) : (index == 1 || index == 3);
-        Vec2& takesV = swapped ? previous : next;
-        Vec2& takesH = swapped ? next : previous;
-        takesV.y += offset.y;
-        takesH.x += offset.x;
-    } else if (outlineMode == OUTLINE_REGULAR) {
-        const Vec2 p{points[index].x + offset.x, points[index].y + offset.y};
-        // A circle through the centre has no radius: keep the outline.
-        if (p.x == 0 && p.y == 0) return index;
-        CirclePoints(outline, 0, 0, p.x, p.y, int16_t(n));
-        result = 0;
-    } else {
-        return index;
-    }
-    if (PolygonOrientation(outline) == 0) {
-        outline->Reverse();
-        return int16_t(n - 1 - result);
-    }
-    return result;
+    return EditOutlinePoint(outline, outlineMode, axis == 2, offset, index);
 }
 
 int16_t O_DesignObject::DragMovePoint(const Vec3& vector, int16_t index) {
