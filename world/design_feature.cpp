@@ -18,12 +18,6 @@
 
 namespace {
 
-Fixed ClampedFixed(double v) {
-    if (!std::isfinite(v)) return 0;
-    v = std::clamp(v, -32768.0, 32767.0 + 65535.0 / 65536.0);
-    return DoubleToFixed(v);
-}
-
 O_DesignFeature* Design(O_Feature* f) { return static_cast<O_DesignFeature*>(f); }
 
 // The hooks through which design objects and surfaces reach their features.
@@ -356,12 +350,7 @@ int16_t O_DesignFeature::DragEdge(Vec2 offset, int16_t index) {
         return index;
     }
     if (mode == 3 && n > 0 && index >= 0 && index < n) {
-        Vec2* p = outline->At<Vec2>(index);
-        const Vec2* q = outline->At<Vec2>((index + 1) % n);
-        Vec2 m{((p->x - q->x) >> 1) + q->x + d.x, ((p->y - q->y) >> 1) + q->y + d.y};
-        const double r = std::hypot(FixedToDouble(m.x), FixedToDouble(m.y));
-        const double a = (p->x == 0 && p->y == 0) ? 0.0 : std::atan2(FixedToDouble(p->y), FixedToDouble(p->x));
-        *p = {ClampedFixed(r * std::cos(a)), ClampedFixed(r * std::sin(a))};
+        PushRegularEdge(outline, d, index);
         EditPoint({0, 0}, index);
         Rebuild();
         return 0;

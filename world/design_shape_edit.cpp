@@ -22,15 +22,6 @@
 
 namespace {
 
-// A double to 16.16, held within the range a Fixed can carry.
-Fixed ClampedFixed(double v) {
-    if (!std::isfinite(v)) return 0;
-    const double limit = 32767.0 + 65535.0 / 65536.0;
-    if (v > limit) v = limit;
-    if (v < -32768.0) v = -32768.0;
-    return DoubleToFixed(v);
-}
-
 Vec2* OutlinePointAt(O_Array* outline, int32_t i) { return outline ? outline->At<Vec2>(i) : nullptr; }
 
 }  // namespace
@@ -148,12 +139,7 @@ int16_t O_DesignObject::DragEdge(const Vec3& vector, int16_t index) {
         return index;
     }
     if (outlineMode == OUTLINE_REGULAR && n > 0 && index >= 0 && index < n) {
-        Vec2* p = OutlinePointAt(outline, index);
-        const Vec2* q = OutlinePointAt(outline, (index + 1) % n);
-        Vec2 m{((p->x - q->x) >> 1) + q->x + d.x, ((p->y - q->y) >> 1) + q->y + d.y};
-        const double r = std::hypot(FixedToDouble(m.x), FixedToDouble(m.y));
-        const double a = (p->x == 0 && p->y == 0) ? 0.0 : std::atan2(FixedToDouble(p->y), FixedToDouble(p->x));
-        *p = {ClampedFixed(r * std::cos(a)), ClampedFixed(r * std::sin(a))};
+        PushRegularEdge(outline, d, index);
         EditPoint({0, 0}, index);
         Rebuild();
         return 0;

@@ -1,5 +1,7 @@
 #include "world/outline_edit.h"
 
+#include <cmath>
+
 #include "core/array.h"
 #include "core/planes.h"
 #include "core/predicates.h"
@@ -37,4 +39,15 @@ int16_t EditOutlinePoint(O_Array* outline, uint16_t mode, bool oddCornersSwap, V
         return int16_t(n - 1 - result);
     }
     return result;
+}
+
+void PushRegularEdge(O_Array* outline, Vec2 offset, int16_t index) {
+    const int32_t n = outline->Count();
+    Vec2* p = outline->At<Vec2>(index);
+    const Vec2* q = outline->At<Vec2>((index + 1) % n);
+    Vec2 m{((p->x - q->x) >> 1) + q->x + offset.x, ((p->y - q->y) >> 1) + q->y + offset.y};
+    const double r = std::hypot(FixedToDouble(m.x), FixedToDouble(m.y));
+    const double a =
+        (p->x == 0 && p->y == 0) ? 0.0 : std::atan2(FixedToDouble(p->y), FixedToDouble(p->x));
+    *p = {ClampedFixed(r * std::cos(a)), ClampedFixed(r * std::sin(a))};
 }

@@ -18,3 +18,9 @@ class O_Array;
 // move to the point before them and the horizontal one to the point after.
 int16_t EditOutlinePoint(O_Array* outline, uint16_t mode, bool oddCornersSwap, Vec2 offset,
                          int16_t index);
+
+// Edge index of a regular outline (from its point index to the next) moved by
+// offset: point index keeps its direction from the centre and takes the
+// distance of the moved edge's midpoint. index must be in range; the caller
+// redraws the outline through the point.
+void PushRegularEdge(O_Array* outline, Vec2 offset, int16_t index);
