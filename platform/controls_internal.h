@@ -29,4 +29,13 @@ inline HBRUSH ColourBrush(Wnd* w, HDC dc, WORD kind) {
     return b ? b : GetSysColorBrush(COLOR_WINDOW);
 }
 
+// Paints the window's invalid part: paint(dc) between BeginPaint and EndPaint.
+template <class Paint>
+void PaintClient(HWND hwnd, Paint&& paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    paint(dc);
+    EndPaint(hwnd, &ps);
+}
+
 }  // namespace user
