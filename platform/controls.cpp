@@ -111,10 +111,6 @@ void PaintButton(Wnd* w, HDC dc) {
     }
 }
 
-void Repaint(Wnd* w) {
-    InvalidateRect(w->handle, nullptr, FALSE);
-}
-
 void Click(Wnd* w) {
     ButtonState* s = State<ButtonState>(w);
     switch (Kind(w)) {
@@ -207,10 +203,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         DefWindowProc(hwnd, message, wParam, lParam);
         Repaint(w);
         return TRUE;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) Repaint(w);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     case BM_GETCHECK: return s->check;
     case BM_SETCHECK:
         if (s->check != int(wParam)) {
@@ -259,10 +252,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         DefWindowProc(hwnd, message, wParam, lParam);
         Repaint(w);
         return TRUE;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) Repaint(w);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
@@ -538,10 +528,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         PlaceCaret(w);
         Notify(w, EN_CHANGE);
         return TRUE;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) Repaint(w);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     case EM_GETSEL: return LRESULT(MAKELONG(WORD(std::min(e->selStart, e->selEnd)), WORD(std::max(e->selStart, e->selEnd))));
     case EM_SETSEL: SetSelection(w, int16_t(LOWORD(DWORD(lParam))), int16_t(HIWORD(DWORD(lParam)))); return 0;
     case EM_REPLACESEL:

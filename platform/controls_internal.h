@@ -29,6 +29,15 @@ inline HBRUSH ColourBrush(Wnd* w, HDC dc, WORD kind) {
     return b ? b : GetSysColorBrush(COLOR_WINDOW);
 }
 
+inline void Repaint(Wnd* w) { InvalidateRect(w->handle, nullptr, FALSE); }
+
+// WM_SETFONT: the control draws with font from now on, at once when redraw is set.
+inline LRESULT SetControlFont(Wnd* w, WPARAM font, LPARAM redraw) {
+    w->font = HFONT(font);
+    if (redraw) Repaint(w);
+    return 0;
+}
+
 // Paints the window's invalid part: paint(dc) between BeginPaint and EndPaint.
 template <class Paint>
 void PaintClient(HWND hwnd, Paint&& paint) {

@@ -212,10 +212,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
@@ -452,10 +449,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         else CloseDrop(w, false);
         return TRUE;
     case CB_GETDROPPEDSTATE: return s->drop ? TRUE : FALSE;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
