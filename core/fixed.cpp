@@ -125,6 +125,14 @@ Fixed LongDoubleToFixed(long double x) {
 
 Fixed DoubleToFixed(double x) { return LongDoubleToFixed(x); }
 
+Fixed ClampedFixed(double x) {
+    if (!std::isfinite(x)) return 0;
+    const double limit = 32767.0 + 65535.0 / 65536.0;
+    if (x > limit) x = limit;
+    if (x < -32768.0) x = -32768.0;
+    return DoubleToFixed(x);
+}
+
 double FixedToDouble(Fixed a) { return a / 65536.0; }
 
 int32_t IntSqrt(uint32_t x) {

@@ -80,6 +80,8 @@ inline int16_t FixedCompare(Fixed a, Fixed b);
 // x x 65536 truncated toward zero, through a 64-bit integer cut to its low
 // 32 bits (no clamping). NaN and magnitudes of 2^63 or more give 0.
 Fixed DoubleToFixed(double x);
+// x as 16.16 held within the range a Fixed can carry; NaN and infinities give 0.
+Fixed ClampedFixed(double x);
 // The same from an extended-precision value, for results the old code kept
 // in 80-bit registers up to the conversion.
 Fixed LongDoubleToFixed(long double x);

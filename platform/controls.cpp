@@ -1,5 +1,5 @@
 // BUTTON, STATIC and single-line EDIT controls.
-#include "platform/window_internal.h"
+#include "platform/controls_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,27 +14,6 @@ constexpr WORD CTLCOLOR_BTN = 3;
 constexpr WORD CTLCOLOR_STATIC = 6;
 
 std::string g_clipboard;  // the controls' own cut and paste
-
-void Notify(Wnd* w, WORD code) {
-    if (!(w->style & WS_CHILD)) return;
-    SendMessage(w->parent, WM_COMMAND, WPARAM(w->menu), MAKELPARAM(w->handle, code));
-}
-
-HFONT FontOf(const Wnd* w) { return w->font ? w->font : UiFont(); }
-
-HBRUSH ColourBrush(Wnd* w, HDC dc, WORD kind) {
-    HBRUSH b = HBRUSH(SendMessage(w->parent, WM_CTLCOLOR, WPARAM(dc), MAKELPARAM(w->handle, kind)));
-    return b ? b : GetSysColorBrush(COLOR_WINDOW);
-}
-
-template <class T>
-T* State(Wnd* w) {
-    if (!w->control) {
-        w->control = new T();
-        w->freeControl = [](void* p) { delete static_cast<T*>(p); };
-    }
-    return static_cast<T*>(w->control);
-}
 
 // ---- BUTTON ------------------------------------------------------------------
 
@@ -132,10 +111,6 @@ void PaintButton(Wnd* w, HDC dc) {
     }
 }
 
-void Repaint(Wnd* w) {
-    InvalidateRect(w->handle, nullptr, FALSE);
-}
-
 void Click(Wnd* w) {
     ButtonState* s = State<ButtonState>(w);
     switch (Kind(w)) {
@@ -171,13 +146,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     ButtonState* s = State<ButtonState>(w);
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        PaintButton(w, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: PaintClient(hwnd, [w](HDC dc) { PaintButton(w, dc); }); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE:
         if (IsPush(w)) return DLGC_BUTTON | (Kind(w) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
@@ -234,10 +203,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         DefWindowProc(hwnd, message, wParam, lParam);
         Repaint(w);
         return TRUE;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) Repaint(w);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     case BM_GETCHECK: return s->check;
     case BM_SETCHECK:
         if (s->check != int(wParam)) {
@@ -286,10 +252,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         DefWindowProc(hwnd, message, wParam, lParam);
         Repaint(w);
         return TRUE;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) Repaint(w);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
@@ -514,13 +477,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     EditState* e = State<EditState>(w);
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        PaintEdit(w, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: PaintClient(hwnd, [w](HDC dc) { PaintEdit(w, dc); }); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETFOCUS:
@@ -571,10 +528,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         PlaceCaret(w);
         Notify(w, EN_CHANGE);
         return TRUE;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) Repaint(w);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     case EM_GETSEL: return LRESULT(MAKELONG(WORD(std::min(e->selStart, e->selEnd)), WORD(std::max(e->selStart, e->selEnd))));
     case EM_SETSEL: SetSelection(w, int16_t(LOWORD(DWORD(lParam))), int16_t(HIWORD(DWORD(lParam)))); return 0;
     case EM_REPLACESEL:

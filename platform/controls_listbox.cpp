@@ -1,6 +1,6 @@
 // LISTBOX and drop-down-list COMBOBOX controls.
 #include "platform/controls_list.h"
-#include "platform/window_internal.h"
+#include "platform/controls_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,12 +11,6 @@ namespace {
 
 constexpr WORD CTLCOLOR_LISTBOX = 2;
 constexpr char DROP_CLASS[] = "ComboLBox";
-
-void Notify(Wnd* w, WORD code) {
-    if (w->style & WS_CHILD) SendMessage(w->parent, WM_COMMAND, WPARAM(w->menu), MAKELPARAM(w->handle, code));
-}
-
-HFONT FontOf(const Wnd* w) { return w->font ? w->font : UiFont(); }
 
 int RowHeight(const Wnd* w) {
     HDC dc = GetDC(0);
@@ -46,15 +40,6 @@ void PaintRows(HDC dc, const Wnd* fontOwner, const ListModel& m, const RECT& are
 }
 
 int VisibleRows(const Wnd* w, int height) { return std::max(1, height / std::max(1, RowHeight(w))); }
-
-template <class T>
-T* State(Wnd* w) {
-    if (!w->control) {
-        w->control = new T();
-        w->freeControl = [](void* p) { delete static_cast<T*>(p); };
-    }
-    return static_cast<T*>(w->control);
-}
 
 // Messages both kinds answer from their list; false when not one of them.
 // cb: the combo-box numbering of the messages.
@@ -156,8 +141,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         HDC dc = BeginPaint(hwnd, &ps);
         RECT c;
         GetClientRect(hwnd, &c);
-        HBRUSH b = HBRUSH(SendMessage(w->parent, WM_CTLCOLOR, WPARAM(dc), MAKELPARAM(hwnd, CTLCOLOR_LISTBOX)));
-        FillRect(dc, &c, b ? b : GetSysColorBrush(COLOR_WINDOW));
+        FillRect(dc, &c, ColourBrush(w, dc, CTLCOLOR_LISTBOX));
         PaintRows(dc, w, s->list, c, GetFocus() == hwnd);
         EndPaint(hwnd, &ps);
         return 0;
@@ -228,10 +212,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
@@ -468,10 +449,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         else CloseDrop(w, false);
         return TRUE;
     case CB_GETDROPPEDSTATE: return s->drop ? TRUE : FALSE;
-    case WM_SETFONT:
-        w->font = HFONT(wParam);
-        if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_SETFONT: return SetControlFont(w, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }

@@ -250,9 +250,13 @@ int16_t NoWindowFiller(O_Offscreen*, O_Array*, const Colour*, const Colour*, con
 
 }  // namespace
 
-template <PixelFormat F>
-int16_t FillPolygon(O_Offscreen* target, O_Array* points, const Colour* fill, const Colour* frame,
-                    uint16_t flags, int16_t door) {
+namespace {
+
+// Locks the points, makes the patterns of the colours given and hands them with
+// the port's surface and clip to fillOn; 0 when the port is not of format F.
+template <PixelFormat F, class FillOn>
+int16_t FillOnPort(O_Offscreen* target, O_Array* points, const Colour* fill, const Colour* frame,
+                   uint16_t flags, FillOn fillOn) {
     if (!target || !target->HasPixelFormat(F)) return 0;
     LockedPoints pts(points);
     uint32_t fillP = 0, frameP = 0;
@@ -260,23 +264,32 @@ int16_t FillPolygon(O_Offscreen* target, O_Array* points, const Colour* fill, co
     if (frame && (flags & FILL_OUTLINE)) frameP = target->DitherPattern(*frame);
     Rect clip;
     target->GetClipRect(&clip);
-    return FillPolygonOn<F>(target->Surface(), clip, pts.p, pts.n, fill ? &fillP : nullptr,
-                            frame ? &frameP : nullptr, flags, door);
+    return fillOn(target->Surface(), clip, pts.p, pts.n, fill ? &fillP : nullptr,
+                  frame ? &frameP : nullptr);
+}
+
+}  // namespace
+
+template <PixelFormat F>
+int16_t FillPolygon(O_Offscreen* target, O_Array* points, const Colour* fill, const Colour* frame,
+                    uint16_t flags, int16_t door) {
+    return FillOnPort<F>(target, points, fill, frame, flags,
+                         [&](const RasterSurface& s, const Rect& clip, const Point* p, int n,
+                             const uint32_t* fillP, const uint32_t* frameP) {
+                             return FillPolygonOn<F>(s, clip, p, n, fillP, frameP, flags, door);
+                         });
 }
 
 template <PixelFormat F>
 int16_t FillPolygonInWindow(O_Offscreen* target, O_Array* points, const Colour* fill,
                             const Colour* frame, const O_PolySet* window, uint16_t flags,
                             int16_t door) {
-    if (!target || !target->HasPixelFormat(F)) return 0;
-    LockedPoints pts(points);
-    uint32_t fillP = 0, frameP = 0;
-    if (fill && (flags & FILL_POLYGON)) fillP = FillPatternOf<F>(target, *fill, flags);
-    if (frame && (flags & FILL_OUTLINE)) frameP = target->DitherPattern(*frame);
-    Rect clip;
-    target->GetClipRect(&clip);
-    return FillPolygonInWindowOn<F>(target->Surface(), clip, pts.p, pts.n, fill ? &fillP : nullptr,
-                                    frame ? &frameP : nullptr, window, flags, door);
+    return FillOnPort<F>(target, points, fill, frame, flags,
+                         [&](const RasterSurface& s, const Rect& clip, const Point* p, int n,
+                             const uint32_t* fillP, const uint32_t* frameP) {
+                             return FillPolygonInWindowOn<F>(s, clip, p, n, fillP, frameP, window,
+                                                             flags, door);
+                         });
 }
 
 #define ZS_PORT_FILLER_INSTANTIATE(F)                                                          \

@@ -13,15 +13,10 @@
 #include "world/design_object.h"
 #include "world/design_surface.h"
 #include "world/layer.h"
+#include "world/outline_edit.h"
 #include "world/visit_order.h"
 
 namespace {
-
-Fixed ClampedFixed(double v) {
-    if (!std::isfinite(v)) return 0;
-    v = std::clamp(v, -32768.0, 32767.0 + 65535.0 / 65536.0);
-    return DoubleToFixed(v);
-}
 
 O_DesignFeature* Design(O_Feature* f) { return static_cast<O_DesignFeature*>(f); }
 
@@ -321,32 +316,7 @@ Vec2 O_DesignFeature::LocalOffset(Vec2 offset) const {
 }
 
 int16_t O_DesignFeature::EditPoint(Vec2 offset, int16_t index) {
-    const int32_t n = PointCount();
-    if (n <= 0 || index < 0 || index >= n) return index;
-    Vec2* p = outline->At<Vec2>(0);
-    int16_t result = index;
-    if (mode == 2) {
-        Vec2& next = p[(index + 1) % n];
-        Vec2& previous = p[(index + n - 1) % n];
-        p[index].x += offset.x;
-        p[index].y += offset.y;
-        const bool swapped = index == 0 || index == 2;
-        (swapped ? previous : next).y += offset.y;
-        (swapped ? next : previous).x += offset.x;
-    } else if (mode == 3) {
-        const Vec2 q{p[index].x + offset.x, p[index].y + offset.y};
-        // A circle through the centre has no radius: keep the outline.
-        if (q.x == 0 && q.y == 0) return index;
-        CirclePoints(outline, 0, 0, q.x, q.y, int16_t(n));
-        result = 0;
-    } else {
-        return index;
-    }
-    if (PolygonOrientation(outline) == 0) {
-        outline->Reverse();
-        return int16_t(n - 1 - result);
-    }
-    return result;
+    return EditOutlinePoint(outline, mode, false, offset, index);
 }
 
 int16_t O_DesignFeature::DragMove(Vec2 offset) {
@@ -380,12 +350,7 @@ int16_t O_DesignFeature::DragEdge(Vec2 offset, int16_t index) {
         return index;
     }
     if (mode == 3 && n > 0 && index >= 0 && index < n) {
-        Vec2* p = outline->At<Vec2>(index);
-        const Vec2* q = outline->At<Vec2>((index + 1) % n);
-        Vec2 m{((p->x - q->x) >> 1) + q->x + d.x, ((p->y - q->y) >> 1) + q->y + d.y};
-        const double r = std::hypot(FixedToDouble(m.x), FixedToDouble(m.y));
-        const double a = (p->x == 0 && p->y == 0) ? 0.0 : std::atan2(FixedToDouble(p->y), FixedToDouble(p->x));
-        *p = {ClampedFixed(r * std::cos(a)), ClampedFixed(r * std::sin(a))};
+        PushRegularEdge(outline, d, index);
         EditPoint({0, 0}, index);
         Rebuild();
         return 0;

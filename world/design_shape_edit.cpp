@@ -16,19 +16,11 @@
 #include "world/design_feature.h"
 #include "world/design_object.h"
 #include "world/layer.h"
+#include "world/outline_edit.h"
 #include "world/surface.h"
 #include "world/visit_order.h"
 
 namespace {
-
-// A double to 16.16, held within the range a Fixed can carry.
-Fixed ClampedFixed(double v) {
-    if (!std::isfinite(v)) return 0;
-    const double limit = 32767.0 + 65535.0 / 65536.0;
-    if (v > limit) v = limit;
-    if (v < -32768.0) v = -32768.0;
-    return DoubleToFixed(v);
-}
 
 Vec2* OutlinePointAt(O_Array* outline, int32_t i) { return outline ? outline->At<Vec2>(i) : nullptr; }
 
@@ -106,35 +98,7 @@ int16_t O_DesignObject::DragMoveOrigin(const Vec3& vector) {
 }
 
 int16_t O_DesignObject::EditPoint(Vec2 offset, int16_t index) {
-    const int32_t n = OutlineCount();
-    if (n <= 0 || index < 0 || index >= n) return index;
-    Vec2* points = OutlinePointAt(outline, 0);
-    int16_t result = index;
-    if (outlineMode == OUTLINE_RECTANGLE) {
-        Vec2& p = points[index];
-        Vec2& next = points[(index + 1) % n];
-        Vec2& previous = points[(index + n - 1) % n];
-        p.x += offset.x;
-        p.y += offset.y;
-        const bool swapped = axis != 2 ? (index == 0 || index == 2) : (index == 1 || index == 3);
-        Vec2& takesV = swapped ? previous : next;
-        Vec2& takesH = swapped ? next : previous;
-        takesV.y += offset.y;
-        takesH.x += offset.x;
-    } else if (outlineMode == OUTLINE_REGULAR) {
-        const Vec2 p{points[index].x + offset.x, points[index].y + offset.y};
-        // A circle through the centre has no radius: keep the outline.
-        if (p.x == 0 && p.y == 0) return index;
-        CirclePoints(outline, 0, 0, p.x, p.y, int16_t(n));
-        result = 0;
-    } else {
-        return index;
-    }
-    if (PolygonOrientation(outline) == 0) {
-        outline->Reverse();
-        return int16_t(n - 1 - result);
-    }
-    return result;
+    return EditOutlinePoint(outline, outlineMode, axis == 2, offset, index);
 }
 
 int16_t O_DesignObject::DragMovePoint(const Vec3& vector, int16_t index) {
@@ -175,12 +139,7 @@ int16_t O_DesignObject::DragEdge(const Vec3& vector, int16_t index) {
         return index;
     }
     if (outlineMode == OUTLINE_REGULAR && n > 0 && index >= 0 && index < n) {
-        Vec2* p = OutlinePointAt(outline, index);
-        const Vec2* q = OutlinePointAt(outline, (index + 1) % n);
-        Vec2 m{((p->x - q->x) >> 1) + q->x + d.x, ((p->y - q->y) >> 1) + q->y + d.y};
-        const double r = std::hypot(FixedToDouble(m.x), FixedToDouble(m.y));
-        const double a = (p->x == 0 && p->y == 0) ? 0.0 : std::atan2(FixedToDouble(p->y), FixedToDouble(p->x));
-        *p = {ClampedFixed(r * std::cos(a)), ClampedFixed(r * std::sin(a))};
+        PushRegularEdge(outline, d, index);
         EditPoint({0, 0}, index);
         Rebuild();
         return 0;

@@ -16,6 +16,34 @@ int16_t FixedTo88(int32_t v) {
 
 int32_t From88(int16_t v) { return int32_t(uint32_t(int32_t(v)) << 8); }
 
+// A word count, then every light of list each written by write.
+int16_t WriteCountedLights(const O_LightList* list, O_Stream* stream,
+                           int16_t (O_Light::*write)(O_Stream*)) {
+    int16_t n = int16_t(list->Count());
+    int16_t result = stream->TransferValue(&n, VALUE_WORD);
+    for (int32_t i = 0; result == 0 && i < list->Count(); ++i)
+        result = (list->Get(i)->*write)(stream);
+    return result;
+}
+
+// A word count, then that many lights each read by read, appended to list.
+// The count comes from the file: each light must actually be read, so a
+// large count ends at the chunk's end, never in a large allocation.
+int16_t ReadCountedLights(O_LightList* list, O_Stream* stream,
+                          int16_t (O_Light::*read)(O_Stream*)) {
+    uint16_t n = 0;
+    int16_t result = stream->TransferValue(&n, VALUE_WORD);
+    for (uint32_t i = 0; result == 0 && i < n; ++i) {
+        O_Light* light = new O_Light;
+        if (!light) return STREAM_NO_MEMORY;
+        light->Init();
+        result = (light->*read)(stream);
+        if (result == 0 && list->Append(light) < 0) result = STREAM_NO_MEMORY;
+        if (result != 0) light->Delete();
+    }
+    return result;
+}
+
 }  // namespace
 
 void O_Light::Init() {
@@ -135,34 +163,14 @@ O_Light* O_LightList::Get(int32_t index) const {
 }
 
 int16_t O_LightList::Serialize(O_Stream* stream) {
-    if (stream->GetMode() != STREAM_READ) {
-        int16_t n = int16_t(Count());
-        int16_t result = stream->TransferValue(&n, VALUE_WORD);
-        for (int32_t i = 0; result == 0 && i < Count(); ++i) result = Get(i)->Serialize(stream);
-        return result;
-    }
-    uint16_t n = 0;
-    int16_t result = stream->TransferValue(&n, VALUE_WORD);
-    // The count comes from the file: each light must actually be read, so a
-    // large count ends at the chunk's end, never in a large allocation.
-    for (uint32_t i = 0; result == 0 && i < n; ++i) {
-        O_Light* light = new O_Light;
-        if (!light) return STREAM_NO_MEMORY;
-        light->Init();
-        result = light->Serialize(stream);
-        if (result == 0 && Append(light) < 0) result = STREAM_NO_MEMORY;
-        if (result != 0) light->Delete();
-    }
-    return result;
+    if (stream->GetMode() != STREAM_READ)
+        return WriteCountedLights(this, stream, &O_Light::Serialize);
+    return ReadCountedLights(this, stream, &O_Light::Serialize);
 }
 
 int16_t O_LightList::SerializeOnFlags(O_Stream* stream) {
-    if (stream->GetMode() != STREAM_READ) {
-        int16_t n = int16_t(Count());
-        int16_t result = stream->TransferValue(&n, VALUE_WORD);
-        for (int32_t i = 0; result == 0 && i < Count(); ++i) result = Get(i)->SerializeOnFlag(stream);
-        return result;
-    }
+    if (stream->GetMode() != STREAM_READ)
+        return WriteCountedLights(this, stream, &O_Light::SerializeOnFlag);
     uint16_t n = 0;
     int16_t result = stream->TransferValue(&n, VALUE_WORD);
     // Words beyond the list's lights are left unread; the chunk end skips them.
@@ -172,17 +180,7 @@ int16_t O_LightList::SerializeOnFlags(O_Stream* stream) {
 }
 
 int16_t O_LightList::ReadPlain(O_Stream* stream) {
-    uint16_t n = 0;
-    int16_t result = stream->TransferValue(&n, VALUE_WORD);
-    for (uint32_t i = 0; result == 0 && i < n; ++i) {
-        O_Light* light = new O_Light;
-        if (!light) return STREAM_NO_MEMORY;
-        light->Init();
-        result = light->ReadPlain(stream);
-        if (result == 0 && Append(light) < 0) result = STREAM_NO_MEMORY;
-        if (result != 0) light->Delete();
-    }
-    return result;
+    return ReadCountedLights(this, stream, &O_Light::ReadPlain);
 }
 
 namespace {
