@@ -2,6 +2,8 @@
 // in pixels per second, beside memset of the same bytes in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/raster_target.h"
+
 #include <cstring>
 #include <vector>
 
@@ -10,29 +12,6 @@
 namespace {
 
 constexpr int WIDTH = 1024, HEIGHT = 768;
-
-struct Target {
-    std::vector<uint64_t> store;
-    std::vector<uint8_t*> rows;
-    RasterSurface surface;
-    int rowBytes;
-
-    explicit Target(PixelFormat f) {
-        int bits = f == PixelFormat::Packed4 ? 4 : f == PixelFormat::Planar4 ? 1
-                 : f == PixelFormat::Bits8 ? 8 : f == PixelFormat::Bits16 ? 16
-                 : f == PixelFormat::Bits24 ? 24 : 32;
-        int planes = f == PixelFormat::Planar4 ? 4 : 1;
-        int widthBytes = ((WIDTH * bits + 63) / 64) * 8;
-        rowBytes = widthBytes * planes;
-        store.assign(size_t(rowBytes) * HEIGHT / 8 + 1, 0);
-        auto* base = reinterpret_cast<uint8_t*>(store.data());
-        for (int y = 0; y < HEIGHT; ++y) rows.push_back(base + size_t(y) * rowBytes);
-        surface.rows = rows.data();
-        surface.widthBytes = widthBytes;
-        surface.width = WIDTH;
-        surface.height = HEIGHT;
-    }
-};
 
 // A convex octagon of the given radius around the bitmap's centre, clockwise.
 std::vector<Point> Octagon(int r) {
@@ -56,7 +35,7 @@ void BM_FillPolygon(benchmark::State& state) {
     auto f = PixelFormat(state.range(0));
     int radius = int(state.range(1));
     bool door = state.range(2) != 0;
-    Target t(f);
+    RasterTarget t(f, WIDTH, HEIGHT);
     std::vector<Point> poly = Octagon(radius);
     Rect clip{0, 0, WIDTH, HEIGHT};
     uint32_t pattern = 0x12345678;
@@ -76,7 +55,7 @@ void BM_FillPolygon(benchmark::State& state) {
 void BM_MemsetSameBytes(benchmark::State& state) {
     auto f = PixelFormat(state.range(0));
     int radius = int(state.range(1));
-    Target t(f);
+    RasterTarget t(f, WIDTH, HEIGHT);
     int64_t pixels = Area(Octagon(radius));
     int64_t rowsCovered = 2 * radius;
     int64_t bytesPerRow = (pixels / rowsCovered) * t.rowBytes / WIDTH;

@@ -2,6 +2,8 @@
 // second, beside the flat pattern fill of the same spans in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/raster_target.h"
+
 #include <string>
 #include <vector>
 
@@ -14,28 +16,6 @@ namespace {
 constexpr int WIDTH = 640, HEIGHT = 480;
 
 const char* const FORMAT_NAMES[] = {"Packed4", "Planar4", "8", "16", "24", "32"};
-
-struct Target {
-    std::vector<uint64_t> store;
-    std::vector<uint8_t*> rows;
-    RasterSurface surface;
-    int widthBytes;
-
-    explicit Target(PixelFormat f) {
-        int bits = f == PixelFormat::Packed4 ? 4 : f == PixelFormat::Planar4 ? 1
-                 : f == PixelFormat::Bits8 ? 8 : f == PixelFormat::Bits16 ? 16
-                 : f == PixelFormat::Bits24 ? 24 : 32;
-        int planes = f == PixelFormat::Planar4 ? 4 : 1;
-        widthBytes = ((WIDTH * bits + 63) / 64) * 8;
-        store.assign(size_t(widthBytes) * planes * HEIGHT / 8 + 8, 0);
-        auto* base = reinterpret_cast<uint8_t*>(store.data());
-        for (int y = 0; y < HEIGHT; ++y) rows.push_back(base + size_t(y) * widthBytes * planes);
-        surface.rows = rows.data();
-        surface.widthBytes = widthBytes;
-        surface.width = WIDTH;
-        surface.height = HEIGHT;
-    }
-};
 
 struct Tables {
     uint8_t byte[256];
@@ -69,7 +49,7 @@ void BM_TexturedSpans(benchmark::State& state) {
     auto f = PixelFormat(state.range(0));
     int mode = int(state.range(1));
     int side = (mode & SPAN_POW2) ? 64 : 60;
-    Target t(f);
+    RasterTarget t(f, WIDTH, HEIGHT);
     Tables tables;
     O_Pixmap* texture = new O_Pixmap;
     texture->Init({0, 0, int16_t(side), int16_t(side)}, 8);
@@ -112,7 +92,7 @@ void BM_TexturedSpans(benchmark::State& state) {
 
 void BM_FlatSpans(benchmark::State& state) {
     auto f = PixelFormat(state.range(0));
-    Target t(f);
+    RasterTarget t(f, WIDTH, HEIGHT);
     FillRowPatterns patterns = MakeFillRowPatterns(f, 0x5A5A5A5Au);
     for (auto _ : state) {
         WithFormat(f, [&](auto k) {
