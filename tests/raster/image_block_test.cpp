@@ -237,6 +237,24 @@ TEST_P(ImageBlockTest, ColourTablesLongerThanTheBlockAndDataBeforeColours) {
     EXPECT_EQ(pixmap->RowTable()[0][0], 36 * 5 + 6 * 5 + 0);  // colour 1: blue
     EXPECT_EQ(pixmap->RowTable()[0][1], 35);                  // colour 0: red
     caller->Destroy();
+
+    // A caller's list longer than the colour block: only what the block holds
+    // is copied in.
+    BlockBytes bare;
+    bare.Header(4, 1, 8, 0, 4, 4).Chunk("DATA", {0, 215, 129, 35});
+    O_Array* longList = new O_Array;
+    longList->Init(0, sizeof(Colour), 16);
+    for (int i = 0; i < 400; ++i) {
+        Colour k;
+        AppPaletteColour(&k, i % 216);
+        longList->Append(&k);
+    }
+    ASSERT_EQ(ReadBlock(port, bare.b, longList), 0);
+    EXPECT_EQ(*port->GetPixel(&c, 0, 0), WHITE);
+    EXPECT_EQ(*port->GetPixel(&c, 1, 0), BLACK);
+    ASSERT_EQ(ReadBlock(pixmap, bare.b, longList), 0);
+    EXPECT_EQ(pixmap->RowTable()[0][2], 129);
+    longList->Destroy();
     pixmap->Delete();
 }
 
