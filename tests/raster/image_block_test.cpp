@@ -136,7 +136,10 @@ TEST_P(ImageBlockTest, BandsOfATallPortCountScansFromTheBottom) {
     }
     O_Offscreen* b = MakePort({0, 0, 8, 16}, -1, &WHITE);
     O_Stream* r = NewReader(block);
+    b->BeginDrawing();  // reading opens and closes its own bracket, not the caller's
     ASSERT_EQ(b->TransferImage(r, list, 4, 4, 0, 0), 0);
+    EXPECT_EQ(b->NestingCount(), 1);
+    b->EndDrawing();
     r->Destroy();
     // DIB scans 4 to 7 are rows 8 to 11 from the top.
     for (int y = 0; y < 16; ++y)
