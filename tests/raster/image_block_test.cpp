@@ -136,7 +136,10 @@ TEST_P(ImageBlockTest, BandsOfATallPortCountScansFromTheBottom) {
     }
     O_Offscreen* b = MakePort({0, 0, 8, 16}, -1, &WHITE);
     O_Stream* r = NewReader(block);
+    b->BeginDrawing();  // reading opens and closes its own bracket, not the caller's
     ASSERT_EQ(b->TransferImage(r, list, 4, 4, 0, 0), 0);
+    EXPECT_EQ(b->NestingCount(), 1);
+    b->EndDrawing();
     r->Destroy();
     // DIB scans 4 to 7 are rows 8 to 11 from the top.
     for (int y = 0; y < 16; ++y)
@@ -237,6 +240,24 @@ TEST_P(ImageBlockTest, ColourTablesLongerThanTheBlockAndDataBeforeColours) {
     EXPECT_EQ(pixmap->RowTable()[0][0], 36 * 5 + 6 * 5 + 0);  // colour 1: blue
     EXPECT_EQ(pixmap->RowTable()[0][1], 35);                  // colour 0: red
     caller->Destroy();
+
+    // A caller's list longer than the colour block: only what the block holds
+    // is copied in.
+    BlockBytes bare;
+    bare.Header(4, 1, 8, 0, 4, 4).Chunk("DATA", {0, 215, 129, 35});
+    O_Array* longList = new O_Array;
+    longList->Init(0, sizeof(Colour), 16);
+    for (int i = 0; i < 400; ++i) {
+        Colour k;
+        AppPaletteColour(&k, i % 216);
+        longList->Append(&k);
+    }
+    ASSERT_EQ(ReadBlock(port, bare.b, longList), 0);
+    EXPECT_EQ(*port->GetPixel(&c, 0, 0), WHITE);
+    EXPECT_EQ(*port->GetPixel(&c, 1, 0), BLACK);
+    ASSERT_EQ(ReadBlock(pixmap, bare.b, longList), 0);
+    EXPECT_EQ(pixmap->RowTable()[0][2], 129);
+    longList->Destroy();
     pixmap->Delete();
 }
 
