@@ -280,6 +280,22 @@ TEST_F(TextureLibraryTest, TableWriteAnswersTheFirstFailureAndSkipsMissingImages
     s->Destroy();
 }
 
+TEST_F(TextureLibraryTest, AnImageFileThatHasGoneDoesNotFailTheSave) {
+    Texture* gone = BmpTexture("vanished");
+    std::remove((TextureScratch() + "vanished.BMP").c_str());
+    O_Object3D* box = Box();
+    box->SetTexture(gone, SIDE_INSIDE);  // listed; the image can't be loaded
+    ASSERT_EQ(gone->useCount, 0);
+    int16_t result = -99;
+    std::vector<uint8_t> bytes = WriteDocument(list, {box}, &result);
+    EXPECT_EQ(result, 0);
+    // Written without an image: it reads back as a texture without media.
+    std::vector<uint8_t> expected =
+        Join(Bytes().Chunk("PLTX", Bytes().Chunk("TXID", Bytes().Long(1)).Chunk("TATR", Bytes())).b,
+             Table(Entry(1, "vanished")));
+    EXPECT_EQ(bytes, expected);
+}
+
 TEST_F(TextureLibraryTest, LocksNestAndUnlockOnlyWhatTheyLocked) {
     Texture* used = BmpTexture("used");
     Texture* later = BmpTexture("later", 0x00FF00);
