@@ -387,6 +387,28 @@ TEST_F(TextureLibraryTest, CancelAndShortageDropTheCurrentTexture) {
     }
 }
 
+TEST_F(TextureLibraryTest, EverySubChunkTicksAlsoThoseBeforeTheId) {
+    // Three sub-chunks, the first before the id, and the entry itself.
+    std::vector<uint8_t> bytes = Join(Pltx(1), Table(Bytes().Chunk("TXTE",
+        Bytes().Chunk("TXNM", Bytes().Text("early", 64)).Chunk("TXID", Bytes().Long(1))
+               .Chunk("TXST", DefaultSettingsBody()))));
+    {
+        ScopedServiceFakes fakes;
+        O_Object3D* box = Box();
+        EXPECT_EQ(ReadDocument(bytes, NewList(), {box}), 0);
+        EXPECT_EQ(fakes->advanceCalls, 4);
+    }
+    {
+        // A cancel on the skipped chunk stops the table before any texture.
+        ScopedServiceFakes fakes;
+        fakes->cancelOnAdvance = 1;
+        O_TextureList* doc = NewList();
+        O_Object3D* box = Box();
+        EXPECT_EQ(ReadDocument(bytes, doc, {box}), -2);
+        EXPECT_EQ(fakes->advanceCalls, 1);
+    }
+}
+
 TEST_F(TextureLibraryTest, MissingReferencedFilesAreDroppedWhenBoundFresh) {
     O_FileStream* ghost = FileFor(WriteSolidBmp("ghost", 2, 2, 0));
     std::remove((TextureScratch() + "ghost.BMP").c_str());
