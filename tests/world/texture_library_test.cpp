@@ -252,6 +252,34 @@ TEST_F(TextureLibraryTest, AMatchingNameMergesIntoThePresentTexture) {
     EXPECT_EQ(pictureTextures->Count(), 0);
 }
 
+TEST_F(TextureLibraryTest, CopyPasteAndUndoKeepTheCountsBalanced) {
+    Texture* t = BmpTexture("tiles");
+    O_Object3D* box = Box();
+    box->SetTexture(t, SIDE_BOTH);
+    ASSERT_EQ(t->useCount, 2);
+    // Copy and paste in one document: the pasted texture is the present one.
+    std::vector<uint8_t> clip = WriteDocument(list, {box});
+    O_Object3D* pasted = world_builder::NewBox(world, 0, 0, 0, 1, 1, 1);
+    ASSERT_EQ(ReadDocument(clip, list, {pasted}), 0);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(pasted->texture0, t);
+    EXPECT_EQ(pasted->texture2, t);
+    EXPECT_EQ(t->useCount, 4);
+    EXPECT_EQ(t->media->useCount, 4);
+    // A texture change and its undo, then undoing the paste.
+    box->SetTextureAndMap(nullptr, SIDE_INSIDE);
+    EXPECT_EQ(t->useCount, 3);
+    box->SetTextureAndMap(t, SIDE_INSIDE);
+    EXPECT_EQ(t->useCount, 4);
+    pasted->Destroy();
+    EXPECT_EQ(t->useCount, 2);
+    EXPECT_EQ(t->objectUsers->Count(), 2);
+    box->SetTexture(nullptr, SIDE_BOTH);
+    EXPECT_EQ(t->useCount, 0);
+    EXPECT_EQ(t->media->useCount, 0);
+    EXPECT_FALSE(Loaded(t));
+}
+
 TEST_F(TextureLibraryTest, TableWriteAnswersTheFirstFailureAndSkipsMissingImages) {
     Texture* withImage = BmpTexture("img");
     Texture* bare = NewTexture("bare");
