@@ -240,6 +240,8 @@ TEST(ObjectTreeChunks, InvalidChildrenAreDroppedAndConnectionsRenumbered) {
     O_Object3D* c1 = room->Child(1);
     O_Object3D* c3 = room->Child(3);
     EXPECT_EQ(c0->HasConnections(nullptr, -1), 0);
+    // The record of a child with itself is skipped before any surface is made.
+    EXPECT_EQ(c0->SurfaceAt(2), nullptr);
     ASSERT_NE(c1->SurfaceAt(3), nullptr);
     EXPECT_EQ(c1->SurfaceAt(3)->IsConnected(c3, c3->SurfaceAt(1), 0), 1);
     EXPECT_EQ(room->SurfaceAt(2)->IsConnected(c3, c3->SurfaceAt(0), 2), 1);
