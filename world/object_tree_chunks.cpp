@@ -543,7 +543,17 @@ int16_t O_Object3D::ReadSurface(O_Stream* stream) {
 }
 
 int16_t O_Object3D::SerializePlacement(O_Stream* stream) {
-    if (Writing(stream)) return worldPlacement->Transfer(stream);
+    if (Writing(stream)) {
+        // The placement's own transfer answers 0 whatever happens; a disk that
+        // fills up inside "POSN" must not pass as saved, so the four fields
+        // go out here, in the placement's order, and the first failure counts.
+        const O_Placement& p = *worldPlacement;
+        Vec3 fields[4] = {p.GetPosition(), p.GetRotation(), p.GetShear(), p.GetScale()};
+        const int16_t kinds[4] = {FIELD_POSITION, FIELD_ROTATION, FIELD_VECTOR3, FIELD_POSITION};
+        int16_t result = 0;
+        for (int k = 0; k < 4 && result == 0; ++k) result = TransferField(stream, &fields[k], kinds[k]);
+        return result;
+    }
     worldPlacement->Transfer(stream);
     localPlacement->CopyFrom(*worldPlacement);
     return 0;

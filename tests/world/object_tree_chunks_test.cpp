@@ -401,15 +401,21 @@ TEST(ObjectTreeChunks, EveryFailedWriteIsReported) {
     GroupInRoom w = MakeGroupInRoom();
     w.a->GetSurface(1)->SetColor(Colour{0x1200, 0, 0}, 0xFFFF, SIDE_INSIDE);
     ASSERT_GT(w.a->ConnectSurfaces(3, w.b, 1), 0);
-    Bytes full;
-    ASSERT_EQ(WriteRoot(w.world, &full), 0);
-    for (int32_t limit = 0; limit < int32_t(full.size()); ++limit) {
-        FullDiskStream* s = new FullDiskStream;
-        s->Init(STREAM_WRITE);
-        s->limit = limit;
-        EXPECT_NE(w.world->root->SerializeRoot(s), 0) << limit;
-        s->Destroy();
+    // Without connections nothing follows the box's own chunks: a disk that
+    // fills up inside them is noticed there or nowhere.
+    BoxInRoom last = MakeBoxInRoom();
+    for (O_World* world : {w.world, last.world}) {
+        Bytes full;
+        ASSERT_EQ(WriteRoot(world, &full), 0);
+        for (int32_t limit = 0; limit < int32_t(full.size()); ++limit) {
+            FullDiskStream* s = new FullDiskStream;
+            s->Init(STREAM_WRITE);
+            s->limit = limit;
+            EXPECT_NE(world->root->SerializeRoot(s), 0) << limit;
+            s->Destroy();
+        }
     }
+    FreeWorld(last.world);
     FreeWorld(w.world);
 }
 
