@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image_block_fixture.h"
+#include "platform/pool.h"
 #include "raster/pixmap.h"
 #include "screen_fixture.h"
 
@@ -325,6 +326,21 @@ TEST(PixmapImageBlock, OneAndFourBitRowsAreHighBitsFirst) {
     ASSERT_EQ(ReadBlock(p, one.b), 0);
     const uint8_t want1[10] = {215, 0, 0, 0, 0, 0, 0, 215, 215, 215};
     for (int x = 0; x < 10; ++x) EXPECT_EQ(p->RowTable()[0][x], want1[x]) << x;
+    p->Delete();
+}
+
+TEST(PixmapImageBlock, AFailedReinitialisationStopsWithItsCode) {
+    // The colours fit in memory, the 200 x 100 pixel block does not.
+    BlockBytes b;
+    b.Header(200, 100, 8, 0, 200, 20000).Cmap(PaletteCmap(4)).Chunk("DATA", std::vector<uint8_t>(20000, 1));
+    O_Pixmap* p = NewPixmap(5, 5);
+    O_Stream* s = NewReader(b.b);
+    PoolSetBudget(4000);
+    int16_t r = p->StreamImage(s, nullptr, 0);
+    PoolSetBudget(-1);
+    s->Destroy();
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(p->NestingCount(), 0);
     p->Delete();
 }
 
