@@ -172,6 +172,11 @@ TEST_F(TextureRefsTest, WriteFailuresAreReported) {
     s->Init(STREAM_WRITE);
     EXPECT_NE(SerializeObjectTextures(box, s), 0);
     EXPECT_NE(SerializeSurfaceTextures(surface, s), 0);
+    auto* feature = new O_Feature;
+    feature->Init();
+    feature->SetTexture(t);
+    EXPECT_NE(feature->SerializeTexture(s), 0);
+    feature->Destroy();
     s->Destroy();
 }
 
