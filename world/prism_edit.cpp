@@ -166,6 +166,9 @@ void O_Object3D::MoveApexes(Fixed ddx0, Fixed ddy0, Fixed ddx1, Fixed ddy1) {
 void O_Object3D::FlipRange() {
     if (kind != KIND_PRISM) return;
     if ((shape == SHAPE_POINTED || shape == SHAPE_ROUNDED) && surfaces) {
+        // A short array has empty slots past its end; the cap may move out of
+        // or into one of them, and the sides must shift either way.
+        ResizeSurfaces(SurfaceCount());
         int32_t S = SolidSurfaceCount();
         int32_t cap = z0 > z1 ? S - 1 : 0;
         int32_t to = S - 1 - cap;

@@ -178,6 +178,18 @@ TEST(PrismEdit, FlipRangeCarriesTheCapAndTheRings) {
         EXPECT_EQ(Slots(p.o), Expect(p, {9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4, 0}));
         FreeWorld(p.world);
     }
+    // A short array (the slots past its end are empty): the sides still move
+    // with the cap, whichever end the cap leaves.
+    for (int32_t z0 : {0, 2}) {
+        Prism p = MakePrism(SHAPE_POINTED, 1, 4, z0, 2 - z0, false);
+        int32_t side0 = p.o->SideSurfaceIndex(0, 0);
+        O_Surface* s = p.o->GetSurface(side0);
+        p.o->surfaces->SetCount(side0 + 1);
+        p.o->FlipRange();
+        EXPECT_EQ(p.o->SurfaceAt(p.o->SideSurfaceIndex(0, 0)), s) << z0;
+        EXPECT_EQ(p.o->SurfaceAt(side0), side0 == p.o->SideSurfaceIndex(0, 0) ? s : nullptr) << z0;
+        FreeWorld(p.world);
+    }
 }
 
 TEST(PrismEdit, SlicesAddAndRemoveTheirSlot) {
