@@ -111,6 +111,20 @@ TEST(PrismEdit, LevelCountsAreClampedToWhatCanBeBuilt) {
     EXPECT_LE(p.o->SurfaceCount(), INT16_MAX);
     EXPECT_GT(p.o->SurfaceCount(), INT16_MAX - 8);
     FreeWorld(p.world);
+
+    // Slice surfaces share the signed 16-bit indices: they leave fewer levels.
+    Prism q = MakePrism(SHAPE_ROUNDED, 3, 4, 0, 2);
+    for (int i = 0; i < 3; ++i) {
+        O_Plane* plane = q.o->NewPlane();
+        plane->Init(0, 0, -FIXED_ONE, 100 << 16);  // keeps everything below z = 100
+        q.o->AddSlice(plane);
+    }
+    q.o->SetLevels(60000);
+    EXPECT_EQ(q.o->levels, MaxPrismLevels(SHAPE_ROUNDED, 4, 3));
+    EXPECT_TRUE(q.o->IsValid());
+    EXPECT_LE(q.o->SurfaceCount(), INT16_MAX);
+    EXPECT_NE(q.o->renderNode, nullptr);
+    FreeWorld(q.world);
 }
 
 TEST(PrismEdit, OutlinePointsInsertAndDelete) {
