@@ -416,7 +416,7 @@ int16_t O_Object3D::IsValid() const {
     switch (kind) {
         case KIND_PLACEHOLDER:
         case KIND_GROUP: return 1;
-        case KIND_MESH: return MeshIsValid() ? 1 : 0;
+        case KIND_MESH: return MeshIsValid() && SurfaceCount() <= INT16_MAX ? 1 : 0;
         case KIND_PRISM: {
             if (axis < 1 || axis > 3 || shape < SHAPE_SLAB || shape > SHAPE_DOUBLE_ROUNDED) return 0;
             int64_t n = OutlineCount();
@@ -429,8 +429,9 @@ int16_t O_Object3D::IsValid() const {
                             : HasTwoApexes(shape)   ? (2 * L - 1) * n + 2
                                                     : L * n + 1;
             if (total > MAX_VERTEX_COUNT) return 0;
-            // Faces, "SURF" and "CONN" name surfaces by signed 16-bit indices.
-            return SolidSurfaceCount() <= INT16_MAX ? 1 : 0;
+            // Faces, "SURF" and "CONN" name surfaces, slices included, by
+            // signed 16-bit indices.
+            return SurfaceCount() <= INT16_MAX ? 1 : 0;
         }
         default: return 0;
     }

@@ -19,14 +19,15 @@ bool Rounded(uint8_t shape) { return shape == SHAPE_ROUNDED || shape == SHAPE_DO
 
 }  // namespace
 
-int32_t MaxPrismLevels(uint8_t shape, int32_t outlineCount) {
+int32_t MaxPrismLevels(uint8_t shape, int32_t outlineCount, int32_t slices) {
     if (!Rounded(shape)) return 1;
     if (outlineCount < 3) outlineCount = 3;
     // The rings must stay addressable by 16-bit vertex indices, and every
     // surface by a signed 16-bit index (faces, "SURF" and "CONN" use those).
     int32_t most = TwoApexes(shape) ? ((MAX_VERTEX_COUNT - 2) / outlineCount + 1) / 2
                                     : (MAX_VERTEX_COUNT - 1) / outlineCount;
-    int32_t bySurfaces = TwoApexes(shape) ? INT16_MAX / (2 * outlineCount) : (INT16_MAX - 1) / outlineCount;
+    int32_t budget = INT16_MAX - (slices > 0 ? slices : 0);
+    int32_t bySurfaces = TwoApexes(shape) ? budget / (2 * outlineCount) : (budget - 1) / outlineCount;
     if (bySurfaces < most) most = bySurfaces;
     return most < 1 ? 1 : most;
 }
@@ -59,7 +60,7 @@ void O_Object3D::SetShape(uint8_t newShape, int32_t newLevels) {
     if (!Rounded(newShape)) newLevels = 1;
     // Level 0 or a count beyond what 16-bit indices reach would leave a
     // prism that cannot be built.
-    int32_t most = MaxPrismLevels(newShape, OutlineCount());
+    int32_t most = MaxPrismLevels(newShape, OutlineCount(), SliceCount());
     if (newLevels < 1) newLevels = 1;
     if (newLevels > most) newLevels = most;
     // Each step changes one thing; five steps reach any shape.
@@ -166,6 +167,9 @@ void O_Object3D::MoveApexes(Fixed ddx0, Fixed ddy0, Fixed ddx1, Fixed ddy1) {
 void O_Object3D::FlipRange() {
     if (kind != KIND_PRISM) return;
     if ((shape == SHAPE_POINTED || shape == SHAPE_ROUNDED) && surfaces) {
+        // A short array has empty slots past its end; the cap may move out of
+        // or into one of them, and the sides must shift either way.
+        ResizeSurfaces(SurfaceCount());
         int32_t S = SolidSurfaceCount();
         int32_t cap = z0 > z1 ? S - 1 : 0;
         int32_t to = S - 1 - cap;

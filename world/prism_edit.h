@@ -6,6 +6,6 @@
 #include <cstdint>
 
 // The most levels a prism of the shape over the outline can have while its
-// vertices stay addressable by 16-bit indices and its surfaces by signed
-// 16-bit ones (1 for shapes without levels).
-int32_t MaxPrismLevels(uint8_t shape, int32_t outlineCount);
+// vertices stay addressable by 16-bit indices and its surfaces, the slices'
+// included, by signed 16-bit ones (1 for shapes without levels).
+int32_t MaxPrismLevels(uint8_t shape, int32_t outlineCount, int32_t slices = 0);

@@ -277,6 +277,9 @@ TEST(ObjectTreeChunks, OrderRulesTable) {
         {"mesh face count beyond the body", Chunk("MESH", U16(0) + U16(0xFFFF)), 0, "", 0},
         {"mesh face of two indices", Chunk("MESH", U16(2) + Zeros(24) + U16(1) + U16(2) + U16(0) + U16(1)), 0, "", 0},
         {"mesh vertex count beyond the body", Chunk("MESH", U16(0xFFFF) + Zeros(12)), 0, "", 0},
+        // Six solid surfaces and the slices: signed 16-bit indices name 32767.
+        {"slices up to the surface limit", poly + Chunk("SLIC", U16(32761) + Zeros(16 * 32761)), 0, "", KIND_PRISM},
+        {"slices past the surface limit", poly + Chunk("SLIC", U16(32762) + Zeros(16 * 32762)), 0, "", 0},
     };
     for (const Case& c : cases) {
         O_World* world = nullptr;

@@ -111,6 +111,20 @@ TEST(PrismEdit, LevelCountsAreClampedToWhatCanBeBuilt) {
     EXPECT_LE(p.o->SurfaceCount(), INT16_MAX);
     EXPECT_GT(p.o->SurfaceCount(), INT16_MAX - 8);
     FreeWorld(p.world);
+
+    // Slice surfaces share the signed 16-bit indices: they leave fewer levels.
+    Prism q = MakePrism(SHAPE_ROUNDED, 3, 4, 0, 2);
+    for (int i = 0; i < 3; ++i) {
+        O_Plane* plane = q.o->NewPlane();
+        plane->Init(0, 0, -FIXED_ONE, 100 << 16);  // keeps everything below z = 100
+        q.o->AddSlice(plane);
+    }
+    q.o->SetLevels(60000);
+    EXPECT_EQ(q.o->levels, MaxPrismLevels(SHAPE_ROUNDED, 4, 3));
+    EXPECT_TRUE(q.o->IsValid());
+    EXPECT_LE(q.o->SurfaceCount(), INT16_MAX);
+    EXPECT_NE(q.o->renderNode, nullptr);
+    FreeWorld(q.world);
 }
 
 TEST(PrismEdit, OutlinePointsInsertAndDelete) {
@@ -176,6 +190,18 @@ TEST(PrismEdit, FlipRangeCarriesTheCapAndTheRings) {
         ASSERT_EQ(p.before.size(), 13u);
         p.o->FlipRange();
         EXPECT_EQ(Slots(p.o), Expect(p, {9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4, 0}));
+        FreeWorld(p.world);
+    }
+    // A short array (the slots past its end are empty): the sides still move
+    // with the cap, whichever end the cap leaves.
+    for (int32_t z0 : {0, 2}) {
+        Prism p = MakePrism(SHAPE_POINTED, 1, 4, z0, 2 - z0, false);
+        int32_t side0 = p.o->SideSurfaceIndex(0, 0);
+        O_Surface* s = p.o->GetSurface(side0);
+        p.o->surfaces->SetCount(side0 + 1);
+        p.o->FlipRange();
+        EXPECT_EQ(p.o->SurfaceAt(p.o->SideSurfaceIndex(0, 0)), s) << z0;
+        EXPECT_EQ(p.o->SurfaceAt(side0), side0 == p.o->SideSurfaceIndex(0, 0) ? s : nullptr) << z0;
         FreeWorld(p.world);
     }
 }
