@@ -68,6 +68,18 @@ std::vector<Vec2> Whole(std::initializer_list<std::pair<int, int>> points) {
     return out;
 }
 
+// An initialised triangle feature of the surface, in none of its lists.
+O_DesignFeature* LooseTriangle(O_Surface* surface) {
+    O_DesignFeature* f = static_cast<O_DesignFeature*>(surface->NewFeature());
+    f->Init();
+    O_Array* triangle = new O_Array;
+    triangle->Init(0, sizeof(Vec2), 4);
+    for (Vec2 p : Whole({{0, 0}, {0, 1}, {1, 0}})) triangle->Append(&p);
+    f->MakePolygon(triangle, 0, 0);
+    triangle->Destroy();
+    return f;
+}
+
 TEST_F(DesignFeatures, EditorStatesFollowTheEditor) {
     O_DesignFeature* before = Square(0, 0, 2, 2, 2);
     EXPECT_EQ(before->editorState, nullptr);
@@ -109,13 +121,7 @@ TEST_F(DesignFeatures, DestroyingWhileTheEditorIsOpenLeavesNothingBehind) {
     const uint64_t empty = PoolUsedBlocks();
     O_DesignObject* other = AddBox(world->root, 20, 20, 0, 30, 30, 4);
     O_DesignSurface* cap = static_cast<O_DesignSurface*>(other->GetSurface(0));
-    O_DesignFeature* g = static_cast<O_DesignFeature*>(cap->NewFeature());
-    g->Init();
-    O_Array* triangle = new O_Array;
-    triangle->Init(0, sizeof(Vec2), 4);
-    for (Vec2 p : Whole({{0, 0}, {0, 1}, {1, 0}})) triangle->Append(&p);
-    g->MakePolygon(triangle, 0, 0);
-    triangle->Destroy();
+    O_DesignFeature* g = LooseTriangle(cap);
     cap->AddFeature(g, 1);
     cap->OpenEditor(&outside);
     ASSERT_NE(g->editorState, nullptr);
@@ -124,13 +130,7 @@ TEST_F(DesignFeatures, DestroyingWhileTheEditorIsOpenLeavesNothingBehind) {
 }
 
 TEST_F(DesignFeatures, SidesAndOrder) {
-    O_DesignFeature* loose = static_cast<O_DesignFeature*>(top->NewFeature());
-    loose->Init();
-    O_Array* triangle = new O_Array;
-    triangle->Init(0, sizeof(Vec2), 4);
-    for (Vec2 p : Whole({{0, 0}, {0, 1}, {1, 0}})) triangle->Append(&p);
-    loose->MakePolygon(triangle, 0, 0);
-    triangle->Destroy();
+    O_DesignFeature* loose = LooseTriangle(top);
     EXPECT_EQ(FindFeature(top, loose), -1);
     top->InsertFeatureAt(loose, 1);  // in no list: nothing happens
     O_DesignFeature* a = Square(0, 0, 1, 1, 0);
