@@ -9,6 +9,7 @@
 #include "render/face.h"
 #include "world/design_feature.h"
 #include "world/design_surface.h"
+#include "world/visit_order.h"
 
 using namespace design_fixture;
 
@@ -377,6 +378,31 @@ TEST_F(DesignFeatures, TraceContentsAndFitting) {
     for (int32_t i = 0; i < trace->OutlineCount(); ++i) outline.push_back(*trace->outline->At<Vec2>(i));
     EXPECT_EQ(outline, Whole({{0, 0}, {0, 4}, {6, 4}, {6, 0}}));
     EXPECT_EQ(trace->worldPlacement->GetPosition(), (Vec3{F(2), F(3), 0}));
+}
+
+struct FeatureWriter : O_ExportWriter {
+    void Feature(O_Array*, Colour c, uint16_t, int16_t side, int16_t shared) override {
+        got.push_back({c.blue, side, shared});
+    }
+    std::vector<std::vector<int>> got;  // (blue, side, shared)
+};
+
+TEST_F(DesignFeatures, ExportHandsOnOwnAndSharedFeatures) {
+    Square(0, 0, 1, 1, 0);
+    Add({{0, 0}, {0, F(1)}, {F(1), 0}}, 2, {0, 0, 0x2000});
+    // A neighbour's surface that shares pieces with the top.
+    O_DesignObject* other = AddBox(world->root, 20, 20, 0, 30, 30, 4);
+    O_DesignSurface* far = static_cast<O_DesignSurface*>(other->GetSurface(0));
+    O_DesignFeature* theirs = LooseTriangle(far);
+    theirs->SetColor({0, 0, 0x3000}, 0xFFFF);
+    far->AddFeature(theirs, 1);
+    const SurfaceLink link{other, far};
+    top->EnsureShared(0)->Append(&link);
+    FeatureWriter* writer = new FeatureWriter;
+    top->ExportFeatures(writer);
+    EXPECT_EQ(writer->got, (std::vector<std::vector<int>>{{0xFFFF, 0, 0}, {0x2000, 2, 0}, {0x3000, 1, 1}}));
+    writer->Destroy();
+    top->shared[0]->SetCount(0);
 }
 
 TEST_F(DesignFeatures, FittingLeavesMeshesAlone) {
