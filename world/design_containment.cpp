@@ -269,11 +269,11 @@ void O_DesignObject::ReparentContained() {
             if (i >= neighbours->Count()) continue;
             O_DesignObject* it = static_cast<O_DesignObject*>(*neighbours->At<O_Object3D*>(i));
             if (it == this) continue;
-            if (it->kind == KIND_GROUP) {
-                bool skip = false;
-                for (O_Object3D* g = it; g && g->kind == KIND_GROUP && !skip; g = g->parent) skip = g == parent;
-                if (skip) continue;
-            }
+            // The groups that hold this object stay where they are: taking one
+            // in would make the object a child of itself.
+            bool holdsThis = false;
+            for (O_Object3D* g = parent; g && g->kind == KIND_GROUP && !holdsThis; g = g->parent) holdsThis = g == it;
+            if (holdsThis) continue;
             if (Relation(it) == 3) it->MoveToParent(this);
         }
     } else if (kind == KIND_GROUP) {

@@ -691,10 +691,7 @@ int16_t O_DesignObject::ResizeFeedback(Point current, Point start, Point centre,
         record->DrawMoveFeedback(0, 0);
         return 1;
     }
-    record->DrawMoveFeedback(offset.h, offset.v);
-    if (!(flags & DRAG_FLAG_CTRL) && kind != KIND_GROUP)
-        for (int32_t i = 0; i < ChildCount(); ++i) ChildAt(i)->DragFeedback(current, start, centre, flags, view);
-    return 1;
+    return DragMoveAll(current, start, centre, flags, view);
 }
 
 int16_t O_DesignObject::DragFeedback(Point current, Point start, Point centre, int16_t flags, OrthoView* view) {

@@ -15,6 +15,7 @@
 #include "render/render_node.h"
 #include "world/design_feature.h"
 #include "world/design_object.h"
+#include "world/design_surface.h"
 #include "world/layer.h"
 #include "world/outline_edit.h"
 #include "world/surface.h"
@@ -371,6 +372,8 @@ void O_DesignObject::ExportFace(O_ExportWriter* writer, O_Face* face) {
     const Colour c = s ? s->GetColor(2) : colour2;
     const uint16_t m = s ? s->GetMaterial() : material;
     writer->FaceData(face->vertexIndices, c, m, face->worldNormal);
+    // A design object's surfaces are design surfaces (NewSurface makes them).
+    if (face->surface) static_cast<O_DesignSurface*>(face->surface)->ExportFeatures(writer);
     writer->EndFace(face);
 }
 

@@ -178,8 +178,8 @@ void O_DesignSurface::ExportFeatures(O_ExportWriter* writer) {
     for (int k = 0; k < 2; ++k) {
         O_Array* list = shared[k];
         for (int32_t i = 0; list && i < list->Count(); ++i) {
-            const ConnectionRecord* c = list->At<ConnectionRecord>(i);
-            O_Surface* other = c && c->peer ? c->peer->SurfaceAt(c->peerSurface) : nullptr;
+            const SurfaceLink* link = list->At<SurfaceLink>(i);
+            O_Surface* other = link ? link->surface : nullptr;
             if (!other || other == this) continue;
             EachFeature(other, [&](O_DesignFeature* f, int16_t side) { f->Export(writer, side, 1); });
         }

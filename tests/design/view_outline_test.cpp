@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "core/array.h"
@@ -186,6 +187,38 @@ TEST_F(OutlineTest, BoxAndEdgeFeedbackDrawThroughTheDesignPen) {
     EXPECT_EQ(record->DrawEdgeFeedback({3, 4}, 1, 1), 1);
     EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{move, at(p[0].x, p[0].y), at(p[1].x + 3, p[1].y + 4),
                                                         at(p[2].x + 3, p[2].y + 4), at(p[3].x, p[3].y)}));
+    InstallDesignDrawing(previous);
+}
+
+TEST_F(OutlineTest, TurnScaleAndPolygonFeedback) {
+    record->Build(vertices, 0, 3, 4, 1, 1, 0, F(4));
+    record->Project(&item);
+    Point p[4];
+    for (int i = 0; i < 4; ++i) p[i] = record->OutlinePoint(i);
+    const Point c{int16_t(record->centreH - view.originH), int16_t(record->centreV - view.originV)};
+    DesignDrawingTable previous = InstallDesignDrawing(RECORD_LINES);
+    auto near = [](std::pair<int, int> got, Point want) {
+        return std::abs(got.first - want.x) <= 1 && std::abs(got.second - want.y) <= 1;
+    };
+    // Half a turn about the centre puts every vertex on the opposite corner.
+    lines.clear();
+    record->DrawRotateFeedback({0, 0}, 180);
+    ASSERT_EQ(lines.size(), 6u);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(lines[2 + i], p[(i + 2) % 4])) << i;
+    // The offset moves the centre of the turn.
+    lines.clear();
+    record->DrawRotateFeedback({5, -3}, 180);
+    EXPECT_TRUE(near(lines[2], {int16_t(2 * (c.x + 5) - p[0].x), int16_t(2 * (c.y - 3) - p[0].y)}));
+    // Doubling about vertex 0; a zero factor counts as 1.0.
+    lines.clear();
+    EXPECT_EQ(record->DrawScaleFeedback(p[0], 2 * FIXED_ONE, 0), 1);
+    EXPECT_EQ(lines[4], (std::pair<int, int>{p[0].x + 2 * (p[2].x - p[0].x), p[2].y}));
+    // A regular polygon of the outline's four vertices through the pointer.
+    lines.clear();
+    record->DrawPolygonFeedback({int16_t(c.x + 20), c.y});
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_TRUE(near(lines[2], {int16_t(c.x + 20), c.y}));
+    EXPECT_TRUE(near(lines[4], {int16_t(c.x - 20), c.y}));
     InstallDesignDrawing(previous);
 }
 

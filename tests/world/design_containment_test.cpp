@@ -195,4 +195,25 @@ TEST_F(DesignContainment, ConnectTouchingAndReconnect) {
     }
 }
 
+
+TEST_F(DesignContainment, AnObjectNeverTakesInTheGroupsThatHoldIt) {
+    // room > outer group > inner group > box, and beside the inner group a
+    // cup of the outer group that lies inside the box.
+    O_DesignObject* room = AddBox(world->root, 0, 0, 0, 40, 40, 20);
+    O_DesignObject* outer = AddGroup(room);
+    O_DesignObject* inner = AddGroup(outer);
+    O_DesignObject* box = AddBox(inner, 2, 2, 0, 12, 12, 8);
+    O_DesignObject* cup = AddBox(outer, 4, 4, 0, 6, 6, 2);
+    box->ReparentContained();
+    EXPECT_EQ(outer->parent, room);
+    EXPECT_EQ(inner->parent, outer);
+    EXPECT_EQ(box->parent, inner);
+    EXPECT_EQ(cup->parent, outer);
+    // Nesting the outer group refreshes every member the same way.
+    outer->Nest();
+    EXPECT_EQ(outer->parent, room);
+    EXPECT_EQ(box->parent, inner);
+    EXPECT_EQ(cup->parent, outer);
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 #include "core/placement.h"
 #include "design/feature_outline.h"
 #include "design_fixture.h"
+#include "platform/pool.h"
 #include "render/face.h"
 #include "world/design_feature.h"
 #include "world/design_surface.h"
+#include "world/visit_order.h"
 
 using namespace design_fixture;
 
@@ -67,6 +69,18 @@ std::vector<Vec2> Whole(std::initializer_list<std::pair<int, int>> points) {
     return out;
 }
 
+// An initialised triangle feature of the surface, in none of its lists.
+O_DesignFeature* LooseTriangle(O_Surface* surface) {
+    O_DesignFeature* f = static_cast<O_DesignFeature*>(surface->NewFeature());
+    f->Init();
+    O_Array* triangle = new O_Array;
+    triangle->Init(0, sizeof(Vec2), 4);
+    for (Vec2 p : Whole({{0, 0}, {0, 1}, {1, 0}})) triangle->Append(&p);
+    f->MakePolygon(triangle, 0, 0);
+    triangle->Destroy();
+    return f;
+}
+
 TEST_F(DesignFeatures, EditorStatesFollowTheEditor) {
     O_DesignFeature* before = Square(0, 0, 2, 2, 2);
     EXPECT_EQ(before->editorState, nullptr);
@@ -94,14 +108,30 @@ TEST_F(DesignFeatures, DestroyingWhileTheEditorIsOpenFreesTheStates) {
     world->Init(nullptr);
 }
 
+TEST_F(DesignFeatures, DestroyingWhileTheEditorIsOpenLeavesNothingBehind) {
+    top->OpenEditor(&outside);
+    // A feature destroyed while the editor shows it takes its state along.
+    const uint64_t before = PoolUsedBlocks();
+    O_DesignFeature* f = Square(0, 0, 2, 2, 2);
+    ASSERT_NE(f->editorState, nullptr);
+    top->RemoveFeature(f, 2);
+    f->Destroy();
+    EXPECT_EQ(PoolUsedBlocks(), before);
+    top->CloseEditor();
+    // So does an object whose surface's editor is open, with the surface's own.
+    const uint64_t empty = PoolUsedBlocks();
+    O_DesignObject* other = AddBox(world->root, 20, 20, 0, 30, 30, 4);
+    O_DesignSurface* cap = static_cast<O_DesignSurface*>(other->GetSurface(0));
+    O_DesignFeature* g = LooseTriangle(cap);
+    cap->AddFeature(g, 1);
+    cap->OpenEditor(&outside);
+    ASSERT_NE(g->editorState, nullptr);
+    other->Delete();
+    EXPECT_EQ(PoolUsedBlocks(), empty);
+}
+
 TEST_F(DesignFeatures, SidesAndOrder) {
-    O_DesignFeature* loose = static_cast<O_DesignFeature*>(top->NewFeature());
-    loose->Init();
-    O_Array* triangle = new O_Array;
-    triangle->Init(0, sizeof(Vec2), 4);
-    for (Vec2 p : Whole({{0, 0}, {0, 1}, {1, 0}})) triangle->Append(&p);
-    loose->MakePolygon(triangle, 0, 0);
-    triangle->Destroy();
+    O_DesignFeature* loose = LooseTriangle(top);
     EXPECT_EQ(FindFeature(top, loose), -1);
     top->InsertFeatureAt(loose, 1);  // in no list: nothing happens
     O_DesignFeature* a = Square(0, 0, 1, 1, 0);
@@ -348,6 +378,64 @@ TEST_F(DesignFeatures, TraceContentsAndFitting) {
     for (int32_t i = 0; i < trace->OutlineCount(); ++i) outline.push_back(*trace->outline->At<Vec2>(i));
     EXPECT_EQ(outline, Whole({{0, 0}, {0, 4}, {6, 4}, {6, 0}}));
     EXPECT_EQ(trace->worldPlacement->GetPosition(), (Vec3{F(2), F(3), 0}));
+}
+
+struct FeatureWriter : O_ExportWriter {
+    void Feature(O_Array*, Colour c, uint16_t, int16_t side, int16_t shared) override {
+        got.push_back({c.blue, side, shared});
+    }
+    std::vector<std::vector<int>> got;  // (blue, side, shared)
+};
+
+TEST_F(DesignFeatures, ExportHandsOnOwnAndSharedFeatures) {
+    Square(0, 0, 1, 1, 0);
+    Add({{0, 0}, {0, F(1)}, {F(1), 0}}, 2, {0, 0, 0x2000});
+    // A neighbour's surface that shares pieces with the top.
+    O_DesignObject* other = AddBox(world->root, 20, 20, 0, 30, 30, 4);
+    O_DesignSurface* far = static_cast<O_DesignSurface*>(other->GetSurface(0));
+    O_DesignFeature* theirs = LooseTriangle(far);
+    theirs->SetColor({0, 0, 0x3000}, 0xFFFF);
+    far->AddFeature(theirs, 1);
+    const SurfaceLink link{other, far};
+    top->EnsureShared(0)->Append(&link);
+    FeatureWriter* writer = new FeatureWriter;
+    top->ExportFeatures(writer);
+    EXPECT_EQ(writer->got, (std::vector<std::vector<int>>{{0xFFFF, 0, 0}, {0x2000, 2, 0}, {0x3000, 1, 1}}));
+    writer->Destroy();
+    top->shared[0]->SetCount(0);
+}
+
+TEST_F(DesignFeatures, FittingLeavesMeshesAlone) {
+    O_Array* vertices = new O_Array;
+    vertices->Init(0, sizeof(Vec3), 4);
+    for (Vec3 v : {Vec3{0, 0, 0}, Vec3{F(8), 0, 0}, Vec3{0, F(8), 0}, Vec3{0, 0, F(8)}}) vertices->Append(&v);
+    O_Array* faces = new O_Array;
+    faces->Init(0, sizeof(O_Array*), 4);
+    for (std::vector<uint16_t> poly : {std::vector<uint16_t>{0, 1, 2}, {0, 3, 1}, {0, 3, 2}, {1, 2, 3}}) {
+        O_Array* face = new O_Array;
+        face->Init(0, sizeof(uint16_t), 4);
+        for (uint16_t i : poly) face->Append(&i);
+        faces->Append(&face);
+    }
+    O_DesignObject* mesh = O_DesignObject::New();
+    mesh->Init(world);
+    mesh->MakeMesh(vertices, faces);
+    O_Object3D::AttachChild(world->root, mesh);
+    O_Surface* s = mesh->GetSurface(0);
+    ASSERT_NE(s, nullptr);
+    O_Feature* f = s->NewFeature();
+    f->Init();
+    O_Array* square = new O_Array;
+    square->Init(0, sizeof(Vec2), 4);
+    for (Vec2 p : Whole({{2, 2}, {2, 4}, {4, 4}, {4, 2}})) square->Append(&p);
+    f->MakePolygon(square, 0, 0);
+    square->Destroy();
+    s->AddFeature(f, 1);
+    // A mesh has no outline to fit: neither it nor its features move.
+    mesh->FitOutlineToFeatures();
+    EXPECT_EQ(mesh->worldPlacement->GetPosition(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(f->placement->GetPosition2D(), (Vec2{0, 0}));
+    EXPECT_EQ(mesh->OutlineCount(), 0);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(DesignObjects, PickFindsTheInnermostAndGroups) {
     EXPECT_EQ(room->GetHitIndex(), 1);
     EXPECT_EQ(Root(world)->Pick(PixelOf(top, {F(4), F(4), 0}), &top, PICK_ALL), box);
     EXPECT_EQ(room->GetHitKind(), HIT_NOTHING);
-    { O_DesignObject* got = Root(world)->Pick(PixelOf(top, {F(-6.25), F(-7.75), 0}), &top, PICK_ALL); EXPECT_EQ(got, group) << (got == a) << (got == room) << (got == nested) << (got == Root(world)) << " a box " << a->worldBox[0] << "," << a->worldBox[1] << "," << a->worldBox[3] << "," << a->worldBox[4]; }
+    EXPECT_EQ(Root(world)->Pick(PixelOf(top, {F(-6.25), F(-7.75), 0}), &top, PICK_ALL), group);
     EXPECT_EQ(a->GetHitKind(), HIT_NOTHING);
     EXPECT_EQ(group->GetHitKind(), HIT_BODY);
     EXPECT_EQ(Root(world)->Pick(PixelOf(top, {F(-7), F(-7), 0}), &top, PICK_ALL), nested);

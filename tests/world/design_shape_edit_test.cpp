@@ -7,6 +7,8 @@
 #include "core/predicates.h"
 #include "design_fixture.h"
 #include "render/face.h"
+#include "world/feature.h"
+#include "world/surface.h"
 
 using namespace design_fixture;
 
@@ -273,18 +275,35 @@ struct CountingWriter : O_ExportWriter {
     }
     void BeginObject(O_Object3D* o) override { order.push_back(o); }
     void BeginFace(O_Face*) override { ++faces; }
+    void Feature(O_Array*, Colour, uint16_t, int16_t side, int16_t shared) override {
+        features.push_back({faces, side});
+    }
     std::vector<O_Object3D*> order;
     int faces = 0;
+    std::vector<std::pair<int, int16_t>> features;  // (faces begun so far, side)
 };
 
 TEST_F(ShapeEdits, ExportWalkVisitsInTheWritersOrder) {
     O_DesignObject* low = AddBox(world->root, 0, 0, 0, 2, 2, 2);
     O_DesignObject* high = AddBox(world->root, 0, 0, 5, 2, 2, 7);
     AddGroup(world->root);
+    // A feature on the outside of one of low's faces goes out with that face.
+    const O_Face* face = low->FindFaceRecord(0);
+    ASSERT_NE(face, nullptr);
+    O_Surface* surface = low->GetSurface(0);
+    O_Feature* feature = surface->NewFeature();
+    feature->Init();
+    O_Array* triangle = Outline({{0, 0}, {0, F(1)}, {F(1), 0}});
+    feature->MakePolygon(triangle, 0, 0);
+    triangle->Destroy();
+    surface->AddFeature(feature, 2);
     CountingWriter* writer = new CountingWriter;
     Root(world)->ExportTo(writer);
     EXPECT_EQ(writer->order, (std::vector<O_Object3D*>{high, low}));
     EXPECT_EQ(writer->faces, 12);
+    ASSERT_EQ(writer->features.size(), 1u);
+    EXPECT_GT(writer->features[0].first, 6);  // during one of low's faces
+    EXPECT_EQ(writer->features[0].second, 2);
     writer->Destroy();
 }
 
