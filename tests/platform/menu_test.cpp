@@ -90,6 +90,19 @@ TEST_F(MenuTest, ItemRecordsAnswerAsThePlatformDid) {
     EXPECT_TRUE(DestroyMenu(edit));
 }
 
+TEST_F(MenuTest, HilitingMarksAnItemByCommandOrPositionUntilUnhilited) {
+    EXPECT_TRUE(HiliteMenuItem(frame, bar, 300, MF_BYCOMMAND | MF_HILITE));
+    EXPECT_TRUE(GetMenuState(bar, 2, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_TRUE(HiliteMenuItem(frame, bar, 201, MF_BYCOMMAND | MF_HILITE));  // inside a pop-up
+    EXPECT_TRUE(GetMenuState(edit, 1, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_TRUE(GetMenuState(edit, 1, MF_BYPOSITION) & MF_CHECKED);  // other marks stay
+    EXPECT_TRUE(HiliteMenuItem(frame, bar, 201, MF_BYCOMMAND | MF_UNHILITE));
+    EXPECT_TRUE(HiliteMenuItem(frame, bar, 2, MF_BYPOSITION | MF_UNHILITE));
+    EXPECT_FALSE(GetMenuState(bar, 2, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_FALSE(GetMenuState(edit, 1, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_FALSE(HiliteMenuItem(frame, bar, 999, MF_BYCOMMAND | MF_HILITE));
+}
+
 TEST_F(MenuTest, SettingAMenuChangesTheClientArea) {
     RECT with, without;
     GetClientRect(frame, &with);

@@ -314,6 +314,22 @@ TEST_F(WindowTest, PaintingIsClippedToTheUpdateRegionAndChildren) {
     (void)child;
 }
 
+TEST_F(WindowTest, ValidatingTakesAreasOutOfTheUpdateRegion) {
+    HWND h = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    RECT all{0, 0, 200, 100}, left{0, 0, 100, 100}, u;
+    InvalidateRect(h, &all, FALSE);
+    ValidateRect(h, &left);
+    ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+    EXPECT_EQ(u.left, 100);
+    EXPECT_EQ(u.right, 200);
+    ValidateRect(h, nullptr);
+    EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
+    g_seen.clear();
+    driver::RunUntilIdle();
+    EXPECT_EQ(IndexOf(MessagesTo(h), WM_PAINT), -1);
+}
+
 TEST_F(WindowTest, MovingAWindowExposesWhatWasUnderIt) {
     HWND back = Top(0, 0, 400, 300);
     HWND front = Top(50, 50, 100, 100);
