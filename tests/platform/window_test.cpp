@@ -1,5 +1,6 @@
 // Windows, the message queue, painting, input, activation and focus, driven
 // headless.
+#include "platform/headless.h"
 #include "platform/window_driver.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,35 @@ TEST_F(WindowTest, PeekFiltersAndNoRemoveKeepTheMessage) {
     EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
     EXPECT_EQ(msg.message, WM_QUIT);
     EXPECT_EQ(msg.wParam, 3);
+}
+
+// A long loop asks whether a key or a button came since it last asked.
+TEST_F(WindowTest, QueueStatusTellsWhatCameSinceTheLastQuestion) {
+    Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    const UINT asked = QS_KEY | QS_MOUSEBUTTON;
+    GetQueueStatus(QS_ALLINPUT);
+    driver::MouseMove(20, 20);
+    EXPECT_EQ(LOWORD(GetQueueStatus(asked)), 0);  // a move is not asked about
+    driver::KeyDown('A');
+    DWORD s = GetQueueStatus(asked);
+    EXPECT_EQ(LOWORD(s), QS_KEY);
+    EXPECT_EQ(HIWORD(s), QS_KEY);
+    s = GetQueueStatus(asked);
+    EXPECT_EQ(LOWORD(s), 0);       // told once
+    EXPECT_EQ(HIWORD(s), QS_KEY);  // still waiting
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetQueueStatus(asked), 0u);
+    // A wheel turn counts as a button, as it does while it waits.
+    InputEvent wheel{};
+    wheel.kind = InputEvent::Wheel;
+    wheel.x = wheel.y = 20;
+    wheel.character = 1;
+    Headless()->PushInput(wheel);
+    s = GetQueueStatus(asked);
+    EXPECT_EQ(LOWORD(s), QS_MOUSEBUTTON);
+    EXPECT_EQ(HIWORD(s), QS_MOUSEBUTTON);
+    driver::RunUntilIdle();
 }
 
 TEST_F(WindowTest, MouseMovesCoalesceIntoTheLastWaitingOne) {
