@@ -698,6 +698,26 @@ TEST_F(WindowTest, TheCursorFollowsTheClassAndTheFrame) {
     EXPECT_NE(LoadCursor(0, MAKEINTRESOURCE(IDC_IBEAM)), LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
 }
 
+TEST_F(WindowTest, WithoutAClassCursorTheOneTheProgramSetsStays) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "Bare";
+    ASSERT_TRUE(RegisterClass(&wc));
+    CreateWindow("Bare", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    driver::MouseMove(100, 100);
+    driver::RunUntilIdle();
+    HCURSOR ibeam = LoadCursor(0, MAKEINTRESOURCE(IDC_IBEAM)), arrow = LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
+    SetCursor(ibeam);
+    EXPECT_EQ(GetCursor(), ibeam);
+    driver::MouseMove(120, 110);
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), ibeam);
+    EXPECT_EQ(SetCursor(arrow), ibeam);  // answers the one it replaces
+    driver::MouseMove(299, 100);         // the frame still shows its own
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursor(0, MAKEINTRESOURCE(IDC_SIZEWE)));
+}
+
 std::vector<HWND> g_enumerated;
 BOOL Collect(HWND h, LPARAM) {
     g_enumerated.push_back(h);
