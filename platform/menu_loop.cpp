@@ -68,7 +68,7 @@ void DrawPopupItem(HDC dc, const MenuItem& it, RECT r, bool sel) {
         return;
     }
     FillRect(dc, &r, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_MENU));
-    bool grey = it.flags & (MF_GRAYED | MF_DISABLED);
+    bool grey = it.flags & MF_GRAYED;  // disabled alone refuses but looks as usual
     COLORREF ink = GetSysColor(grey ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);

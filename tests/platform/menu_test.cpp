@@ -171,6 +171,39 @@ TEST_F(MenuTest, ClickingTheBarAndAnItemChooses) {
     EXPECT_EQ(Commands(), std::vector<WPARAM>{200});
 }
 
+// Disabled items refuse like greyed ones, but only greyed ones look grey.
+TEST_F(MenuTest, DisabledItemsRefuseButOnlyGreyedOnesAreDrawnGrey) {
+    struct Case {
+        UINT state;
+        bool grey;
+    };
+    for (Case c : {Case{MF_ENABLED, false}, Case{MF_DISABLED, false}, Case{MF_GRAYED, true}}) {
+        SCOPED_TRACE(c.state);
+        HMENU pop = CreatePopupMenu();
+        AppendMenu(pop, MF_STRING | c.state, 7, "&Seven");
+        int greyPixels = -1;
+        driver::SetScript([&] {
+            HWND popup = FindWindow("#32768", nullptr);
+            if (!popup || greyPixels >= 0) return false;
+            RECT pr;
+            GetWindowRect(popup, &pr);
+            greyPixels = 0;
+            for (int y = pr.top; y < pr.bottom; ++y)
+                for (int x = pr.left; x < pr.right; ++x) greyPixels += driver::Pixel(x, y) == GetSysColor(COLOR_GRAYTEXT);
+            driver::Type("s");  // chooses only an enabled item
+            driver::Key(VK_ESCAPE);
+            return true;
+        });
+        g_notes.clear();
+        TrackPopupMenu(pop, TPM_LEFTALIGN, 100, 100, 0, frame, nullptr);
+        driver::RunUntilIdle();
+        driver::SetScript(nullptr);
+        EXPECT_EQ(greyPixels > 0, c.grey);
+        EXPECT_EQ(Commands().size(), c.state == MF_ENABLED ? 1u : 0u);
+        DestroyMenu(pop);
+    }
+}
+
 TEST_F(MenuTest, TrackPopupMenuChoosesOrCancels) {
     HMENU pop = CreatePopupMenu();
     AppendMenu(pop, MF_STRING, 1, "One");
