@@ -91,6 +91,18 @@ TEST_F(ControlsTest, EveryControlKeepsTheFontItIsGivenAndRedrawsWhenAsked) {
     DeleteObject(big);
 }
 
+TEST_F(ControlsTest, AnEditLosingTheFocusTellsItsParent) {
+    ASSERT_EQ(GetFocus(), edit);
+    driver::Key(VK_TAB);
+    Pump();
+    EXPECT_NE(GetFocus(), edit);
+    EXPECT_TRUE(Saw(11, EN_KILLFOCUS));
+    g_commands.clear();
+    driver::Key(VK_TAB);  // focus moves on between buttons: the edit says nothing more
+    Pump();
+    EXPECT_FALSE(Saw(11, EN_KILLFOCUS));
+}
+
 TEST_F(ControlsTest, TabWalksTheTabStopsAndShiftTabGoesBack) {
     std::vector<HWND> order = {grid, top, combo, ok, cancel, edit};
     for (HWND want : order) {
