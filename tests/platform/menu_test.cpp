@@ -134,6 +134,20 @@ TEST_F(MenuTest, AltAndArrowsChooseByKeyboard) {
     EXPECT_EQ(FindWindow("#32768", nullptr), 0);  // the pop-up is gone
 }
 
+TEST_F(MenuTest, F10EntersTheBarLikeAlt) {
+    driver::Key(VK_F10);
+    driver::Key(VK_RIGHT);  // Edit
+    driver::Key(VK_RETURN);  // opens it on Undo
+    driver::Key(VK_RETURN);
+    driver::RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{200});
+    g_notes.clear();
+    driver::Key(VK_F10);
+    driver::Key(VK_ESCAPE);  // leaves the bar, choosing nothing
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Commands().empty());
+}
+
 TEST_F(MenuTest, MnemonicsOpenAndChooseAndGreyedItemsRefuse) {
     driver::KeyWith(VK_MENU, 'F');
     driver::Type("s");  // Save is greyed: nothing
