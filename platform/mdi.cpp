@@ -117,8 +117,10 @@ HWND NextChild(Wnd* client, HWND from, bool previous) {
 HWND CreateChild(Wnd* client, const MDICREATESTRUCT* mcs) {
     MdiClient* mc = ClientOf(client);
     if (!mc || !mcs) return 0;
-    DWORD style = mcs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                  WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    DWORD frame = (client->style & MDIS_ALLCHILDSTYLES)
+                      ? 0
+                      : WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    DWORD style = (mcs->style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS | frame;
     int x = mcs->x, y = mcs->y, cx = mcs->cx, cy = mcs->cy;
     int cw = client->client.right - client->client.left, chh = client->client.bottom - client->client.top;
     if (x == CW_USEDEFAULT) {

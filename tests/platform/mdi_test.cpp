@@ -174,6 +174,33 @@ TEST_F(MdiTest, SetMenuGivesTheFrameANewBarAndMovesTheChildListToTheNewWindowMen
     DestroyMenu(bar);
 }
 
+TEST_F(MdiTest, AClientForAllChildStylesGivesChildrenTheirOwnFrames) {
+    RECT r;
+    GetClientRect(frame, &r);
+    CLIENTCREATESTRUCT ccs{0, 2000};
+    HWND own = CreateWindow("MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | MDIS_ALLCHILDSTYLES, 0, 0,
+                            r.right, r.bottom, frame, HMENU(2), 0, &ccs);
+    ASSERT_NE(own, 0);
+    struct Case {
+        HWND client;
+        bool sizable;
+    };
+    for (Case c : {Case{own, false}, Case{g_client, true}}) {
+        SCOPED_TRACE(c.sizable);
+        MDICREATESTRUCT mcs{"Child", "Fixed", 0, 10, 10, 200, 150, WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0};
+        HWND h = HWND(SendMessage(c.client, WM_MDICREATE, 0, LPARAM(&mcs)));
+        ASSERT_NE(h, 0);
+        DWORD style = DWORD(GetWindowLong(h, GWL_STYLE));
+        EXPECT_EQ((style & WS_THICKFRAME) != 0, c.sizable);
+        EXPECT_EQ((style & WS_MAXIMIZEBOX) != 0, c.sizable);
+        EXPECT_TRUE(style & WS_CHILD);
+        RECT cr;
+        GetClientRect(h, &cr);
+        int edge = c.sizable ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXBORDER);
+        EXPECT_EQ(cr.right, 200 - 2 * edge);
+    }
+}
+
 TEST_F(MdiTest, MaximisedChildrenFillTheClientAndNameTheFrame) {
     HWND one = Child("One", 10, 10);
     SendMessage(g_client, WM_MDIMAXIMIZE, one, 0);
