@@ -212,6 +212,23 @@ TEST_F(WindowTest, QueueStatusTellsWhatCameSinceTheLastQuestion) {
     driver::RunUntilIdle();
 }
 
+// A tracking step takes a waiting paint out of turn, ahead of input.
+TEST_F(WindowTest, APaintFilterFindsThePaintAheadOfWaitingInput) {
+    HWND h = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    InvalidateRect(h, nullptr, FALSE);
+    driver::MouseMove(50, 50);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE | PM_NOYIELD));
+    EXPECT_EQ(msg.hwnd, h);
+    g_seen.clear();
+    SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    EXPECT_EQ(IndexOf(MessagesTo(h), WM_PAINT), 0);
+    EXPECT_FALSE(PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_NOREMOVE));  // painted: no more
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE | PM_NOYIELD));
+    EXPECT_EQ(msg.message, WM_MOUSEMOVE);  // the input still waits
+}
+
 TEST_F(WindowTest, MouseMovesCoalesceIntoTheLastWaitingOne) {
     HWND h = Top(0, 0, 300, 200);
     driver::RunUntilIdle();
