@@ -237,4 +237,30 @@ TEST_F(MenuTest, TrackPopupMenuChoosesOrCancels) {
     DestroyMenu(pop);
 }
 
+// A click in the rectangle given with the pop-up, though outside it, leaves
+// it open (as after the press that opened it); one beyond cancels.
+TEST_F(MenuTest, ClicksInTheKeepRectangleLeaveThePopUpOpen) {
+    HMENU pop = CreatePopupMenu();
+    AppendMenu(pop, MF_STRING, 1, "One");
+    RECT keep{80, 90, 110, 110};
+    int step = 0;
+    bool openAfterNearClick = false;
+    driver::SetScript([&] {
+        switch (step++) {
+        case 0: driver::Click(85, 95); return true;
+        case 1:
+            openAfterNearClick = FindWindow("#32768", nullptr) != 0;
+            driver::Click(300, 250);
+            return true;
+        default: return false;
+        }
+    });
+    EXPECT_TRUE(TrackPopupMenu(pop, TPM_LEFTALIGN, 100, 100, 0, frame, &keep));
+    driver::RunUntilIdle();
+    EXPECT_TRUE(openAfterNearClick);
+    EXPECT_EQ(FindWindow("#32768", nullptr), 0);
+    EXPECT_TRUE(Commands().empty());
+    DestroyMenu(pop);
+}
+
 }  // namespace
