@@ -479,6 +479,14 @@ LRESULT DefMDIChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         default: return DefWindowProc(child, message, wParam, lParam);
         }
+    case WM_WINDOWPOSCHANGED: {
+        // A child shown or hidden may bring the client's bars or take them.
+        HWND ch = client->handle;
+        const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+        LRESULT r = DefWindowProc(child, message, wParam, lParam);
+        if (wp && (wp->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) UpdateClientScroll(ch);
+        return r;
+    }
     case WM_MOVE: {
         HWND ch = client->handle;
         LRESULT r = DefWindowProc(child, message, wParam, lParam);

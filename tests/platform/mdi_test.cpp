@@ -249,6 +249,13 @@ TEST_F(MdiTest, TheClientsScrollBarsShowOnlyWhileAChildLiesOutsideAndScrollTheCh
     at = POINT{wr.left, wr.top};
     ScreenToClient(sc, &at);
     EXPECT_EQ(at.y, 0);
+    // A child that goes out of sight takes the bars with it.
+    MoveWindow(h, 10, 200, 200, 150, TRUE);
+    EXPECT_EQ(bars(), DWORD(WS_VSCROLL));
+    ShowWindow(h, SW_HIDE);
+    EXPECT_EQ(bars(), 0u);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(bars(), DWORD(WS_VSCROLL));
 }
 
 TEST_F(MdiTest, MaximisedChildrenFillTheClientAndNameTheFrame) {
