@@ -17,6 +17,8 @@ struct MdiClient {
     bool maximised;  // the children show maximised
     std::vector<HWND> children;  // creation order
     int cascade;
+    DWORD bars;       // WS_HSCROLL and WS_VSCROLL the client was made with
+    bool scrolling;   // the bars are being set or the children scrolled
 };
 
 MdiClient* ClientOf(Wnd* w) {
@@ -41,6 +43,61 @@ void UpdateFrameTitle(Wnd* client) {
     if (mc->maximised && a) base += " - [" + a->text + "]";
     if (base != frame->text) DefWindowProc(frame->handle, WM_SETTEXT, 0, LPARAM(base.c_str()));
     DrawMenuBar(frame->handle);
+}
+
+// The client's scroll bars show only while some child lies outside it; the
+// range runs over the children and the client, position 0 the present view.
+void UpdateClientScroll(HWND ch) {
+    MdiClient* mc = ClientOf(Find(ch));
+    if (!mc || !mc->bars || mc->scrolling) return;
+    mc->scrolling = true;
+    // Showing one bar narrows the client, which may need the other.
+    for (int pass = 0; pass < 3; ++pass) {
+        Wnd* client = Find(ch);
+        if (!client || !(mc = ClientOf(client))) return;
+        RECT view{0, 0, int16_t(client->client.right - client->client.left),
+                  int16_t(client->client.bottom - client->client.top)};
+        RECT all = view;
+        for (HWND c : mc->children) {
+            Wnd* w = Find(c);
+            if (!w || !(w->style & WS_VISIBLE)) continue;
+            RECT r = w->rect;
+            OffsetRect(&r, -client->client.left, -client->client.top);
+            UnionRect(&all, &all, &r);
+        }
+        DWORD before = client->style & (WS_HSCROLL | WS_VSCROLL);
+        if (mc->bars & WS_HSCROLL) SetScrollRange(ch, SB_HORZ, all.left, all.right - view.right, FALSE);
+        if (mc->bars & WS_VSCROLL) SetScrollRange(ch, SB_VERT, all.top, all.bottom - view.bottom, FALSE);
+        for (int bar : {SB_HORZ, SB_VERT}) SetScrollPos(ch, bar, 0, TRUE);
+        if ((client = Find(ch)) && (client->style & (WS_HSCROLL | WS_VSCROLL)) == before) break;
+    }
+    if ((mc = ClientOf(Find(ch)))) mc->scrolling = false;
+}
+
+// WM_HSCROLL / WM_VSCROLL on the client: the children move, the view stays.
+void ScrollClient(HWND ch, int bar, WPARAM code, LPARAM lParam) {
+    MdiClient* mc = ClientOf(Find(ch));
+    if (!mc) return;
+    if (code == SB_ENDSCROLL) {
+        UpdateClientScroll(ch);
+        return;
+    }
+    int lo, hi, pos = GetScrollPos(ch, bar);
+    GetScrollRange(ch, bar, &lo, &hi);
+    RECT r;
+    GetClientRect(ch, &r);
+    int page = bar == SB_HORZ ? r.right : r.bottom, line = GetSystemMetrics(SM_CYCAPTION);
+    int to = code == SB_LINEUP ? pos - line : code == SB_LINEDOWN ? pos + line
+             : code == SB_PAGEUP ? pos - page : code == SB_PAGEDOWN ? pos + page
+             : code == SB_TOP ? lo : code == SB_BOTTOM ? hi
+             : (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) ? int(int16_t(LOWORD(DWORD(lParam))))
+                                                                    : pos;
+    to = std::clamp(to, lo, std::max(lo, hi));
+    if (to == pos) return;
+    mc->scrolling = true;
+    ScrollWindow(ch, bar == SB_HORZ ? pos - to : 0, bar == SB_VERT ? pos - to : 0, nullptr, nullptr);
+    SetScrollPos(ch, bar, to, TRUE);
+    if ((mc = ClientOf(Find(ch)))) mc->scrolling = false;
 }
 
 void UpdateWindowMenu(Wnd* client) {
@@ -117,8 +174,10 @@ HWND NextChild(Wnd* client, HWND from, bool previous) {
 HWND CreateChild(Wnd* client, const MDICREATESTRUCT* mcs) {
     MdiClient* mc = ClientOf(client);
     if (!mc || !mcs) return 0;
-    DWORD style = mcs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                  WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    DWORD frame = (client->style & MDIS_ALLCHILDSTYLES)
+                      ? 0
+                      : WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    DWORD style = (mcs->style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS | frame;
     int x = mcs->x, y = mcs->y, cx = mcs->cx, cy = mcs->cy;
     int cw = client->client.right - client->client.left, chh = client->client.bottom - client->client.top;
     if (x == CW_USEDEFAULT) {
@@ -151,6 +210,7 @@ HWND CreateChild(Wnd* client, const MDICREATESTRUCT* mcs) {
     } else if ((client = Find(ch))) {
         UpdateWindowMenu(client);
     }
+    UpdateClientScroll(ch);
     return h;
 }
 
@@ -179,6 +239,7 @@ void DestroyChild(Wnd* client, HWND child) {
     if (focusInside && !ClientOf(client)->active) SetFocus(ch);
     UpdateWindowMenu(client);
     UpdateFrameTitle(client);
+    UpdateClientScroll(ch);
 }
 
 // The children an arrangement moves, the active one last; a maximised child
@@ -273,10 +334,14 @@ LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             state->windowMenu = ccs->hWindowMenu;
             state->firstId = ccs->idFirstChild;
         }
+        state->bars = w->style & (WS_HSCROLL | WS_VSCROLL);
         w->control = state;
         w->freeControl = [](void* p) { delete static_cast<MdiClient*>(p); };
+        UpdateClientScroll(hwnd);
         return 0;
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL: ScrollClient(hwnd, message == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam, lParam); return 0;
     case WM_MDICREATE: return CreateChild(w, reinterpret_cast<const MDICREATESTRUCT*>(lParam));
     case WM_MDIDESTROY: DestroyChild(w, HWND(wParam)); return 0;
     case WM_MDIACTIVATE:
@@ -323,6 +388,7 @@ LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     a->style &= ~WS_MAXIMIZE;
                     ShowWindow(a->handle, SW_SHOWMAXIMIZED);
                 }
+        UpdateClientScroll(hwnd);
         return 0;
     case WM_SETFOCUS:
         if (mc && Find(mc->active) && !(Find(mc->active)->style & WS_MINIMIZE)) SetFocus(mc->active);
@@ -413,8 +479,24 @@ LRESULT DefMDIChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         default: return DefWindowProc(child, message, wParam, lParam);
         }
-    case WM_SIZE: {
+    case WM_WINDOWPOSCHANGED: {
+        // A child shown or hidden may bring the client's bars or take them.
+        HWND ch = client->handle;
+        const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         LRESULT r = DefWindowProc(child, message, wParam, lParam);
+        if (wp && (wp->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) UpdateClientScroll(ch);
+        return r;
+    }
+    case WM_MOVE: {
+        HWND ch = client->handle;
+        LRESULT r = DefWindowProc(child, message, wParam, lParam);
+        UpdateClientScroll(ch);
+        return r;
+    }
+    case WM_SIZE: {
+        HWND ch = client->handle;
+        LRESULT r = DefWindowProc(child, message, wParam, lParam);
+        UpdateClientScroll(ch);
         if ((client = ClientOfChild(Find(child))) && (mc = ClientOf(client))) {
             if (wParam == SIZE_MAXIMIZED) mc->maximised = true;
             else if (mc->active == child) mc->maximised = false;

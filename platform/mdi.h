@@ -6,6 +6,9 @@
 
 struct MSG;
 
+// MDICLIENT style: children get the style they are made with, not the usual frame.
+constexpr DWORD MDIS_ALLCHILDSTYLES = 0x0001;
+
 struct CLIENTCREATESTRUCT {
     HMENU hWindowMenu;
     UINT idFirstChild;

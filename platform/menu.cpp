@@ -105,7 +105,7 @@ std::vector<RECT> BarLayout(Wnd* w, HDC dc) {
 void DrawBarItem(HDC dc, const MenuItem& it, RECT r, bool hilite) {
     FillRect(dc, &r, GetSysColorBrush(hilite ? COLOR_HIGHLIGHT : COLOR_MENU));
     SetBkMode(dc, TRANSPARENT);
-    bool grey = it.flags & (MF_GRAYED | MF_DISABLED);
+    bool grey = it.flags & MF_GRAYED;  // disabled alone refuses but looks as usual
     SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : hilite ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     std::string label = it.text.substr(0, it.text.find('\t'));
     DrawText(dc, label.c_str(), int(label.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

@@ -29,6 +29,7 @@ struct Loop {
     bool chosen;
     UINT id;
     UINT align = 0;  // TPM_ alignment of the first pop-up about its point
+    RECT keep{};     // clicks here, outside the menus, do not cancel (screen)
 };
 
 Loop* g_loop = nullptr;
@@ -68,7 +69,7 @@ void DrawPopupItem(HDC dc, const MenuItem& it, RECT r, bool sel) {
         return;
     }
     FillRect(dc, &r, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_MENU));
-    bool grey = it.flags & (MF_GRAYED | MF_DISABLED);
+    bool grey = it.flags & MF_GRAYED;  // disabled alone refuses but looks as usual
     COLORREF ink = GetSysColor(grey ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
@@ -332,7 +333,7 @@ void Mouse(const MSG& msg) {
         if (up && s.row >= 0) Activate(size_t(s.level), false);
         return;
     }
-    if (down) g_loop->done = true;  // a click elsewhere cancels
+    if (down && !PtInRect(&g_loop->keep, msg.pt)) g_loop->done = true;  // a click elsewhere cancels
 }
 
 void Key(const MSG& msg) {
@@ -550,12 +551,13 @@ void RunSystemMenu(Wnd* w) {
 
 using namespace user;
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT* keep) {
     Wnd* w = Find(owner);
     if (!FindMenu(menu) || !w || g_loop) return FALSE;
     Loop loop{owner, 0, -1, false, {}, false, false, 0};
     POINT at{int16_t(x), int16_t(y)};
     loop.align = flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN);
+    if (keep) loop.keep = *keep;
     Run(loop, menu, at, -1, true, false);
     return TRUE;
 }

@@ -84,9 +84,10 @@ void PumpBackend() {
             g_newBits |= QS_KEY;
             break;
         case InputEvent::Char: g_newBits |= QS_KEY; break;
-        case InputEvent::Quit:
-        case InputEvent::Wheel:
-        case InputEvent::DropFiles: break;
+        // As GetQueueStatus counts them while they wait.
+        case InputEvent::Wheel: g_newBits |= QS_MOUSEBUTTON; break;
+        case InputEvent::DropFiles: g_newBits |= QS_POSTMESSAGE; break;
+        case InputEvent::Quit: break;
         }
         g_raw.push_back(e);
     }

@@ -1,4 +1,5 @@
 // Profiles: WIN.INI and private INI files in the Windows directory.
+#include "platform/backend.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
@@ -216,8 +217,8 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
 }
 
 DWORD GetFreeSpace(UINT) {
-    const char* backend = std::getenv("ZS_BACKEND");
-    if (!backend || std::strcmp(backend, "headless") == 0) return 16u << 20;
+    // Fixed on the headless screen, so what tests see does not follow the host.
+    if (std::strcmp(CurrentBackend()->Name(), "headless") == 0) return 16u << 20;
     std::ifstream in("/proc/meminfo");
     std::string name;
     unsigned long long kb = 0;

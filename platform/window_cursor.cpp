@@ -40,17 +40,19 @@ CursorRec* FindCursor(HCURSOR h) {
 
 // Stock shapes drawn from a few strokes: 1 in the XOR mask over 0 in the AND
 // mask paints white, 0 over 0 black, AND 1 leaves the screen.
+void Ink(CursorRec& r, int x, int y, bool white) {
+    if (x < 0 || x >= 32 || y < 0 || y >= 32) return;
+    int b = y * 4 + x / 8;
+    uint8_t bit = uint8_t(0x80 >> (x % 8));
+    r.andMask[b] &= uint8_t(~bit);
+    if (white) r.xorMask[b] |= bit;
+    else r.xorMask[b] &= uint8_t(~bit);
+}
+
 CursorRec StockShape(uintptr_t id) {
     CursorRec r{};
     std::memset(r.andMask, 0xFF, sizeof r.andMask);
-    auto ink = [&](int x, int y, bool white) {
-        if (x < 0 || x >= 32 || y < 0 || y >= 32) return;
-        int b = y * 4 + x / 8;
-        uint8_t bit = uint8_t(0x80 >> (x % 8));
-        r.andMask[b] &= uint8_t(~bit);
-        if (white) r.xorMask[b] |= bit;
-        else r.xorMask[b] &= uint8_t(~bit);
-    };
+    auto ink = [&](int x, int y, bool white) { Ink(r, x, y, white); };
     switch (id) {
     case IDC_IBEAM:
         r.hotX = 4;
@@ -173,6 +175,45 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     return LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
 }
 
+namespace user {
+namespace {
+
+// The message icons: a white disc ringed in black bearing a black sign (a
+// white bar on a black disc for the hand); 8 x 12 signs drawn twice as large.
+bool SystemIcon(uintptr_t id, CursorRec* out) {
+    static const char* const question[12] = {"..XXXX..", ".XX..XX.", ".XX..XX.", ".....XX.", "....XX..", "...XX...",
+                                             "...XX...", "...XX...", "........", "...XX...", "...XX...", "........"};
+    static const char* const exclamation[12] = {"...XX...", "...XX...", "...XX...", "...XX...", "...XX...", "...XX...",
+                                                "...XX...", "........", "........", "...XX...", "...XX...", "........"};
+    static const char* const info[12] = {"...XX...", "...XX...", "........", "..XXX...", "...XX...", "...XX...",
+                                         "...XX...", "...XX...", "...XX...", "..XXXX..", "........", "........"};
+    static const char* const bar[12] = {"........", "........", "........", "........", "XXXXXXXX", "XXXXXXXX",
+                                        "XXXXXXXX", "XXXXXXXX", "........", "........", "........", "........"};
+    const char* const* sign = id == IDI_QUESTION      ? question
+                              : id == IDI_EXCLAMATION ? exclamation
+                              : id == IDI_ASTERISK    ? info
+                              : id == IDI_HAND        ? bar
+                                                      : nullptr;
+    if (!sign) return false;
+    bool hand = id == IDI_HAND;
+    CursorRec r{};
+    r.icon = true;
+    std::memset(r.andMask, 0xFF, sizeof r.andMask);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            int dx = 2 * x - 31, dy = 2 * y - 31, d = dx * dx + dy * dy;  // twice the distance, squared
+            if (d <= 31 * 31) Ink(r, x, y, !hand && d < 27 * 27);
+        }
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (sign[y / 2][x / 2] == 'X') Ink(r, 8 + x, 4 + y, hand);
+    *out = r;
+    return true;
+}
+
+}  // namespace
+}  // namespace user
+
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     if (instance)
         if (HICON own = FromResource(instance, name, "ICON", true)) return own;
@@ -182,6 +223,11 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     for (const auto& [k, h] : made)
         if (k == id && FindCursor(h)) return h;
     CursorRec r = StockShape(IDC_ARROW);
+    if (SystemIcon(id, &r)) {
+        HICON h = NewCursor(r);
+        made.push_back({id, h});
+        return h;
+    }
     r.icon = true;
     // A framed square marks an icon that has no picture of its own.
     std::memset(r.andMask, 0, sizeof r.andMask);

@@ -19,9 +19,11 @@ struct Box {
     int result;
     RECT textRect;
     std::vector<RECT> rects;  // client coordinates
+    HICON icon;               // 0 for none
 };
 
 Box* g_box = nullptr;
+constexpr int MARGIN = 16;  // of the icon from the client's top-left corner
 
 const char* ButtonLabel(int id) {
     switch (id) {
@@ -33,6 +35,17 @@ const char* ButtonLabel(int id) {
     case IDYES: return "&Yes";
     case IDNO: return "&No";
     default: return "";
+    }
+}
+
+// The system icon the type asks for, or 0.
+HICON IconFor(UINT type) {
+    switch (type & 0xF0) {
+    case MB_ICONHAND: return LoadIcon(0, MAKEINTRESOURCE(IDI_HAND));
+    case MB_ICONQUESTION: return LoadIcon(0, MAKEINTRESOURCE(IDI_QUESTION));
+    case MB_ICONEXCLAMATION: return LoadIcon(0, MAKEINTRESOURCE(IDI_EXCLAMATION));
+    case MB_ICONASTERISK: return LoadIcon(0, MAKEINTRESOURCE(IDI_ASTERISK));
+    default: return 0;
     }
 }
 
@@ -60,6 +73,7 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SelectObject(dc, UiFont());
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            if (b->icon) DrawIcon(dc, MARGIN, MARGIN, b->icon);
             RECT t = b->textRect;
             DrawText(dc, b->text.c_str(), int(b->text.size()), &t, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
             for (size_t i = 0; i < b->rects.size(); ++i) {
@@ -136,18 +150,21 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         RegisterClass(&wc);
         registered = true;
     }
-    Box box{text ? text : "", ButtonsFor(type), (type & MB_DEFBUTTON2) ? 1 : 0, 0, {}, {}};
+    Box box{text ? text : "", ButtonsFor(type), (type & MB_DEFBUTTON2) ? 1 : 0, 0, {}, {}, IconFor(type)};
     if (box.focus >= int(box.buttons.size())) box.focus = 0;
     HDC dc = GetDC(0);
     SelectObject(dc, UiFont());
-    RECT t{0, 0, 320, 0};
+    RECT t{0, 0, int16_t(box.icon ? 320 - GetSystemMetrics(SM_CXICON) - MARGIN : 320), 0};
     DrawText(dc, box.text.c_str(), int(box.text.size()), &t, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     ReleaseDC(0, dc);
     int bw = 72, bh = 24, gap = 12;
     int buttonsW = int(box.buttons.size()) * bw + int(box.buttons.size() - 1) * gap;
-    int cw = std::max<int>(t.right + 32, buttonsW + 32);
-    int ch = t.bottom + 16 + bh + 24;
-    box.textRect = RECT{16, 12, int16_t(16 + t.right), int16_t(12 + t.bottom)};
+    // With an icon the text stands to its right, centred on it when shorter.
+    int iconW = box.icon ? GetSystemMetrics(SM_CXICON) + MARGIN : 0, iconH = box.icon ? GetSystemMetrics(SM_CYICON) : 0;
+    int textTop = 12 + std::max<int>(0, (iconH - t.bottom) / 2);
+    int cw = std::max<int>(iconW + t.right + 32, buttonsW + 32);
+    int ch = std::max<int>(textTop + t.bottom, MARGIN + iconH) + 16 + bh + 12;
+    box.textRect = RECT{int16_t(16 + iconW), int16_t(textTop), int16_t(16 + iconW + t.right), int16_t(textTop + t.bottom)};
     int x = (cw - buttonsW) / 2;
     for (size_t i = 0; i < box.buttons.size(); ++i, x += bw + gap)
         box.rects.push_back(RECT{int16_t(x), int16_t(ch - bh - 12), int16_t(x + bw), int16_t(ch - 12)});

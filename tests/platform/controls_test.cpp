@@ -73,6 +73,36 @@ protected:
     HWND dlg = 0, label = 0, edit = 0, grid = 0, top = 0, side = 0, combo = 0, ok = 0, cancel = 0;
 };
 
+TEST_F(ControlsTest, EveryControlKeepsTheFontItIsGivenAndRedrawsWhenAsked) {
+    HFONT big = CreateFont(24, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    ASSERT_NE(big, 0);
+    for (HWND c : {label, edit, grid, combo, ok}) {
+        SCOPED_TRACE(Text(c));
+        EXPECT_EQ(HFONT(SendMessage(c, WM_GETFONT, 0, 0)), 0);  // the system font until told
+        Pump();
+        RECT u;
+        SendMessage(c, WM_SETFONT, WPARAM(big), FALSE);
+        EXPECT_FALSE(GetUpdateRect(c, &u, FALSE));
+        SendMessage(c, WM_SETFONT, WPARAM(big), TRUE);
+        EXPECT_TRUE(GetUpdateRect(c, &u, FALSE));
+        EXPECT_EQ(HFONT(SendMessage(c, WM_GETFONT, 0, 0)), big);
+    }
+    Pump();
+    DeleteObject(big);
+}
+
+TEST_F(ControlsTest, AnEditLosingTheFocusTellsItsParent) {
+    ASSERT_EQ(GetFocus(), edit);
+    driver::Key(VK_TAB);
+    Pump();
+    EXPECT_NE(GetFocus(), edit);
+    EXPECT_TRUE(Saw(11, EN_KILLFOCUS));
+    g_commands.clear();
+    driver::Key(VK_TAB);  // focus moves on between buttons: the edit says nothing more
+    Pump();
+    EXPECT_FALSE(Saw(11, EN_KILLFOCUS));
+}
+
 TEST_F(ControlsTest, TabWalksTheTabStopsAndShiftTabGoesBack) {
     std::vector<HWND> order = {grid, top, combo, ok, cancel, edit};
     for (HWND want : order) {

@@ -85,4 +85,36 @@ TEST(Resources, TheProgramsCursorsAndIconsComeFromThem) {
     ReleaseDC(0, screen);
 }
 
+// The message icons alerts and message boxes show: round, so the corners
+// keep what was there, a black ring, and each its own sign.
+TEST(Resources, TheMessageIconsAreRoundSignsOverWhatIsThere) {
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 32, 32);
+    HGDIOBJ old = SelectObject(dc, bm);
+    std::vector<std::vector<COLORREF>> pictures;
+    for (uintptr_t id : {IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK}) {
+        SCOPED_TRACE(id);
+        HICON icon = LoadIcon(0, MAKEINTRESOURCE(id));
+        EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(id)), icon);
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        RECT all{0, 0, 32, 32};
+        FillRect(dc, &all, grey);
+        DeleteObject(grey);
+        ASSERT_TRUE(DrawIcon(dc, 0, 0, icon));
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(128, 128, 128));
+        EXPECT_EQ(GetPixel(dc, 31, 31), RGB(128, 128, 128));
+        EXPECT_EQ(GetPixel(dc, 16, 1), RGB(0, 0, 0));  // the ring
+        std::vector<COLORREF> p;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) p.push_back(GetPixel(dc, x, y));
+        pictures.push_back(p);
+    }
+    for (size_t i = 1; i < pictures.size(); ++i) EXPECT_NE(pictures[i], pictures[i - 1]);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    ReleaseDC(0, screen);
+}
+
 }  // namespace

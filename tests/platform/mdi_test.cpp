@@ -174,6 +174,90 @@ TEST_F(MdiTest, SetMenuGivesTheFrameANewBarAndMovesTheChildListToTheNewWindowMen
     DestroyMenu(bar);
 }
 
+TEST_F(MdiTest, AClientForAllChildStylesGivesChildrenTheirOwnFrames) {
+    RECT r;
+    GetClientRect(frame, &r);
+    CLIENTCREATESTRUCT ccs{0, 2000};
+    HWND own = CreateWindow("MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | MDIS_ALLCHILDSTYLES, 0, 0,
+                            r.right, r.bottom, frame, HMENU(2), 0, &ccs);
+    ASSERT_NE(own, 0);
+    struct Case {
+        HWND client;
+        bool sizable;
+    };
+    for (Case c : {Case{own, false}, Case{g_client, true}}) {
+        SCOPED_TRACE(c.sizable);
+        MDICREATESTRUCT mcs{"Child", "Fixed", 0, 10, 10, 200, 150, WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0};
+        HWND h = HWND(SendMessage(c.client, WM_MDICREATE, 0, LPARAM(&mcs)));
+        ASSERT_NE(h, 0);
+        DWORD style = DWORD(GetWindowLong(h, GWL_STYLE));
+        EXPECT_EQ((style & WS_THICKFRAME) != 0, c.sizable);
+        EXPECT_EQ((style & WS_MAXIMIZEBOX) != 0, c.sizable);
+        EXPECT_TRUE(style & WS_CHILD);
+        RECT cr;
+        GetClientRect(h, &cr);
+        int edge = c.sizable ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXBORDER);
+        EXPECT_EQ(cr.right, 200 - 2 * edge);
+    }
+}
+
+TEST_F(MdiTest, TheClientsScrollBarsShowOnlyWhileAChildLiesOutsideAndScrollTheChildren) {
+    CLIENTCREATESTRUCT ccs{0, 3000};
+    HWND sc = CreateWindow("MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0,
+                           400, 300, frame, HMENU(3), 0, &ccs);
+    ASSERT_NE(sc, 0);
+    auto bars = [&] { return DWORD(GetWindowLong(sc, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL); };
+    EXPECT_EQ(bars(), 0u);
+    RECT cr;
+    GetClientRect(sc, &cr);
+    EXPECT_EQ(cr.right, 400);
+    MDICREATESTRUCT mcs{"Child", "Wide", 0, 10, 10, 200, 150, WS_VISIBLE, 0};
+    HWND h = HWND(SendMessage(sc, WM_MDICREATE, 0, LPARAM(&mcs)));
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(bars(), 0u);
+    MoveWindow(h, 300, 10, 200, 150, TRUE);  // 100 pixels past the right edge
+    EXPECT_EQ(bars(), DWORD(WS_HSCROLL));
+    int lo, hi;
+    GetScrollRange(sc, SB_HORZ, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 100);
+    EXPECT_EQ(GetScrollPos(sc, SB_HORZ), 0);
+    // Scrolling to the end brings the child into view.
+    SendMessage(sc, WM_HSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(GetScrollPos(sc, SB_HORZ), 100);
+    RECT wr;
+    GetWindowRect(h, &wr);
+    POINT at{wr.left, wr.top};
+    ScreenToClient(sc, &at);
+    EXPECT_EQ(at.x, 200);
+    // At the end of the scroll the range is taken again from the present
+    // view: everything fits now, so the bar goes.
+    SendMessage(sc, WM_HSCROLL, SB_ENDSCROLL, 0);
+    EXPECT_EQ(bars(), 0u);
+    GetClientRect(sc, &cr);
+    EXPECT_EQ(cr.right, 400);
+    MoveWindow(h, 10, -40, 200, 150, TRUE);  // above the top: the range reaches back
+    EXPECT_EQ(bars(), DWORD(WS_VSCROLL));
+    GetScrollRange(sc, SB_VERT, &lo, &hi);
+    EXPECT_EQ(lo, -40);
+    EXPECT_EQ(hi, 0);
+    SendMessage(sc, WM_VSCROLL, SB_LINEUP, 0);
+    SendMessage(sc, WM_VSCROLL, SB_LINEUP, 0);
+    SendMessage(sc, WM_VSCROLL, SB_LINEUP, 0);  // held at the top of the range
+    EXPECT_EQ(GetScrollPos(sc, SB_VERT), -40);
+    GetWindowRect(h, &wr);
+    at = POINT{wr.left, wr.top};
+    ScreenToClient(sc, &at);
+    EXPECT_EQ(at.y, 0);
+    // A child that goes out of sight takes the bars with it.
+    MoveWindow(h, 10, 200, 200, 150, TRUE);
+    EXPECT_EQ(bars(), DWORD(WS_VSCROLL));
+    ShowWindow(h, SW_HIDE);
+    EXPECT_EQ(bars(), 0u);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(bars(), DWORD(WS_VSCROLL));
+}
+
 TEST_F(MdiTest, MaximisedChildrenFillTheClientAndNameTheFrame) {
     HWND one = Child("One", 10, 10);
     SendMessage(g_client, WM_MDIMAXIMIZE, one, 0);

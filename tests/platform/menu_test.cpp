@@ -90,6 +90,19 @@ TEST_F(MenuTest, ItemRecordsAnswerAsThePlatformDid) {
     EXPECT_TRUE(DestroyMenu(edit));
 }
 
+TEST_F(MenuTest, HilitingMarksAnItemByCommandOrPositionUntilUnhilited) {
+    EXPECT_TRUE(HiliteMenuItem(frame, bar, 300, MF_BYCOMMAND | MF_HILITE));
+    EXPECT_TRUE(GetMenuState(bar, 2, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_TRUE(HiliteMenuItem(frame, bar, 201, MF_BYCOMMAND | MF_HILITE));  // inside a pop-up
+    EXPECT_TRUE(GetMenuState(edit, 1, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_TRUE(GetMenuState(edit, 1, MF_BYPOSITION) & MF_CHECKED);  // other marks stay
+    EXPECT_TRUE(HiliteMenuItem(frame, bar, 201, MF_BYCOMMAND | MF_UNHILITE));
+    EXPECT_TRUE(HiliteMenuItem(frame, bar, 2, MF_BYPOSITION | MF_UNHILITE));
+    EXPECT_FALSE(GetMenuState(bar, 2, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_FALSE(GetMenuState(edit, 1, MF_BYPOSITION) & MF_HILITE);
+    EXPECT_FALSE(HiliteMenuItem(frame, bar, 999, MF_BYCOMMAND | MF_HILITE));
+}
+
 TEST_F(MenuTest, SettingAMenuChangesTheClientArea) {
     RECT with, without;
     GetClientRect(frame, &with);
@@ -119,6 +132,20 @@ TEST_F(MenuTest, AltAndArrowsChooseByKeyboard) {
         if (n.message == WM_INITMENUPOPUP && n.wParam == edit) sawPopup = LOWORD(DWORD(n.lParam)) == 1;
     EXPECT_TRUE(sawPopup);
     EXPECT_EQ(FindWindow("#32768", nullptr), 0);  // the pop-up is gone
+}
+
+TEST_F(MenuTest, F10EntersTheBarLikeAlt) {
+    driver::Key(VK_F10);
+    driver::Key(VK_RIGHT);  // Edit
+    driver::Key(VK_RETURN);  // opens it on Undo
+    driver::Key(VK_RETURN);
+    driver::RunUntilIdle();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{200});
+    g_notes.clear();
+    driver::Key(VK_F10);
+    driver::Key(VK_ESCAPE);  // leaves the bar, choosing nothing
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(MenuTest, MnemonicsOpenAndChooseAndGreyedItemsRefuse) {
@@ -158,6 +185,39 @@ TEST_F(MenuTest, ClickingTheBarAndAnItemChooses) {
     EXPECT_EQ(Commands(), std::vector<WPARAM>{200});
 }
 
+// Disabled items refuse like greyed ones, but only greyed ones look grey.
+TEST_F(MenuTest, DisabledItemsRefuseButOnlyGreyedOnesAreDrawnGrey) {
+    struct Case {
+        UINT state;
+        bool grey;
+    };
+    for (Case c : {Case{MF_ENABLED, false}, Case{MF_DISABLED, false}, Case{MF_GRAYED, true}}) {
+        SCOPED_TRACE(c.state);
+        HMENU pop = CreatePopupMenu();
+        AppendMenu(pop, MF_STRING | c.state, 7, "&Seven");
+        int greyPixels = -1;
+        driver::SetScript([&] {
+            HWND popup = FindWindow("#32768", nullptr);
+            if (!popup || greyPixels >= 0) return false;
+            RECT pr;
+            GetWindowRect(popup, &pr);
+            greyPixels = 0;
+            for (int y = pr.top; y < pr.bottom; ++y)
+                for (int x = pr.left; x < pr.right; ++x) greyPixels += driver::Pixel(x, y) == GetSysColor(COLOR_GRAYTEXT);
+            driver::Type("s");  // chooses only an enabled item
+            driver::Key(VK_ESCAPE);
+            return true;
+        });
+        g_notes.clear();
+        TrackPopupMenu(pop, TPM_LEFTALIGN, 100, 100, 0, frame, nullptr);
+        driver::RunUntilIdle();
+        driver::SetScript(nullptr);
+        EXPECT_EQ(greyPixels > 0, c.grey);
+        EXPECT_EQ(Commands().size(), c.state == MF_ENABLED ? 1u : 0u);
+        DestroyMenu(pop);
+    }
+}
+
 TEST_F(MenuTest, TrackPopupMenuChoosesOrCancels) {
     HMENU pop = CreatePopupMenu();
     AppendMenu(pop, MF_STRING, 1, "One");
@@ -174,6 +234,32 @@ TEST_F(MenuTest, TrackPopupMenuChoosesOrCancels) {
     driver::RunUntilIdle();
     EXPECT_TRUE(Commands().empty());
     EXPECT_FALSE(TrackPopupMenu(HMENU(0x7777), 0, 0, 0, 0, frame, nullptr));
+    DestroyMenu(pop);
+}
+
+// A click in the rectangle given with the pop-up, though outside it, leaves
+// it open (as after the press that opened it); one beyond cancels.
+TEST_F(MenuTest, ClicksInTheKeepRectangleLeaveThePopUpOpen) {
+    HMENU pop = CreatePopupMenu();
+    AppendMenu(pop, MF_STRING, 1, "One");
+    RECT keep{80, 90, 110, 110};
+    int step = 0;
+    bool openAfterNearClick = false;
+    driver::SetScript([&] {
+        switch (step++) {
+        case 0: driver::Click(85, 95); return true;
+        case 1:
+            openAfterNearClick = FindWindow("#32768", nullptr) != 0;
+            driver::Click(300, 250);
+            return true;
+        default: return false;
+        }
+    });
+    EXPECT_TRUE(TrackPopupMenu(pop, TPM_LEFTALIGN, 100, 100, 0, frame, &keep));
+    driver::RunUntilIdle();
+    EXPECT_TRUE(openAfterNearClick);
+    EXPECT_EQ(FindWindow("#32768", nullptr), 0);
+    EXPECT_TRUE(Commands().empty());
     DestroyMenu(pop);
 }
 

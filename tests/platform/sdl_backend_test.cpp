@@ -4,6 +4,7 @@
 #include "platform/gdi_internal.h"
 #include "platform/gdi_object.h"
 #include "platform/headless.h"
+#include "platform/kernel.h"
 #include "platform/sdl_backend.h"
 #include "platform/shell.h"
 #include "platform/window_driver.h"
@@ -767,6 +768,11 @@ TEST_F(SdlTest, ThePointerShapeIsKeptUntilTheWindowComes) {
     ShowBlack(8, 8);
     sdl->SetPointer(nullptr, nullptr, 0, 0);
     sdl->SetPointer(andMask, xorMask, 0, 0);
+}
+
+TEST_F(SdlLayerTest, FreeMemoryIsTheHostsOnAScreenThatShows) {
+    EXPECT_NE(GetFreeSpace(0), 16u << 20);  // the fixed headless answer
+    EXPECT_GT(GetFreeSpace(0), 0u);
 }
 
 TEST_F(SdlLayerTest, MessageBeepSoundsThroughTheHost) {

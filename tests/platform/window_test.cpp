@@ -1,5 +1,6 @@
 // Windows, the message queue, painting, input, activation and focus, driven
 // headless.
+#include "platform/headless.h"
 #include "platform/window_driver.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,52 @@ TEST_F(WindowTest, PeekFiltersAndNoRemoveKeepTheMessage) {
     EXPECT_EQ(msg.wParam, 3);
 }
 
+// A long loop asks whether a key or a button came since it last asked.
+TEST_F(WindowTest, QueueStatusTellsWhatCameSinceTheLastQuestion) {
+    Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    const UINT asked = QS_KEY | QS_MOUSEBUTTON;
+    GetQueueStatus(QS_ALLINPUT);
+    driver::MouseMove(20, 20);
+    EXPECT_EQ(LOWORD(GetQueueStatus(asked)), 0);  // a move is not asked about
+    driver::KeyDown('A');
+    DWORD s = GetQueueStatus(asked);
+    EXPECT_EQ(LOWORD(s), QS_KEY);
+    EXPECT_EQ(HIWORD(s), QS_KEY);
+    s = GetQueueStatus(asked);
+    EXPECT_EQ(LOWORD(s), 0);       // told once
+    EXPECT_EQ(HIWORD(s), QS_KEY);  // still waiting
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetQueueStatus(asked), 0u);
+    // A wheel turn counts as a button, as it does while it waits.
+    InputEvent wheel{};
+    wheel.kind = InputEvent::Wheel;
+    wheel.x = wheel.y = 20;
+    wheel.character = 1;
+    Headless()->PushInput(wheel);
+    s = GetQueueStatus(asked);
+    EXPECT_EQ(LOWORD(s), QS_MOUSEBUTTON);
+    EXPECT_EQ(HIWORD(s), QS_MOUSEBUTTON);
+    driver::RunUntilIdle();
+}
+
+// A tracking step takes a waiting paint out of turn, ahead of input.
+TEST_F(WindowTest, APaintFilterFindsThePaintAheadOfWaitingInput) {
+    HWND h = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    InvalidateRect(h, nullptr, FALSE);
+    driver::MouseMove(50, 50);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE | PM_NOYIELD));
+    EXPECT_EQ(msg.hwnd, h);
+    g_seen.clear();
+    SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    EXPECT_EQ(IndexOf(MessagesTo(h), WM_PAINT), 0);
+    EXPECT_FALSE(PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_NOREMOVE));  // painted: no more
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE | PM_NOYIELD));
+    EXPECT_EQ(msg.message, WM_MOUSEMOVE);  // the input still waits
+}
+
 TEST_F(WindowTest, MouseMovesCoalesceIntoTheLastWaitingOne) {
     HWND h = Top(0, 0, 300, 200);
     driver::RunUntilIdle();
@@ -312,6 +359,22 @@ TEST_F(WindowTest, PaintingIsClippedToTheUpdateRegionAndChildren) {
     EXPECT_EQ(driver::Pixel(o.x + 10, o.y + 10), RGB(255, 255, 255));
     EXPECT_EQ(driver::Pixel(o.x + 45, o.y + 10), RGB(0, 0, 0));
     (void)child;
+}
+
+TEST_F(WindowTest, ValidatingTakesAreasOutOfTheUpdateRegion) {
+    HWND h = Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    RECT all{0, 0, 200, 100}, left{0, 0, 100, 100}, u;
+    InvalidateRect(h, &all, FALSE);
+    ValidateRect(h, &left);
+    ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+    EXPECT_EQ(u.left, 100);
+    EXPECT_EQ(u.right, 200);
+    ValidateRect(h, nullptr);
+    EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
+    g_seen.clear();
+    driver::RunUntilIdle();
+    EXPECT_EQ(IndexOf(MessagesTo(h), WM_PAINT), -1);
 }
 
 TEST_F(WindowTest, MovingAWindowExposesWhatWasUnderIt) {
@@ -650,6 +713,26 @@ TEST_F(WindowTest, TheCursorFollowsTheClassAndTheFrame) {
     driver::RunUntilIdle();
     EXPECT_EQ(GetCursor(), LoadCursor(0, MAKEINTRESOURCE(IDC_SIZEWE)));
     EXPECT_NE(LoadCursor(0, MAKEINTRESOURCE(IDC_IBEAM)), LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW)));
+}
+
+TEST_F(WindowTest, WithoutAClassCursorTheOneTheProgramSetsStays) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "Bare";
+    ASSERT_TRUE(RegisterClass(&wc));
+    CreateWindow("Bare", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    driver::MouseMove(100, 100);
+    driver::RunUntilIdle();
+    HCURSOR ibeam = LoadCursor(0, MAKEINTRESOURCE(IDC_IBEAM)), arrow = LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
+    SetCursor(ibeam);
+    EXPECT_EQ(GetCursor(), ibeam);
+    driver::MouseMove(120, 110);
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), ibeam);
+    EXPECT_EQ(SetCursor(arrow), ibeam);  // answers the one it replaces
+    driver::MouseMove(299, 100);         // the frame still shows its own
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursor(0, MAKEINTRESOURCE(IDC_SIZEWE)));
 }
 
 std::vector<HWND> g_enumerated;
