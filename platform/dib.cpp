@@ -405,3 +405,25 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     if (h && (init & CBM_INIT) && bits && info) SetDIBits(hdc, h, 0, UINT(f.height), bits, info, usage);
     return h;
 }
+
+HBITMAP CreateBitmapFromPackedDib(HDC hdc, const void* packed, size_t bytes) {
+    const uint8_t* p = static_cast<const uint8_t*>(packed);
+    if (!p || bytes < sizeof(BITMAPCOREHEADER)) return 0;
+    uint32_t size = Read32(p);
+    bool info = size >= sizeof(BITMAPINFOHEADER);
+    // The header, and the masks a 40-byte header's bit fields put after it,
+    // must lie inside the block before the header is read.
+    if (size != sizeof(BITMAPCOREHEADER) && !info) return 0;
+    if (size > bytes) return 0;
+    if (info && size == sizeof(BITMAPINFOHEADER) && Read32(p + 16) == BI_BITFIELDS && bytes < size + 12) return 0;
+    // Resource bytes need not be aligned for the header's fields.
+    std::vector<uint32_t> aligned((bytes + 3) / 4);
+    std::memcpy(aligned.data(), p, bytes);
+    const uint8_t* copy = reinterpret_cast<const uint8_t*>(aligned.data());
+    const BITMAPINFO* dib = reinterpret_cast<const BITMAPINFO*>(copy);
+    DibFormat f;
+    if (!ParseDib(dib, DIB_RGB_COLORS, &f)) return 0;
+    size_t offset = size_t(f.table - copy) + size_t(f.colours) * (f.core ? 3 : 4);
+    if (offset > bytes || size_t(f.rowBytes) * size_t(f.height) > bytes - offset) return 0;
+    return CreateDIBitmap(hdc, &dib->bmiHeader, CBM_INIT, copy + offset, dib, DIB_RGB_COLORS);
+}

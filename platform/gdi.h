@@ -166,6 +166,9 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
+// A device bitmap for the DC from a packed DIB (header, colour table, then the
+// rows) of the given length; 0 when the header is bad or the rows run past it.
+HBITMAP CreateBitmapFromPackedDib(HDC dc, const void* packed, size_t bytes);
 // Word-aligned rows, all planes of a row together, top-down.
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits);

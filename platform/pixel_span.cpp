@@ -131,7 +131,6 @@ void FillSubByteSpan(uint8_t* row, int y, int x0, int x1, int wb, const SpanPain
 
 template <PixelFormat F>
 void FillSpanOf(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, int rop2) {
-    using P = Pixels<F>;
     uint8_t* row = bm.Row(y);
     const int wb = bm.widthBytes;
     if (rop2 == R2_NOP) return;

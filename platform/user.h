@@ -683,6 +683,9 @@ inline LPCSTR MAKEINTRESOURCE(uintptr_t id) { return reinterpret_cast<LPCSTR>(id
 // the XOR mask of 128 bytes each) or "ICON" (the two masks alone).
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// The program's bitmaps are resources of type "BITMAP" holding a packed DIB;
+// 0 when there is none or it is damaged.
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);

@@ -1,4 +1,4 @@
-// Cursors, icons, the caret, beeps and help.
+// Cursors, icons and bitmaps from resources, the caret, beeps and help.
 #include "platform/window_internal.h"
 
 #include "platform/backend.h"
@@ -390,4 +390,14 @@ BOOL WinHelp(HWND, LPCSTR file, UINT command, DWORD) {
     if (!MapPathToHost(file, host, sizeof host)) return FALSE;
     struct stat st;
     return stat(host, &st) == 0 ? TRUE : FALSE;
+}
+
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+    HRSRC found = FindResource(instance, name, "BITMAP");
+    if (!found) return 0;
+    const void* packed = LockResource(LoadResource(instance, found));
+    HDC screen = GetDC(0);
+    HBITMAP b = CreateBitmapFromPackedDib(screen, packed, SizeofResource(instance, found));
+    ReleaseDC(0, screen);
+    return b;
 }

@@ -3,14 +3,15 @@
 #include "core/services.h"
 #include "core/stream.h"
 #include "platform/gdi.h"
+#include "platform/user.h"
 #include "raster/copy_bits.h"
 #include "raster/offscreen.h"
 #include "raster/port_services.h"
 
-HBITMAP (*LoadPictureBitmap)(uint16_t id) = nullptr;
-O_Offscreen* ScratchPort = nullptr;
-
 namespace {
+
+// The program's resources are its own whatever the instance.
+HBITMAP LoadProgramBitmap(uint16_t id) { return LoadBitmap(0, MAKEINTRESOURCE(id)); }
 
 constexpr int32_t HEADER_LONGS = 128;  // the 512-byte header of a picture file
 constexpr Colour WHITE{0xFFFF, 0xFFFF, 0xFFFF};
@@ -31,6 +32,9 @@ int32_t LengthAfterHeader(O_Stream* stream) {
 }
 
 }  // namespace
+
+HBITMAP (*LoadPictureBitmap)(uint16_t id) = LoadProgramBitmap;
+O_Offscreen* ScratchPort = nullptr;
 
 void O_Picture::Init(int16_t f) {
     horizontalResolution = verticalResolution = 72;

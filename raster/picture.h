@@ -41,8 +41,8 @@ public:
     int16_t recording = 0;  // 1 between Activate and Deactivate
 };
 
-// Loads a bitmap resource of the program by id; the framework installs it
-// (null: no resources, every load fails).
+// Loads a bitmap resource of the program by id; by default the program's own
+// "BITMAP" resources through LoadBitmap (null: every load fails).
 extern HBITMAP (*LoadPictureBitmap)(uint16_t id);
 // The framework's scratch port through which GDI recordings draw; borrowed.
 extern O_Offscreen* ScratchPort;

@@ -1,5 +1,6 @@
 // Device-independent bitmap transfers with arbitrary headers, colour tables
-// and pixels, into and out of bitmaps of every screen format.
+// and pixels, into and out of bitmaps of every screen format, and packed
+// DIBs read with their length.
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
 
@@ -38,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UINT usage = data[1] & 1;
     data += 2;
     size -= 2;
+    HDC screen = GetDC(0);
+    // A packed DIB is read with its length, so it gets the bytes exactly.
+    std::vector<uint8_t> packed(data, data + size);
+    DeleteObject(CreateBitmapFromPackedDib(screen, packed.data(), packed.size()));
     // Header and the largest colour table, padded with zeros.
     std::vector<uint8_t> info(1024 + 1024 + 12, 0);
     size_t head = size < info.size() ? size : info.size();
@@ -46,11 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The transfers trust the caller for the size of the pixels, so only
     // headers whose pixels the harness can provide are tried.
     size_t need = ImageBytes(bi->bmiHeader);
-    if (need == 0) return 0;
+    if (need == 0) {
+        ReleaseDC(0, screen);
+        return 0;
+    }
     std::vector<uint8_t> bits(need, 0);
     if (size > head) std::memcpy(bits.data(), data + head, std::min(need, size - head));
 
-    HDC screen = GetDC(0);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bm = CreateCompatibleBitmap(screen, 24, 20);
     HGDIOBJ old = SelectObject(dc, bm);

@@ -118,3 +118,59 @@ TEST(Resources, TheMessageIconsAreRoundSignsOverWhatIsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+
+// A 2 x 2 packed DIB: bottom row red then white, top row white then red.
+std::vector<uint8_t> PackedTwoByTwo(bool core) {
+    std::vector<uint8_t> v;
+    if (core) {
+        Put32(v, 12);
+        Put16(v, 2), Put16(v, 2), Put16(v, 1), Put16(v, 1);  // 1 bit: two 3-byte colours
+        v.insert(v.end(), {0, 0, 255, 255, 255, 255});
+        v.insert(v.end(), {0x40, 0, 0, 0, 0x80, 0, 0, 0});
+    } else {
+        Put32(v, 40), Put32(v, 2), Put32(v, 2), Put16(v, 1), Put16(v, 4);
+        Put32(v, 0), Put32(v, 0), Put32(v, 0), Put32(v, 0), Put32(v, 2), Put32(v, 0);
+        v.insert(v.end(), {0, 0, 255, 0, 255, 255, 255, 0});  // red, white
+        v.insert(v.end(), {0x01, 0, 0, 0, 0x10, 0, 0, 0});
+    }
+    return v;
+}
+
+TEST(Resources, TheProgramsBitmapsComeFromPackedDibs) {
+    static const std::vector<uint8_t> info = PackedTwoByTwo(false), core = PackedTwoByTwo(true);
+    static const std::vector<uint8_t> cut(info.begin(), info.end() - 1);
+    static const std::vector<uint8_t> header(info.begin(), info.begin() + 30);
+    ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(300), info.data(), info.size()));
+    ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(301), core.data(), core.size()));
+    ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(302), cut.data(), cut.size()));
+    ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(303), header.data(), header.size()));
+    HDC screen = GetDC(0);
+    for (int id : {300, 301}) {
+        HBITMAP b = LoadBitmap(HINSTANCE(1), MAKEINTRESOURCE(id));
+        ASSERT_NE(b, 0) << id;
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(dc, b);
+        EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0)) << id;
+        EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255)) << id;
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255)) << id;
+        EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 0, 0)) << id;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(b);
+    }
+    // Rows cut short, a header cut short, or no such resource: no bitmap.
+    for (int id : {302, 303, 399}) EXPECT_EQ(LoadBitmap(HINSTANCE(1), MAKEINTRESOURCE(id)), 0) << id;
+    ReleaseDC(0, screen);
+}
+
+}  // namespace

@@ -152,8 +152,9 @@ TEST_P(Pixels, RasterOperationsOnRunsMatchThePixelDefinition) {
                         ASSERT_EQ(gdi::ReadPixel(bm, x, y), want)
                             << "rop " << rop << " run " << r[0] << ".." << r[1] << " x " << x << " depth "
                             << gdi::FormatInfo(bm.format).depth << (paint == &pattern ? " pattern" : " solid");
-                        if (bm.format == PixelFormat::Bgrx32)
+                        if (bm.format == PixelFormat::Bgrx32) {
                             ASSERT_EQ(bm.Row(y)[4 * x + 3], 0) << "the unused byte stays 0; rop " << rop << " x " << x;
+                        }
                     }
                 }
     }

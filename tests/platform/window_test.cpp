@@ -317,7 +317,9 @@ TEST_F(WindowTest, ClickingABackWindowActivatesItAndMovesFocus) {
                                                {a, WM_SETFOCUS},      {a, WM_LBUTTONDOWN}};
     EXPECT_EQ(order, want);
     for (const Seen& s : g_seen)
-        if (s.hwnd == a && s.message == WM_ACTIVATE) EXPECT_EQ(s.wParam, WA_CLICKACTIVE);
+        if (s.hwnd == a && s.message == WM_ACTIVATE) {
+            EXPECT_EQ(s.wParam, WA_CLICKACTIVE);
+        }
 }
 
 TEST_F(WindowTest, DisabledWindowsTakeNoClicks) {
@@ -806,7 +808,9 @@ TEST(PaletteMessages, ARealisationThatChangesTheSystemPaletteReachesTopLevelWind
     EXPECT_EQ(count(b), 1);
     EXPECT_EQ(count(child), 0);
     for (const Seen& s : g_seen)
-        if (s.message == WM_PALETTECHANGED) EXPECT_EQ(HWND(s.wParam), a);
+        if (s.message == WM_PALETTECHANGED) {
+            EXPECT_EQ(HWND(s.wParam), a);
+        }
 
     // Realising the same colours again changes nothing and says nothing.
     g_seen.clear();

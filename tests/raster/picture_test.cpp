@@ -4,7 +4,9 @@
 
 #include "core/stream.h"
 #include "image_block_fixture.h"
+#include "platform/kernel.h"
 #include "platform/pool.h"
+#include "platform/user.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -31,15 +33,17 @@ class PictureTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        savedLoader = LoadPictureBitmap;
         LoadPictureBitmap = LoadTestBitmap;
         ScratchPort = MakePort({0, 0, 32, 32});
         RenderTarget = nullptr;
     }
     void TearDown() override {
-        LoadPictureBitmap = nullptr;
+        LoadPictureBitmap = savedLoader;
         ScratchPort = nullptr;
         ScreenTest::TearDown();
     }
+    HBITMAP (*savedLoader)(uint16_t) = nullptr;
     O_Picture* NewPicture(int16_t flags, Rect frame) {
         O_Picture* p = new O_Picture;
         p->Init(flags);
@@ -66,6 +70,22 @@ TEST_P(PictureTest, ResourceBitmapsAndTheirBounds) {
     EXPECT_EQ(r.right, 32);
     EXPECT_EQ(r.bottom, 16);
     EXPECT_EQ(p->LoadResource(5), -1);
+    p->Delete();
+}
+
+TEST_P(PictureTest, ResourcesLoadThroughTheProgramsBitmapsByDefault) {
+    // A 3 x 1 24-bit packed DIB, registered once for every screen format.
+    static const uint8_t dib[52] = {40, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24};
+    static const bool registered = RegisterResource("BITMAP", MAKEINTRESOURCE(700), dib, sizeof dib);
+    EXPECT_TRUE(registered);
+    LoadPictureBitmap = savedLoader;
+    O_Picture* p = NewPicture(0, {0, 0, 7, 9});
+    ASSERT_EQ(p->LoadResource(-700), 0);
+    Rect r;
+    p->GetBounds(&r);
+    EXPECT_EQ(r.right, 3);
+    EXPECT_EQ(r.bottom, 1);
+    EXPECT_EQ(p->LoadResource(701), -1);
     p->Delete();
 }
 
