@@ -389,6 +389,7 @@ TEST_P(ChunkContract, HugeLengthIsClippedToTheStream) {
     char buffer[16];
     EXPECT_EQ(stream->Transfer(buffer, 16), STREAM_SHORT);
     EXPECT_EQ(stream->EndChunk(), STREAM_OK);
+    EXPECT_GE(stream->GetPosition(), Length()) << "the end lies past the stream, never wrapped before it";
     EXPECT_EQ(stream->ReadChunkHeader(), 0u);
     EXPECT_EQ(stream->ChunkDepth(), 1);
     stream->EndChunk();
