@@ -201,16 +201,14 @@ int16_t PolygonOrientation(O_Array* points) {
     return result;
 }
 
-namespace {
-
-int16_t ChooseAxis(const int16_t n[3]) {
+int16_t DominantAxis(const int16_t n[3]) {
     int32_t ax = std::abs(int32_t(n[0])), ay = std::abs(int32_t(n[1])), az = std::abs(int32_t(n[2]));
     if (ax >= ay && ax >= az) return PROJECT_DROP_X;
     if (ay >= ax && ay >= az) return PROJECT_DROP_Y;
     return PROJECT_DROP_Z;
 }
 
-Vec2 Flatten(const Vec3& v, int16_t axis) {
+Vec2 FlattenPoint(const Vec3& v, int16_t axis) {
     switch (axis) {
         case PROJECT_DROP_X: return {v.y, v.z};
         case PROJECT_DROP_Y: return {v.z, v.x};
@@ -218,11 +216,9 @@ Vec2 Flatten(const Vec3& v, int16_t axis) {
     }
 }
 
-}  // namespace
-
 int16_t ProjectFaceToPlane(const FaceProjectionSource& source, O_Array* target, int16_t* axis) {
     const O_Face* face = source.face;
-    if (*axis == PROJECT_CHOOSE) *axis = ChooseAxis(face->worldNormal);
+    if (*axis == PROJECT_CHOOSE) *axis = DominantAxis(face->worldNormal);
     O_Array* indices = face->vertexIndices;
     O_Array* vertices = source.worldVertices;
     if (!indices || !vertices) return 0;
@@ -235,7 +231,7 @@ int16_t ProjectFaceToPlane(const FaceProjectionSource& source, O_Array* target, 
             result = ARRAY_BAD_INDEX;
             break;
         }
-        Vec2 flat = Flatten(vertex[index[i]], *axis);
+        Vec2 flat = FlattenPoint(vertex[index[i]], *axis);
         int32_t appended = target->Append(&flat);
         if (appended < 0) {
             result = int16_t(appended);

@@ -64,6 +64,11 @@ constexpr int16_t PROJECT_DROP_X = 1;  // keeps (y, z)
 constexpr int16_t PROJECT_DROP_Y = 2;  // keeps (z, x)
 constexpr int16_t PROJECT_DROP_Z = 3;  // keeps (x, y)
 
+// The axis ProjectFaceToPlane chooses for a world normal (x wins ties, then
+// y), and a point with that axis dropped.
+int16_t DominantAxis(const int16_t normal[3]);
+Vec2 FlattenPoint(const Vec3& v, int16_t axis);
+
 // What flattening a face reads: the renderer's face record (its world normal
 // and vertex indices) and the owning object's world vertices (12-byte
 // points). The world model fills it from an object and one of its surfaces.

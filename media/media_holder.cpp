@@ -156,10 +156,9 @@ int16_t O_MediaHolder::WriteFileRef(O_Stream* stream) { return media ? media->Wr
 int16_t O_MediaHolder::WritePictureData(O_Stream* stream) {
     if (!media) return -1;
     const bool wasLoaded = media->GetBitmap(0) != nullptr;
-    if (!wasLoaded) {
-        int16_t loaded = media->Load();
-        if (loaded != 0) return loaded;
-    }
+    // An image that can't be loaded (its file has gone) is written as no
+    // image, like a texture without media: only the stream fails a save.
+    if (!wasLoaded && media->Load() != 0) return 0;
     int16_t result = media->WritePictureData(stream);
     if (!wasLoaded) media->Unload();
     return result;

@@ -53,7 +53,8 @@ public:
     void GetSourcePath(char* out);
     int16_t WriteFileRef(O_Stream* stream);
     // Loads the image for the write when it is not loaded, and unloads it
-    // again afterwards, so every written texture can be read back.
+    // again afterwards, so every written texture can be read back. An image
+    // that can't be loaded writes nothing and answers 0.
     int16_t WritePictureData(O_Stream* stream);
     int16_t LoadFromPicture(O_Offscreen* picture);
     int16_t IsFileMedia() const;

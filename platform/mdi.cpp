@@ -305,9 +305,7 @@ LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         HMENU old = frame ? frame->menu : 0;
         HMENU fm = HMENU(LOWORD(DWORD(lParam))), wm = HMENU(HIWORD(DWORD(lParam)));
         if (wm) {
-            HMENU oldWindowMenu = mc->windowMenu;
             // Take the entries off the menu that is leaving.
-            mc->windowMenu = oldWindowMenu;
             std::vector<HWND> keep;
             keep.swap(mc->children);
             UpdateWindowMenu(w);

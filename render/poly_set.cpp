@@ -177,7 +177,7 @@ int16_t O_PolySet::ClipSegment(FixedPoint* p, FixedPoint* q) const {
     return 0;
 }
 
-void O_PolySet::BuildFrom(const O_PolySet* parent, const Point* points, int n) {
+void O_PolySet::BuildWindow(const O_PolySet* parent, const Point* points, int n) {
     borderTop = parent ? parent->borderTop : 0;
     borderBottom = parent ? parent->borderBottom : 0;
     borderLeft = parent ? parent->borderLeft : 0;
@@ -225,7 +225,7 @@ O_PolySet* O_PolySet::InitRect(const Rect& r) {
     if (!set) return nullptr;
     set->bounded = 1;
     set->rasterFormat = 1;
-    set->BuildFrom(nullptr, corners, 4);
+    set->BuildWindow(nullptr, corners, 4);
     if (set->empty) { Delete(set); return nullptr; }
     return set;
 }
@@ -237,7 +237,7 @@ O_PolySet* O_PolySet::IntersectPolygon(const Point* points, int n) const {
     if (!set) return nullptr;
     set->bounded = 1;
     set->rasterFormat = rasterFormat ? rasterFormat : 1;
-    set->BuildFrom(windowPoints.empty() ? nullptr : this, points, n);
+    set->BuildWindow(windowPoints.empty() ? nullptr : this, points, n);
     if (set->empty) { Delete(set); return nullptr; }
     return set;
 }

@@ -53,10 +53,12 @@ public:
     // Clips a segment in place; 0, or -1 when nothing remains or the window is empty.
     int16_t ClipSegment(FixedPoint* p, FixedPoint* q) const;
 
-    static Fixed minimumWindowSize;  // 4.0 pixels; 1/16 pixel while printing
+    // Fills this set's window from a polygon of screen points, clipped by the
+    // parent's window when the parent has one; marks the set empty when too
+    // little remains.
+    void BuildWindow(const O_PolySet* parent, const Point* points, int n);
 
-private:
-    void BuildFrom(const O_PolySet* parent, const Point* points, int n);
+    static Fixed minimumWindowSize;  // 4.0 pixels; 1/16 pixel while printing
 };
 
 // Clips a 16.16 segment (y1 <= y2) in place to the rectangle shrunk by a quarter

@@ -29,13 +29,7 @@ int16_t CopyText(const O_Array* text, uint8_t* buffer, int32_t capacity) {
 
 }  // namespace
 
-O_Face* SurfaceFaceRecord(const O_Surface* surface) {
-    if (!surface) return nullptr;
-    if (surface->faceRecord) return surface->faceRecord;
-    if (surface->faceRecords && surface->faceRecords->Count() > 0)
-        return *surface->faceRecords->At<O_Face*>(0);
-    return nullptr;
-}
+O_Face* SurfaceFaceRecord(const O_Surface* surface) { return surface ? surface->FirstFaceRecord() : nullptr; }
 
 // ---- lifecycle
 

@@ -47,6 +47,7 @@ void O_Feature::MergeAcross(int32_t lo, int32_t hi, int16_t a) {
     // A surface without a face (cut away, not built yet) gives no pieces.
     O_Face* face = SurfaceFaceRecord(s);
     if (!face) {
+        DestroyArray(pieces[a]);
         uncovered[a] = 1;
         return;
     }

@@ -12,21 +12,20 @@
 
 void (*O_Object3D::releaseTexture)(Texture* texture, O_Object3D* object) = nullptr;
 
-namespace {
-
-O_Placement* NewPlacement() {
-    O_Placement* p = new O_Placement;
-    if (p) p->Init();
-    return p;
-}
-
-// Each face's index list, then the list of faces.
 void DestroyMeshFaces(O_Array*& faces) {
     for (int32_t i = 0; faces && i < faces->Count(); ++i) {
         O_Array* face = *faces->At<O_Array*>(i);
         if (face) face->Destroy();
     }
     DestroyArray(faces);
+}
+
+namespace {
+
+O_Placement* NewPlacement() {
+    O_Placement* p = new O_Placement;
+    if (p) p->Init();
+    return p;
 }
 
 O_Object3D* ObjectAt(const O_Array* list, int32_t i) {

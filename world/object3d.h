@@ -366,5 +366,8 @@ private:
     bool MeshIsValid() const;
 };
 
+// Destroys each face's index list of a mesh face list, then the list.
+void DestroyMeshFaces(O_Array*& faces);
+
 // Recomputes the world box of a group and of every group that holds it.
 void RefreshGroupBoxes(O_Object3D* group);

@@ -25,14 +25,6 @@ enum class Reader { ROOT, GROUP, SOLID };
 
 bool Writing(const O_Stream* stream) { return stream->GetMode() != STREAM_READ; }
 
-void DestroyFaceLists(O_Array*& faces) {
-    for (int32_t i = 0; faces && i < faces->Count(); ++i) {
-        O_Array* face = *faces->At<O_Array*>(i);
-        if (face) face->Destroy();
-    }
-    DestroyArray(faces);
-}
-
 // Writes one chunk around a body; the first non-zero result.
 template <class Body>
 int16_t WriteChunk(O_Stream* stream, uint32_t tag, Body body) {
@@ -443,7 +435,7 @@ int16_t O_Object3D::SerializeMesh(O_Stream* stream) {
     }
     kind = KIND_MESH;
     DestroyArray(meshVertices);
-    DestroyFaceLists(meshFaces);
+    DestroyMeshFaces(meshFaces);
     // Every count is checked against what the chunk still holds before
     // anything is allocated; indices must name a vertex, faces need three.
     // A mesh that fails keeps no lists, so it is invalid and dropped.
@@ -475,7 +467,7 @@ int16_t O_Object3D::SerializeMesh(O_Stream* stream) {
     }
     if (!ok) {
         DestroyArray(vertices);
-        DestroyFaceLists(faces);
+        DestroyMeshFaces(faces);
         return 0;
     }
     meshVertices = vertices;
@@ -543,7 +535,17 @@ int16_t O_Object3D::ReadSurface(O_Stream* stream) {
 }
 
 int16_t O_Object3D::SerializePlacement(O_Stream* stream) {
-    if (Writing(stream)) return worldPlacement->Transfer(stream);
+    if (Writing(stream)) {
+        // The placement's own transfer answers 0 whatever happens; a disk that
+        // fills up inside "POSN" must not pass as saved, so the four fields
+        // go out here, in the placement's order, and the first failure counts.
+        const O_Placement& p = *worldPlacement;
+        Vec3 fields[4] = {p.GetPosition(), p.GetRotation(), p.GetShear(), p.GetScale()};
+        const int16_t kinds[4] = {FIELD_POSITION, FIELD_ROTATION, FIELD_VECTOR3, FIELD_POSITION};
+        int16_t result = 0;
+        for (int k = 0; k < 4 && result == 0; ++k) result = TransferField(stream, &fields[k], kinds[k]);
+        return result;
+    }
     worldPlacement->Transfer(stream);
     localPlacement->CopyFrom(*worldPlacement);
     return 0;

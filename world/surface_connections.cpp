@@ -12,8 +12,6 @@
 // the way it was drawn.
 #include "world/surface_connections.h"
 
-#include <cstdlib>
-
 #include "core/array.h"
 #include "core/coverage.h"
 #include "core/predicates.h"
@@ -160,21 +158,6 @@ int32_t IndexOfLink(const O_Array* list, const SurfaceLink& record) {
         if (e->object == record.object && e->surface == record.surface) return i;
     }
     return -1;
-}
-
-int16_t DominantAxis(const int16_t n[3]) {
-    int32_t ax = std::abs(int32_t(n[0])), ay = std::abs(int32_t(n[1])), az = std::abs(int32_t(n[2]));
-    if (ax >= ay && ax >= az) return PROJECT_DROP_X;
-    if (ay >= ax && ay >= az) return PROJECT_DROP_Y;
-    return PROJECT_DROP_Z;
-}
-
-Vec2 FlattenPoint(const Vec3& v, int16_t axis) {
-    switch (axis) {
-        case PROJECT_DROP_X: return {v.y, v.z};
-        case PROJECT_DROP_Y: return {v.z, v.x};
-        default: return {v.x, v.y};
-    }
 }
 
 int16_t FlattenLinkFace(const SurfaceLink& entry, O_Array* target, int16_t* axis) {

@@ -18,7 +18,3 @@ int32_t IndexOfLink(const O_Array* list, const SurfaceLink& record);
 // no face to flatten.
 int16_t FlattenLinkFace(const SurfaceLink& entry, O_Array* target, int16_t* axis);
 
-// The axis ProjectFaceToPlane would choose for a world normal.
-int16_t DominantAxis(const int16_t normal[3]);
-// A world point with the axis dropped.
-Vec2 FlattenPoint(const Vec3& v, int16_t axis);

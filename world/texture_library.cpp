@@ -465,11 +465,8 @@ int16_t TextureLibrary::ReadEntry(O_Stream* stream) {
         const int32_t headerAt = stream->GetPosition();
         uint32_t tag = stream->ReadChunkHeader();
         if (tag == 0) break;
-        if (!texture && tag != TXID_TAG) {
-            stream->EndChunk();
-            continue;
-        }
-        switch (tag) {
+        // Until an id names the texture, every other sub-chunk is skipped.
+        switch (texture || tag == TXID_TAG ? tag : 0) {
         case TXID_TAG: {
             int32_t id = 0;
             // A short id is no id; one below 1 never names a texture.

@@ -1,5 +1,5 @@
-// Port image blocks of any bytes, read into off-screen ports and pixmaps on
-// screens of every format. Byte 0 picks the screen and the reader.
+// Port image blocks and picture files of any bytes, read into off-screen ports
+// and pixmaps on screens of every format. Byte 0 picks the screen and the reader.
 #include <cstring>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "raster/app_palette.h"
 #include "raster/device_ports.h"
 #include "raster/offscreen.h"
+#include "raster/picture.h"
 #include "raster/pixmap.h"
 
 namespace {
@@ -46,6 +47,20 @@ void WriteBack(O_Offscreen* port) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     Screen(data[0] % 6);
+    if (data[0] & 0x40) {
+        // A picture file: its header, then the picture data.
+        O_Stream* file = new O_Stream;
+        file->Init(STREAM_WRITE);
+        file->Transfer(const_cast<uint8_t*>(data + 2), int32_t(size - 2));
+        file->SetMode(STREAM_READ);
+        file->SetPosition(0);
+        O_Offscreen* p = new O_Offscreen;
+        ReadPictureFile(p, file, int16_t(data[1] & 1 ? 8 : -1));
+        if (p->dc) WriteBack(p);
+        p->Delete();
+        file->Destroy();
+        return 0;
+    }
     bool pixmap = data[0] & 0x10;
     bool band = data[0] & 0x20;
     int16_t rows = int16_t(data[1] % 40);

@@ -77,6 +77,67 @@ TEST_F(MediaHolderTest, BmpFileGivesPowerOfTwoTexelsAndThumbnail) {
     EXPECT_EQ(h->GetBitmap(0), nullptr);
 }
 
+// The application-palette index a file colour (0xRRGGBB) becomes.
+uint8_t TexelOf(uint32_t rgb) {
+    const Colour c = {uint16_t(((rgb >> 16) & 0xFF) * 257), uint16_t(((rgb >> 8) & 0xFF) * 257),
+                      uint16_t((rgb & 0xFF) * 257)};
+    return uint8_t(NearestAppPaletteIndex(c));
+}
+
+TEST_F(MediaHolderTest, EveryKindOfBmpFileGivesItsTexels) {
+    // A 2 x 2 picture needs no resampling, so every texel is one file pixel.
+    const uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF;
+    const std::vector<uint32_t> palette = {0, R, G, B, 0xFFFF00, 0x00FFFF, 0xFF00FF, W};
+    struct Case {
+        const char* what;
+        uint16_t bits;
+        uint32_t compression;
+        uint32_t headerSize;
+        std::vector<uint8_t> data;  // as stored: bottom row first
+    } cases[] = {
+        {"4-bit", 4, 0, 40, {0x37, 0, 0, 0, 0x12, 0, 0, 0}},
+        {"8-bit", 8, 0, 40, {3, 7, 0, 0, 1, 2, 0, 0}},
+        {"8-bit core header", 8, 0, 12, {3, 7, 0, 0, 1, 2, 0, 0}},
+        {"16-bit", 16, 0, 40, {0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}},
+        {"24-bit", 24, 0, 40, {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}},
+        {"32-bit", 32, 0, 40, {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}},
+        {"RLE8", 8, 1, 40, {1, 3, 1, 7, 0, 0, 1, 1, 1, 2, 0, 1}},
+        {"RLE4", 4, 2, 40, {2, 0x37, 0, 0, 2, 0x12, 0, 1}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        BmpSpec spec;
+        spec.width = spec.height = 2;
+        spec.bits = c.bits;
+        spec.compression = c.compression;
+        spec.headerSize = c.headerSize;
+        spec.palette = palette;
+        spec.bits_ = c.data;
+        O_MediaHolder* h = Holder(MEDIA_BMP);
+        ASSERT_EQ(h->ReplaceFile(WriteFile("kind" + std::to_string(n++), "BMP", MakeBmp(spec))), 0) << c.what;
+        ASSERT_EQ(h->Load(), 0) << c.what;
+        ASSERT_TRUE(LevelRect(h) == (Rect{0, 0, 2, 2})) << c.what;
+        EXPECT_EQ(Texel(h, 0, 0), TexelOf(R)) << c.what;
+        EXPECT_EQ(Texel(h, 1, 0), TexelOf(G)) << c.what;
+        EXPECT_EQ(Texel(h, 0, 1), TexelOf(B)) << c.what;
+        EXPECT_EQ(Texel(h, 1, 1), TexelOf(W)) << c.what;
+    }
+    // 1 bit: two colours of its own palette.
+    BmpSpec mono;
+    mono.width = mono.height = 2;
+    mono.bits = 1;
+    mono.palette = {R, W};
+    mono.bits_ = {0b01000000, 0, 0, 0, 0b10000000, 0, 0, 0};
+    O_MediaHolder* h = Holder(MEDIA_BMP);
+    ASSERT_EQ(h->ReplaceFile(WriteFile("kind1", "BMP", MakeBmp(mono))), 0);
+    ASSERT_EQ(h->Load(), 0);
+    EXPECT_EQ(Texel(h, 0, 0), TexelOf(W));
+    EXPECT_EQ(Texel(h, 1, 0), TexelOf(R));
+    EXPECT_EQ(Texel(h, 0, 1), TexelOf(R));
+    EXPECT_EQ(Texel(h, 1, 1), TexelOf(W));
+    EXPECT_TRUE(RecordedAlerts().empty());
+}
+
 TEST_F(MediaHolderTest, SidesBecomePowersOfTwoFromTwoToTen24) {
     struct Case {
         int w, h;

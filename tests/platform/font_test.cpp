@@ -55,6 +55,28 @@ std::vector<uint8_t> TinyV2() {
     return b;
 }
 
+// The same font as a version 3 resource: the header grows to 148 bytes
+// (flags, then spacing and colour fields left at 0) and each table entry
+// holds a 16-bit width and a 32-bit offset.
+//   header 0..147, table 148..165 (three entries of 6 bytes), bits 166..,
+//   face "Tiny" at 175.
+std::vector<uint8_t> TinyV3() {
+    const std::vector<uint8_t> v2 = TinyV2();
+    std::vector<uint8_t> b(148 + 18 + 9 + 5, 0);
+    std::memcpy(&b[0], &v2[0], 118);
+    Put16(b, 0, 0x300);
+    Put32(b, 2, static_cast<uint32_t>(b.size()));
+    Put32(b, 105, 175);  // face
+    Put32(b, 113, 166);  // bits
+    Put32(b, 118, 2);    // flags: proportional
+    Put16(b, 148, 3);  Put32(b, 150, 166);  // 'A'
+    Put16(b, 154, 10); Put32(b, 156, 169);  // 'B'
+    Put16(b, 160, 0);  Put32(b, 162, 175);  // spare entry
+    std::memcpy(&b[166], &v2[130], 9);
+    std::memcpy(&b[175], "Tiny", 5);
+    return b;
+}
+
 std::string Picture(const BitmapFont& f, uint8_t code) {
     const BitmapGlyph& g = f.Glyph(code);
     std::string s;
@@ -129,6 +151,21 @@ TEST(FontFile, ReadsHandBuiltVersion2Resource) {
     // Codes outside the range show the default character.
     EXPECT_EQ(Picture(f, 'z'), Picture(f, 'B'));
     EXPECT_EQ(Picture(f, 0), Picture(f, 'B'));
+}
+
+TEST(FontFile, ReadsHandBuiltVersion3Resource) {
+    std::vector<uint8_t> v2 = TinyV2(), v3 = TinyV3();
+    std::vector<BitmapFont> a, b;
+    ASSERT_EQ(ReadFontFile(v2.data(), v2.size(), a), FONTFILE_OK);
+    ASSERT_EQ(ReadFontFile(v3.data(), v3.size(), b), FONTFILE_OK);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].version, 0x300);
+    ExpectSameFont(a[0], b[0]);
+    EXPECT_EQ(Picture(b[0], 'B'), "##########/#........#/##########/");
+    // The writer lays out version 3 the same way.
+    std::vector<uint8_t> written = WriteFontResource(b[0]);
+    Put16(v3, 99, 4);  // width bytes, left at 0 by hand
+    EXPECT_EQ(written, v3);
 }
 
 TEST(FontFile, WritesVersion2LayoutByteForByte) {

@@ -109,6 +109,16 @@ TEST_F(FilesTest, ModuleAndWindowsDirectory) {
     EXPECT_EQ(GetWindowsDirectory(win, 3), len + 1);   // too small: the size needed
 }
 
+TEST_F(FilesTest, HelpOpensOnlyAFileThatExists) {
+    WriteAll(dir + "/ZSARNTH3.HLP", "help");
+    std::string there = Platform(dir) + "\\ZSARNTH3.HLP";
+    EXPECT_TRUE(WinHelp(0, there.c_str(), HELP_INDEX, 0));
+    EXPECT_TRUE(WinHelp(0, (Platform(dir) + "\\zsarnth3.hlp").c_str(), HELP_INDEX, 0));
+    EXPECT_FALSE(WinHelp(0, (Platform(dir) + "\\MISSING.HLP").c_str(), HELP_INDEX, 0));
+    EXPECT_FALSE(WinHelp(0, nullptr, HELP_INDEX, 0));
+    EXPECT_TRUE(WinHelp(0, (Platform(dir) + "\\MISSING.HLP").c_str(), HELP_QUIT, 0));  // ending help always works
+}
+
 TEST_F(FilesTest, DefaultWindowsDirectoryFollowsXdgConfigHome) {
     SetWindowsDirectoryOverride(nullptr);
     const char* oldXdg = std::getenv("XDG_CONFIG_HOME");

@@ -147,6 +147,33 @@ TEST_F(MdiTest, ControlKeysCycleAndCloseChildren) {
     EXPECT_EQ(GetMenuItemCount(windowMenu), 1);
 }
 
+TEST_F(MdiTest, SetMenuGivesTheFrameANewBarAndMovesTheChildListToTheNewWindowMenu) {
+    HWND one = Child("One", 0, 0);
+    Child("Two", 30, 30);
+    ASSERT_EQ(GetMenuItemCount(windowMenu), 4);  // Tile, a separator, the two children
+    HMENU newBar = CreateMenu(), newWindow = CreatePopupMenu();
+    AppendMenu(newWindow, MF_STRING, 60, "&Cascade");
+    AppendMenu(newBar, MF_POPUP, newWindow, "&Window");
+    EXPECT_EQ(HMENU(SendMessage(g_client, WM_MDISETMENU, 0, MAKELPARAM(newBar, newWindow))), bar);
+    EXPECT_EQ(GetMenu(frame), newBar);
+    EXPECT_EQ(GetMenuItemCount(windowMenu), 1);
+    ASSERT_EQ(GetMenuItemCount(newWindow), 4);
+    char label[64];
+    GetMenuString(newWindow, 2, label, sizeof label, MF_BYPOSITION);
+    EXPECT_STREQ(label, "&1 One");
+    EXPECT_EQ(GetMenuItemID(newWindow, 3), 1001u);
+    EXPECT_TRUE(GetMenuState(newWindow, 3, MF_BYPOSITION) & MF_CHECKED);  // the active child
+    // No window menu given: the bar alone changes and the list stays.
+    HMENU plain = CreateMenu();
+    AppendMenu(plain, MF_STRING, 70, "&Help");
+    EXPECT_EQ(HMENU(SendMessage(g_client, WM_MDISETMENU, 0, MAKELPARAM(plain, 0))), newBar);
+    EXPECT_EQ(GetMenu(frame), plain);
+    EXPECT_EQ(GetMenuItemCount(newWindow), 4);
+    SendMessage(g_client, WM_MDIDESTROY, one, 0);
+    EXPECT_EQ(GetMenuItemCount(newWindow), 3);
+    DestroyMenu(bar);
+}
+
 TEST_F(MdiTest, MaximisedChildrenFillTheClientAndNameTheFrame) {
     HWND one = Child("One", 10, 10);
     SendMessage(g_client, WM_MDIMAXIMIZE, one, 0);

@@ -338,6 +338,51 @@ TEST_F(WindowTest, MovingAWindowExposesWhatWasUnderIt) {
     EXPECT_EQ(WindowFromPoint(POINT{100, 100}), back);
 }
 
+// A window that refuses, while held, to move, size or hide, by changing the
+// request it is shown (as windows held still during a long operation do).
+bool g_held = false;
+LRESULT Holder(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING && g_held) {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        wp->flags = (wp->flags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER) & ~SWP_HIDEWINDOW;
+    }
+    return Recorder(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, TheRequestChangedInWindowPosChangingIsTheOneCarriedOut) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Holder;
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    wc.lpszClassName = "Held";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND top = Top(0, 0, 400, 300);
+    HWND child = CreateWindow("Held", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top, HMENU(3), 0, nullptr);
+    HWND held = Top(40, 40, 200, 150, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Held");
+    driver::RunUntilIdle();
+    g_held = true;
+    g_seen.clear();
+    MoveWindow(held, 100, 90, 120, 80, TRUE);
+    ShowWindow(child, SW_HIDE);
+    g_held = false;
+    RECT r;
+    GetWindowRect(held, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 200);
+    std::vector<UINT> m = MessagesTo(held);
+    EXPECT_TRUE(InOrder(m, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+    EXPECT_EQ(IndexOf(m, WM_MOVE), -1);
+    EXPECT_EQ(IndexOf(m, WM_SIZE), -1);
+    EXPECT_TRUE(IsWindowVisible(child));
+    // Let go, the same calls do what they ask.
+    MoveWindow(held, 100, 90, 120, 80, TRUE);
+    ShowWindow(child, SW_HIDE);
+    GetWindowRect(held, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right - r.left, 120);
+    EXPECT_FALSE(IsWindowVisible(child));
+}
+
 TEST_F(WindowTest, KeysGoToTheFocusAndTranslateToCharacters) {
     HWND h = Top(0, 0, 300, 200);
     driver::RunUntilIdle();
@@ -354,6 +399,22 @@ TEST_F(WindowTest, KeysGoToTheFocusAndTranslateToCharacters) {
     driver::KeyUp(VK_CONTROL);
     driver::RunUntilIdle();
     EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
+TEST_F(WindowTest, TheAsyncKeyStateRunsAheadOfTheQueue) {
+    Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    driver::KeyDown(VK_SHIFT);
+    // The key is down now, though its message has not been taken yet.
+    EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    driver::RunUntilIdle();
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    driver::KeyUp(VK_SHIFT);
+    EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    driver::RunUntilIdle();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
 TEST_F(WindowTest, TheClockStepsUnderTest) {

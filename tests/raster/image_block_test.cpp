@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image_block_fixture.h"
+#include "platform/pool.h"
 #include "raster/pixmap.h"
 #include "screen_fixture.h"
 
@@ -136,7 +137,10 @@ TEST_P(ImageBlockTest, BandsOfATallPortCountScansFromTheBottom) {
     }
     O_Offscreen* b = MakePort({0, 0, 8, 16}, -1, &WHITE);
     O_Stream* r = NewReader(block);
+    b->BeginDrawing();  // reading opens and closes its own bracket, not the caller's
     ASSERT_EQ(b->TransferImage(r, list, 4, 4, 0, 0), 0);
+    EXPECT_EQ(b->NestingCount(), 1);
+    b->EndDrawing();
     r->Destroy();
     // DIB scans 4 to 7 are rows 8 to 11 from the top.
     for (int y = 0; y < 16; ++y)
@@ -237,6 +241,24 @@ TEST_P(ImageBlockTest, ColourTablesLongerThanTheBlockAndDataBeforeColours) {
     EXPECT_EQ(pixmap->RowTable()[0][0], 36 * 5 + 6 * 5 + 0);  // colour 1: blue
     EXPECT_EQ(pixmap->RowTable()[0][1], 35);                  // colour 0: red
     caller->Destroy();
+
+    // A caller's list longer than the colour block: only what the block holds
+    // is copied in.
+    BlockBytes bare;
+    bare.Header(4, 1, 8, 0, 4, 4).Chunk("DATA", {0, 215, 129, 35});
+    O_Array* longList = new O_Array;
+    longList->Init(0, sizeof(Colour), 16);
+    for (int i = 0; i < 400; ++i) {
+        Colour k;
+        AppPaletteColour(&k, i % 216);
+        longList->Append(&k);
+    }
+    ASSERT_EQ(ReadBlock(port, bare.b, longList), 0);
+    EXPECT_EQ(*port->GetPixel(&c, 0, 0), WHITE);
+    EXPECT_EQ(*port->GetPixel(&c, 1, 0), BLACK);
+    ASSERT_EQ(ReadBlock(pixmap, bare.b, longList), 0);
+    EXPECT_EQ(pixmap->RowTable()[0][2], 129);
+    longList->Destroy();
     pixmap->Delete();
 }
 
@@ -304,6 +326,21 @@ TEST(PixmapImageBlock, OneAndFourBitRowsAreHighBitsFirst) {
     ASSERT_EQ(ReadBlock(p, one.b), 0);
     const uint8_t want1[10] = {215, 0, 0, 0, 0, 0, 0, 215, 215, 215};
     for (int x = 0; x < 10; ++x) EXPECT_EQ(p->RowTable()[0][x], want1[x]) << x;
+    p->Delete();
+}
+
+TEST(PixmapImageBlock, AFailedReinitialisationStopsWithItsCode) {
+    // The colours fit in memory, the 200 x 100 pixel block does not.
+    BlockBytes b;
+    b.Header(200, 100, 8, 0, 200, 20000).Cmap(PaletteCmap(4)).Chunk("DATA", std::vector<uint8_t>(20000, 1));
+    O_Pixmap* p = NewPixmap(5, 5);
+    O_Stream* s = NewReader(b.b);
+    PoolSetBudget(4000);
+    int16_t r = p->StreamImage(s, nullptr, 0);
+    PoolSetBudget(-1);
+    s->Destroy();
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(p->NestingCount(), 0);
     p->Delete();
 }
 

@@ -159,6 +159,20 @@ TEST_P(PictureTest, AFailedRecordingLeavesNoTarget) {
     EXPECT_EQ(p->Deactivate(), 0);
     EXPECT_EQ(DrawingRedirect(), 2);
     p->Delete();
+
+    // The port is made but its bitmap cannot be: the port goes, no target
+    // stays behind, and ending the recording closes no bracket.
+    O_Offscreen* previous = MakePort({0, 0, 5, 5});
+    RenderTarget = previous;
+    p = NewPicture(PICTURE_OWN_TARGET, {0, 0, 32000, 32000});
+    EXPECT_EQ(p->Activate(), -1);
+    EXPECT_EQ(RenderTarget, nullptr);
+    EXPECT_EQ(p->Target(), nullptr);
+    EXPECT_EQ(p->Deactivate(), 0);
+    EXPECT_EQ(ScratchPort->NestingCount(), 0);
+    EXPECT_EQ(previous->NestingCount(), 0);
+    EXPECT_EQ(DrawingRedirect(), 2);
+    p->Delete();
     SetDrawingRedirect(0);
 }
 

@@ -157,7 +157,25 @@ TEST(FeaturePiece, AWallWithoutAFaceGivesNoPieces) {
     O_Feature* f = t.Window(1, 1, 3, 3);
     DropFaces(t.sa);
     f->UpdateShared();
-    EXPECT_EQ(Pieces(f, 0), (std::vector<int32_t>{}));
+    EXPECT_EQ(f->pieces[0], nullptr);
     EXPECT_EQ(f->uncovered[0], 1);
     EXPECT_EQ(f->uncovered[1], 1);
+}
+
+TEST(FeaturePiece, ASecondFaceRecordKeepsTheFirstForCoverageAndPieces) {
+    // A second record moves the first into the record list: the wall is
+    // still flattened and covered through the first one.
+    Wall t;
+    O_Object3D* b = nullptr;
+    O_Surface* sb = t.Neighbour(2, 4, 6, 4, &b);
+    O_Face* first = t.sa->faceRecord;
+    ASSERT_NE(first, nullptr);
+    t.sa->AddFaceRecord(first);
+    ASSERT_EQ(t.sa->faceRecord, nullptr);
+    ASSERT_EQ(SurfaceFaceRecord(t.sa), first);
+    t.sa->Connect(b, sb);
+    EXPECT_EQ(t.sa->uncovered[0], 0);
+    O_Feature* f = t.Window(1, 1, 3, 3);
+    EXPECT_EQ(Pieces(f, 0), (std::vector<int32_t>{0}));
+    EXPECT_EQ(f->uncovered[0], 0);
 }

@@ -472,6 +472,29 @@ TEST_F(Fixture, SlicesThroughVerticesOrMissingKeepFacesWhole) {
     }
 }
 
+TEST_F(Fixture, SliceOfAnOpenSheetEndsTheCapWhereNoEdgeContinuesIt) {
+    // A lone triangle is no closed solid: its one cut edge leads nowhere, and
+    // the cap's chain must stop there instead of looking for its start.
+    O_Array* vertices = new O_Array;
+    vertices->Init(0, sizeof(Vec3), 4);
+    for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{F(2), 0, 0}, Vec3{0, 0, F(2)}}) vertices->Append(&p);
+    O_Array* faces = new O_Array;
+    faces->Init(0, sizeof(O_Array*), 4);
+    O_Array* triangle = new O_Array;
+    triangle->Init(0, sizeof(uint16_t), 4);
+    for (uint16_t i : {0, 1, 2}) triangle->Append(&i);
+    faces->Append(&triangle);
+    O_Object3D* o = world->CreateObject();
+    o->Init(world);
+    objects.push_back(o);
+    o->MakeMesh(vertices, faces);
+    AddSlice(o, 0, 0, -FIXED_ONE, FIXED_ONE);  // keeps z <= 1
+    EXPECT_EQ(FaceIndices(o, 0), (std::vector<uint16_t>{0, 1, 3, 4}));
+    O_Face* cap = o->FindFaceRecord(o->SliceSurfaceIndex(0));
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->VertexCount(), 1);  // the entering end of the one segment
+}
+
 TEST_F(Fixture, SliceKeepingNothingLeavesNoFaces) {
     O_Object3D* o = Prism(3, SHAPE_SLAB, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 0, 2);
     AddSlice(o, 0, 0, FIXED_ONE, -5 * FIXED_ONE);  // keeps z >= 5

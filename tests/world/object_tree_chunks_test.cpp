@@ -240,6 +240,8 @@ TEST(ObjectTreeChunks, InvalidChildrenAreDroppedAndConnectionsRenumbered) {
     O_Object3D* c1 = room->Child(1);
     O_Object3D* c3 = room->Child(3);
     EXPECT_EQ(c0->HasConnections(nullptr, -1), 0);
+    // The record of a child with itself is skipped before any surface is made.
+    EXPECT_EQ(c0->SurfaceAt(2), nullptr);
     ASSERT_NE(c1->SurfaceAt(3), nullptr);
     EXPECT_EQ(c1->SurfaceAt(3)->IsConnected(c3, c3->SurfaceAt(1), 0), 1);
     EXPECT_EQ(room->SurfaceAt(2)->IsConnected(c3, c3->SurfaceAt(0), 2), 1);
@@ -399,15 +401,21 @@ TEST(ObjectTreeChunks, EveryFailedWriteIsReported) {
     GroupInRoom w = MakeGroupInRoom();
     w.a->GetSurface(1)->SetColor(Colour{0x1200, 0, 0}, 0xFFFF, SIDE_INSIDE);
     ASSERT_GT(w.a->ConnectSurfaces(3, w.b, 1), 0);
-    Bytes full;
-    ASSERT_EQ(WriteRoot(w.world, &full), 0);
-    for (int32_t limit = 0; limit < int32_t(full.size()); ++limit) {
-        FullDiskStream* s = new FullDiskStream;
-        s->Init(STREAM_WRITE);
-        s->limit = limit;
-        EXPECT_NE(w.world->root->SerializeRoot(s), 0) << limit;
-        s->Destroy();
+    // Without connections nothing follows the box's own chunks: a disk that
+    // fills up inside them is noticed there or nowhere.
+    BoxInRoom last = MakeBoxInRoom();
+    for (O_World* world : {w.world, last.world}) {
+        Bytes full;
+        ASSERT_EQ(WriteRoot(world, &full), 0);
+        for (int32_t limit = 0; limit < int32_t(full.size()); ++limit) {
+            FullDiskStream* s = new FullDiskStream;
+            s->Init(STREAM_WRITE);
+            s->limit = limit;
+            EXPECT_NE(world->root->SerializeRoot(s), 0) << limit;
+            s->Destroy();
+        }
     }
+    FreeWorld(last.world);
     FreeWorld(w.world);
 }
 

@@ -252,6 +252,34 @@ TEST_F(TextureLibraryTest, AMatchingNameMergesIntoThePresentTexture) {
     EXPECT_EQ(pictureTextures->Count(), 0);
 }
 
+TEST_F(TextureLibraryTest, CopyPasteAndUndoKeepTheCountsBalanced) {
+    Texture* t = BmpTexture("tiles");
+    O_Object3D* box = Box();
+    box->SetTexture(t, SIDE_BOTH);
+    ASSERT_EQ(t->useCount, 2);
+    // Copy and paste in one document: the pasted texture is the present one.
+    std::vector<uint8_t> clip = WriteDocument(list, {box});
+    O_Object3D* pasted = world_builder::NewBox(world, 0, 0, 0, 1, 1, 1);
+    ASSERT_EQ(ReadDocument(clip, list, {pasted}), 0);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(pasted->texture0, t);
+    EXPECT_EQ(pasted->texture2, t);
+    EXPECT_EQ(t->useCount, 4);
+    EXPECT_EQ(t->media->useCount, 4);
+    // A texture change and its undo, then undoing the paste.
+    box->SetTextureAndMap(nullptr, SIDE_INSIDE);
+    EXPECT_EQ(t->useCount, 3);
+    box->SetTextureAndMap(t, SIDE_INSIDE);
+    EXPECT_EQ(t->useCount, 4);
+    pasted->Destroy();
+    EXPECT_EQ(t->useCount, 2);
+    EXPECT_EQ(t->objectUsers->Count(), 2);
+    box->SetTexture(nullptr, SIDE_BOTH);
+    EXPECT_EQ(t->useCount, 0);
+    EXPECT_EQ(t->media->useCount, 0);
+    EXPECT_FALSE(Loaded(t));
+}
+
 TEST_F(TextureLibraryTest, TableWriteAnswersTheFirstFailureAndSkipsMissingImages) {
     Texture* withImage = BmpTexture("img");
     Texture* bare = NewTexture("bare");
@@ -278,6 +306,22 @@ TEST_F(TextureLibraryTest, TableWriteAnswersTheFirstFailureAndSkipsMissingImages
     EXPECT_NE(library->SerializeTable(s), 0);
     library->Clear(s);
     s->Destroy();
+}
+
+TEST_F(TextureLibraryTest, AnImageFileThatHasGoneDoesNotFailTheSave) {
+    Texture* gone = BmpTexture("vanished");
+    std::remove((TextureScratch() + "vanished.BMP").c_str());
+    O_Object3D* box = Box();
+    box->SetTexture(gone, SIDE_INSIDE);  // listed; the image can't be loaded
+    ASSERT_EQ(gone->useCount, 0);
+    int16_t result = -99;
+    std::vector<uint8_t> bytes = WriteDocument(list, {box}, &result);
+    EXPECT_EQ(result, 0);
+    // Written without an image: it reads back as a texture without media.
+    std::vector<uint8_t> expected =
+        Join(Bytes().Chunk("PLTX", Bytes().Chunk("TXID", Bytes().Long(1)).Chunk("TATR", Bytes())).b,
+             Table(Entry(1, "vanished")));
+    EXPECT_EQ(bytes, expected);
 }
 
 TEST_F(TextureLibraryTest, LocksNestAndUnlockOnlyWhatTheyLocked) {
@@ -368,6 +412,28 @@ TEST_F(TextureLibraryTest, CancelAndShortageDropTheCurrentTexture) {
         EXPECT_EQ(ReadDocument(bytes, doc, {box}), 0);
         EXPECT_EQ(fakes->advanceCalls, 0);
         progressQuiet = 0;
+    }
+}
+
+TEST_F(TextureLibraryTest, EverySubChunkTicksAlsoThoseBeforeTheId) {
+    // Three sub-chunks, the first before the id, and the entry itself.
+    std::vector<uint8_t> bytes = Join(Pltx(1), Table(Bytes().Chunk("TXTE",
+        Bytes().Chunk("TXNM", Bytes().Text("early", 64)).Chunk("TXID", Bytes().Long(1))
+               .Chunk("TXST", DefaultSettingsBody()))));
+    {
+        ScopedServiceFakes fakes;
+        O_Object3D* box = Box();
+        EXPECT_EQ(ReadDocument(bytes, NewList(), {box}), 0);
+        EXPECT_EQ(fakes->advanceCalls, 4);
+    }
+    {
+        // A cancel on the skipped chunk stops the table before any texture.
+        ScopedServiceFakes fakes;
+        fakes->cancelOnAdvance = 1;
+        O_TextureList* doc = NewList();
+        O_Object3D* box = Box();
+        EXPECT_EQ(ReadDocument(bytes, doc, {box}), -2);
+        EXPECT_EQ(fakes->advanceCalls, 1);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "render/face.h"
+#include "render/render_node.h"
 #include "texture_fixture.h"
+#include "world/plane.h"
 #include "world/feature.h"
 #include "world/object_tree_chunks.h"
 #include "world/surface.h"
@@ -169,7 +172,47 @@ TEST_F(TextureRefsTest, WriteFailuresAreReported) {
     s->Init(STREAM_WRITE);
     EXPECT_NE(SerializeObjectTextures(box, s), 0);
     EXPECT_NE(SerializeSurfaceTextures(surface, s), 0);
+    auto* feature = new O_Feature;
+    feature->Init();
+    feature->SetTexture(t);
+    EXPECT_NE(feature->SerializeTexture(s), 0);
+    feature->Destroy();
     s->Destroy();
+}
+
+// The number of (u, v) entries of each face's side-0 texture vertices.
+std::vector<int32_t> InsideCoordCounts(O_Object3D* object) {
+    std::vector<int32_t> counts;
+    RenderNode* node = object->renderNode;
+    for (int32_t i = 0; node && node->faceList && i < node->faceList->Count(); ++i) {
+        O_Array* uv = (*node->faceList->At<O_Face*>(i))->TextureVertices(SIDE_INSIDE);
+        counts.push_back(uv ? uv->Count() : -1);
+    }
+    return counts;
+}
+
+TEST_F(TextureRefsTest, RemappingNeedsAUnitUpTheChain) {
+    Texture* t = BmpTexture("mapped");
+    ASSERT_EQ(t->Hold(), 0);
+    // No unit anywhere: the coordinates stay as they were (none).
+    O_Object3D* box = Box();
+    box->SetTextureAndMap(t, SIDE_INSIDE);
+    std::vector<int32_t> before = InsideCoordCounts(box);
+    ASSERT_FALSE(before.empty());
+    for (int32_t n : before) EXPECT_EQ(n, 0);
+    // With a unit on the root every face gets one (u, v) per outline point.
+    O_Unit unit;
+    unit.Init();
+    world->root->SetUnit(&unit);
+    box->RemapTextures();
+    RenderNode* node = box->renderNode;
+    for (int32_t i = 0; i < node->faceList->Count(); ++i) {
+        O_Face* face = *node->faceList->At<O_Face*>(i);
+        EXPECT_EQ(face->TextureVertices(SIDE_INSIDE)->Count(), face->Outline()->Count()) << i;
+        EXPECT_GT(face->Outline()->Count(), 0) << i;
+    }
+    box->SetTexture(nullptr, SIDE_INSIDE);
+    t->Release();
 }
 
 TEST_F(TextureRefsTest, ExtentsWithoutCachesAreTheExtremes) {
