@@ -342,6 +342,16 @@ TEST_P(ChunkContract, StringsOfAnyLengthAndClippedToTheDestination) {
     EXPECT_EQ(small[10], 0xEE) << "nothing past the destination";
     EXPECT_EQ(stream->GetPosition(), 201);
     EXPECT_EQ(stream->TransferValue(&after, VALUE_LONG), STREAM_OK);
+
+    // A write sends no more than its source holds: a 4-byte source whose
+    // length byte claims 200 sends a length of 3 and its 3 characters.
+    stream->SetMode(STREAM_WRITE);
+    stream->SetPosition(Length());
+    EXPECT_EQ(stream->TransferValue(text, VALUE_STRING, 4), STREAM_OK);
+    std::vector<uint8_t> bytes = Contents();
+    ASSERT_EQ(bytes.size(), 209u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()),
+              (std::vector<uint8_t>{3, text[1], text[2], text[3]}));
 }
 
 TEST_P(ChunkContract, TruncatedStringsSayWhatArrived) {
@@ -389,6 +399,7 @@ TEST_P(ChunkContract, HugeLengthIsClippedToTheStream) {
     char buffer[16];
     EXPECT_EQ(stream->Transfer(buffer, 16), STREAM_SHORT);
     EXPECT_EQ(stream->EndChunk(), STREAM_OK);
+    EXPECT_GE(stream->GetPosition(), Length()) << "the end lies past the stream, never wrapped before it";
     EXPECT_EQ(stream->ReadChunkHeader(), 0u);
     EXPECT_EQ(stream->ChunkDepth(), 1);
     stream->EndChunk();
