@@ -170,16 +170,24 @@ int16_t O_FileStream::Transfer(void* bytes, int32_t count) {
         position += count;
         return STREAM_OK;
     }
-    if (chunkLength != NO_CHUNK) {
-        int64_t left = int64_t(chunkStart) + chunkLength - position;
+    // A read clipped by the chunk's end or the file's end delivers what is
+    // there and answers short, as the memory stream does: half a value is
+    // never success.
+    // The file's end shows as a short fread, which keeps stdio's buffering
+    // (asking for the length seeks to the end on every read).
+    int16_t result = STREAM_OK;
+    int64_t end = chunkLength != NO_CHUNK ? int64_t(chunkStart) + chunkLength : INT64_MAX;
+    if (int64_t(position) + count > end) {
+        int64_t left = end - position;
         if (left < 0) return STREAM_BEYOND_END;
         if (left == 0) return STREAM_SHORT;
-        if (left < count) count = int32_t(left);
+        count = int32_t(left);
+        result = STREAM_SHORT;
     }
     if (std::fseek(file, position, SEEK_SET) != 0) return STREAM_SHORT;
-    if (std::fread(bytes, 1, size_t(count), file) != size_t(count)) return STREAM_SHORT;
-    position += count;
-    return STREAM_OK;
+    size_t got = std::fread(bytes, 1, size_t(count), file);
+    position += int32_t(got);
+    return got == size_t(count) ? result : STREAM_SHORT;
 }
 
 int16_t O_FileStream::SeekTransfer(void* bytes, int32_t count, int32_t at) {
