@@ -411,11 +411,11 @@ HBITMAP CreateBitmapFromPackedDib(HDC hdc, const void* packed, size_t bytes) {
     if (!p || bytes < sizeof(BITMAPCOREHEADER)) return 0;
     uint32_t size = Read32(p);
     bool info = size >= sizeof(BITMAPINFOHEADER);
-    // The header, and the masks a 40-byte header's bit fields put after it,
-    // must lie inside the block before the header is read.
+    // The header and its masks must lie inside the block before they are read.
     if (size != sizeof(BITMAPCOREHEADER) && !info) return 0;
     if (size > bytes) return 0;
-    if (info && size == sizeof(BITMAPINFOHEADER) && Read32(p + 16) == BI_BITFIELDS && bytes < size + 12) return 0;
+    // Bit-field masks lie after a 40-byte header, or in bytes 40 to 51 of a longer one.
+    if (info && Read32(p + 16) == BI_BITFIELDS && bytes < sizeof(BITMAPINFOHEADER) + 12) return 0;
     // Resource bytes need not be aligned for the header's fields.
     std::vector<uint32_t> aligned((bytes + 3) / 4);
     std::memcpy(aligned.data(), p, bytes);

@@ -150,10 +150,18 @@ TEST(Resources, TheProgramsBitmapsComeFromPackedDibs) {
     static const std::vector<uint8_t> info = PackedTwoByTwo(false), core = PackedTwoByTwo(true);
     static const std::vector<uint8_t> cut(info.begin(), info.end() - 1);
     static const std::vector<uint8_t> header(info.begin(), info.begin() + 30);
+    // A 44-byte header asking for bit fields, whose masks would run past the block.
+    static const std::vector<uint8_t> masks = [] {
+        std::vector<uint8_t> v;
+        Put32(v, 44), Put32(v, 1), Put32(v, 1), Put16(v, 1), Put16(v, 16), Put32(v, 3);
+        v.resize(48, 0);
+        return v;
+    }();
     ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(300), info.data(), info.size()));
     ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(301), core.data(), core.size()));
     ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(302), cut.data(), cut.size()));
     ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(303), header.data(), header.size()));
+    ASSERT_TRUE(RegisterResource("BITMAP", MAKEINTRESOURCE(304), masks.data(), masks.size()));
     HDC screen = GetDC(0);
     for (int id : {300, 301}) {
         HBITMAP b = LoadBitmap(HINSTANCE(1), MAKEINTRESOURCE(id));
@@ -168,8 +176,8 @@ TEST(Resources, TheProgramsBitmapsComeFromPackedDibs) {
         DeleteDC(dc);
         DeleteObject(b);
     }
-    // Rows cut short, a header cut short, or no such resource: no bitmap.
-    for (int id : {302, 303, 399}) EXPECT_EQ(LoadBitmap(HINSTANCE(1), MAKEINTRESOURCE(id)), 0) << id;
+    // Rows cut short, a header or its masks cut short, or no such resource: no bitmap.
+    for (int id : {302, 303, 304, 399}) EXPECT_EQ(LoadBitmap(HINSTANCE(1), MAKEINTRESOURCE(id)), 0) << id;
     ReleaseDC(0, screen);
 }
 
