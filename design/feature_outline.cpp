@@ -9,8 +9,14 @@
 #include "core/predicates.h"
 #include "design/view_outline.h"
 #include "platform/pool.h"
+#include "raster/offscreen.h"
+#include "raster/pixmap.h"
+#include "render/face.h"
+#include "render/point_conversions.h"
+#include "render/textured_affine.h"
 #include "world/design_feature.h"
 #include "world/design_surface.h"
+#include "world/feature_texture.h"
 
 namespace {
 
@@ -35,6 +41,14 @@ int16_t Clamp16(int64_t v) {
 }
 
 }  // namespace
+
+bool DefaultDesignRasterPathUsable() {
+    PixelFormat f;
+    return RenderTarget && FormatFromLayout(RenderTarget->format.planes, RenderTarget->format.bitsPerPixel, &f) &&
+           RenderTarget->HasPixelFormat(f) && FullBrightnessColourTable();
+}
+
+bool (*DesignRasterPathUsable)() = DefaultDesignRasterPathUsable;
 
 FeatureOutline* FeatureOutline::New() {
     void* block = PoolAllocate(sizeof(FeatureOutline), true);
@@ -184,38 +198,78 @@ void FeatureOutline::Draw(int16_t selected) {
     const int16_t viewSide = view->SideIndex(1);
     Colour colour;
     uint16_t material;
+    Texture* texture;
     if (feature) {
         colour = feature->GetColor();
         material = feature->GetMaterial();
+        texture = feature->GetTexture();
     } else if (surface) {
         colour = surface->GetColor(viewSide);
         material = surface->GetMaterial();
+        texture = surface->GetTexture(viewSide);
     } else {
         return;
     }
+    if (texture && !DesignRasterPathUsable()) texture = nullptr;
     // The outline relative to the view origin, clipped to the view's pixels.
     O_Array* outline = ClippedOutline();
     if (!outline) return;
-    const int32_t n = outline->Count();
-    const Point* p = n > 0 ? outline->At<Point>(0) : nullptr;
     drawing::SetPenMode(PEN_COPY);
     if (side == 1 || side == viewSide) {
-        if (material < 0x1000) {
-            colour = COLOUR_BLACK;
-            drawing::SetFillPattern(PATTERN_SOLID);
-        } else {
-            drawing::SetFillPattern(material < 0xF000 ? PATTERN_TINT : PATTERN_SOLID);
-        }
-        if (n >= 2) drawing::FillPolygon(p, n, colour, COLOUR_BLACK, POLY_FILL_FRAME);
-        drawing::SetFillPattern(selected ? PATTERN_CHECKER : PATTERN_SOLID);
+        // A texture without an image is dropped.
+        O_Pixmap* bitmap = texture ? static_cast<O_Pixmap*>(const_cast<void*>(FeatureTextures.bitmap(texture, 0)))
+                                   : nullptr;
+        // An opening shows black under its texture.
+        if (!bitmap || material < 0x1000) DrawFlat(outline, colour, material, selected);
+        if (bitmap) DrawTextured(texture, bitmap, viewSide);
         drawing::SetForeColor(COLOUR_BLACK);
-    } else {
+    } else if (outline->Count() >= 2) {
         // The other side's outline shows through, framed in grey, not filled.
         drawing::SetFillPattern(PATTERN_CHECKER);
-        if (n >= 2) drawing::FillPolygon(p, n, colour, colour, POLY_FRAME);
+        drawing::FillPolygon(outline->At<Point>(0), outline->Count(), colour, colour, POLY_FRAME);
     }
     drawing::SetFillPattern(PATTERN_SOLID);
     outline->Destroy();
+}
+
+void FeatureOutline::DrawFlat(const O_Array* outline, Colour colour, uint16_t material, int16_t selected) const {
+    if (material < 0x1000) {
+        colour = COLOUR_BLACK;
+        drawing::SetFillPattern(PATTERN_SOLID);
+    } else {
+        drawing::SetFillPattern(material < 0xF000 ? PATTERN_TINT : PATTERN_SOLID);
+    }
+    if (outline->Count() >= 2)
+        drawing::FillPolygon(outline->At<Point>(0), outline->Count(), colour, COLOUR_BLACK, POLY_FILL_FRAME);
+    drawing::SetFillPattern(selected ? PATTERN_CHECKER : PATTERN_SOLID);
+}
+
+void FeatureOutline::DrawTextured(Texture* texture, O_Pixmap* bitmap, int16_t viewSide) const {
+    // A feature has one coordinate per outline point; a surface outline
+    // takes its face's texture vertices of the side seen.
+    O_Face* face = surface ? surface->FirstFaceRecord() : nullptr;
+    O_Array* source = feature ? feature->GetMappedTexCoords() : face ? face->TextureVertices(viewSide) : nullptr;
+    if (!source) return;
+    // The inside view is mirrored: both lists are handed over reversed so
+    // that the polygon keeps its winding.
+    const int16_t reverse = viewSide == 0 ? 1 : 0;
+    O_Array* coords = FixedPointsToRaster(source, int16_t(bitmap->Height()), reverse);
+    O_Array* offsets = ToShortOffsets(points, view->originH, view->originV);
+    O_Array* screen = offsets ? CopyPointsToScratch(offsets, reverse) : nullptr;
+    if (!coords || !screen) return;
+    TextureDrawSettings settings{};
+    FeatureTextures.drawSettings(texture, &settings);
+    TextureMapping mapping{};
+    mapping.transparent = int16_t(settings.transparent);
+    mapping.flipU = int16_t(settings.flipU);
+    mapping.flipV = int16_t(settings.flipV);
+    mapping.mirrorU = int16_t(settings.mirrorU);
+    mapping.mirrorV = int16_t(settings.mirrorV);
+    mapping.colourTable = FullBrightnessColourTable();
+    mapping.texture = bitmap;
+    bitmap->Lock();
+    DrawTexturedPolygonAffine(mapping, RenderTarget, coords, screen);
+    bitmap->Unlock();
 }
 
 O_Array* FeatureOutline::ClippedOutline() const {

@@ -14,6 +14,19 @@
 class O_Array;
 class O_Surface;
 class O_Feature;
+class O_Pixmap;
+class Texture;
+
+// Whether the 2-D views may fill textured outlines straight into the shared
+// render target; without it textures are ignored and outlines drawn flat.
+// The framework installs its own test, since its state decides too (the
+// "Flash" setting, printing, picture recording, pick mode). The default asks
+// only what the raster back end knows: a render target exists, its pixel
+// format has a raster back end, and there are shade tables to turn texels
+// into pixels. (Whether a picture is being recorded is known to each picture
+// alone, not to the back end.)
+extern bool (*DesignRasterPathUsable)();
+bool DefaultDesignRasterPathUsable();
 
 struct FeatureOutline {
     O_Array* points;     // PixelPair, absolute view pixels
@@ -76,6 +89,10 @@ struct FeatureOutline {
 
 private:
     void DrawClosed() const;
+    // The outline filled in its colour and framed in black.
+    void DrawFlat(const O_Array* outline, Colour colour, uint16_t material, int16_t selected) const;
+    // The whole outline filled with the texture's level-0 bitmap.
+    void DrawTextured(Texture* texture, O_Pixmap* bitmap, int16_t viewSide) const;
     // A new list of the outline relative to the view origin, clipped to the
     // view's pixel rectangle; the caller destroys it. Null when memory ran out.
     O_Array* ClippedOutline() const;

@@ -262,7 +262,10 @@ ShadeSpanTables ShadeTablesFor(PixelFormat format, int level, int rowParity) {
     if (!RenderShadeTables) return {nullptr, nullptr};
     if (level < 0) level = 0;
     if (level >= SHADE_LEVELS) level = SHADE_LEVELS - 1;
-    const ShadeLevel& lv = RenderShadeTables[level];
+    return ShadeTablesFor(format, RenderShadeTables[level], rowParity);
+}
+
+ShadeSpanTables ShadeTablesFor(PixelFormat format, const ShadeLevel& lv, int rowParity) {
     int first = rowParity & 1 ? CELL_B_FIRST : CELL_A_FIRST;
     switch (format) {
     case PixelFormat::Packed4: return {lv.cell[SLOT_4][first], lv.cell[SLOT_4][first + 1]};

@@ -51,6 +51,8 @@ struct ShadeSpanTables {
     const void* b;
 };
 ShadeSpanTables ShadeTablesFor(PixelFormat format, int level, int rowParity);
+// The same from one level's record (which need not be one of the render tables).
+ShadeSpanTables ShadeTablesFor(PixelFormat format, const ShadeLevel& level, int rowParity);
 
 // A cell (row A first, row A second, row B first, row B second) rearranged so
 // that it shows no vertical or horizontal stripe.
