@@ -24,13 +24,7 @@ O_Array* shortScratch = nullptr;  // Point, grow step 8
 O_Array* wideScratch = nullptr;   // Point, for the clipped outlines
 
 O_Array* Scratch(O_Array*& list, int32_t step) {
-    if (!list) {
-        list = new O_Array;
-        if (list && list->Init(0, sizeof(Point), step) != 0) {
-            list->Destroy();
-            list = nullptr;
-        }
-    }
+    if (!list) list = NewArray(0, sizeof(Point), step);
     return list;
 }
 

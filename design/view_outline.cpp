@@ -28,13 +28,7 @@ bool LayerShowsFeatures(const O_Layer* layer) { return !layer || (layer->GetFlag
 // A scratch list of 16-bit points, reused by every outline.
 O_Array* Scratch() {
     static O_Array* list = nullptr;
-    if (!list) {
-        list = new O_Array;
-        if (list && list->Init(0, sizeof(Point), 8) != 0) {
-            list->Destroy();
-            list = nullptr;
-        }
-    }
+    if (!list) list = NewArray(0, sizeof(Point), 8);
     return list;
 }
 

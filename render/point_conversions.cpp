@@ -12,13 +12,7 @@ O_Array* screenPoints = nullptr;   // Point, grow step 8
 O_Array* textureCoords = nullptr;  // Vec2, grow step 8
 
 O_Array* Shared(O_Array*& list, int32_t elementSize) {
-    if (!list) {
-        list = new O_Array;
-        if (list && list->Init(0, elementSize, 8) != 0) {
-            list->Destroy();
-            list = nullptr;
-        }
-    }
+    if (!list) list = NewArray(0, elementSize, 8);
     return list;
 }
 
