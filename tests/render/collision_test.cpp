@@ -7,8 +7,8 @@
 #include <cfloat>
 
 #include "core/array.h"
-#include "render/face.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "tests/world/feature_fixture.h"
 #include "world/feature.h"
 #include "world/object3d.h"
