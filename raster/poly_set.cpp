@@ -2,27 +2,11 @@
 
 #include <algorithm>
 
-#include "raster/drawable.h"
-#include "raster/offscreen.h"
-#include "render/pick.h"
-#include "render/point_conversions.h"
-
 Fixed O_PolySet::minimumWindowSize = 4 * FIXED_ONE;
-O_PolySet* RootPolySet = nullptr;
 
 namespace {
 
 constexpr Fixed QUARTER = 0x4000;  // half of the half-pixel constant
-constexpr int32_t RASTER_GROW_STEP = 480;
-constexpr int32_t GDI_GROW_STEP = 8;
-
-// The raster format a new set takes: the render target's raster flag while
-// the raster path may be used, else 0 (GDI mode).
-int16_t ChosenRasterFormat() {
-    if (!RenderTarget || !FlashDrawingEnabled() || RenderTarget->RasterFlag() == 0) return 0;
-    if (DrawingRedirect() != 0 || PickMode) return 0;
-    return RenderTarget->RasterFlag();
-}
 
 FixedPoint ToFixed(const Point& p) { return {Fixed(p.x) * 65536, Fixed(p.y) * 65536}; }
 
@@ -34,53 +18,7 @@ void DropRepeatedCorners(std::vector<FixedPoint>* corners) {
     while (c.size() > 1 && c.back() == c.front()) c.pop_back();
 }
 
-// A new set with Init done, bounded; null when memory ran out.
-O_PolySet* NewBoundedSet() {
-    O_PolySet* set = new O_PolySet;
-    if (!set) return nullptr;
-    if (!set->Init()) {
-        set->Destroy();
-        return nullptr;
-    }
-    set->bounded = 1;
-    return set;
-}
-
-// Builds set's raster window from the points; null (the set deleted) when
-// nothing usable remains.
-O_PolySet* FinishRasterWindow(O_PolySet* set, const O_PolySet* parent, const Point* points, int n) {
-    set->BuildWindow(parent, points, n);
-    if (set->empty) {
-        O_PolySet::Delete(set);
-        return nullptr;
-    }
-    return set;
-}
-
-// The corners of a rectangle in the shared list, clockwise on the screen.
-void RectCorners(const Rect& r, Point out[4]) {
-    out[0] = {r.left, r.top};
-    out[1] = {r.right, r.top};
-    out[2] = {r.right, r.bottom};
-    out[3] = {r.left, r.bottom};
-}
-
 }  // namespace
-
-O_PolySet* O_PolySet::Init() {
-    rasterFormat = ChosenRasterFormat();
-    if (O_Array::Init(0, sizeof(PolyBand), rasterFormat ? RASTER_GROW_STEP : GDI_GROW_STEP) != 0)
-        return nullptr;
-    bounded = 0;
-    empty = 0;
-    bandLeftX = BAND_NONE_HIGH;
-    bandStartY = BAND_NONE_HIGH;
-    bandRightX = BAND_NONE_LOW;
-    bandEndY = BAND_NONE_LOW;
-    windowPoints.clear();
-    windowEdges.clear();
-    return this;
-}
 
 void O_PolySet::BuildWindow(const O_PolySet* parent, const Point* points, int n) {
     borderTop = parent ? parent->borderTop : 0;
@@ -135,26 +73,12 @@ void O_PolySet::BuildWindow(const O_PolySet* parent, const Point* points, int n)
         MakeEdgeLine(corners[i == 0 ? corners.size() - 1 : i - 1], corners[i], &windowEdges[i]);
 }
 
-O_PolySet* O_PolySet::InitRect(const O_PolySet* parent, const Rect& rect) {
-    Point corners[4];
-    RectCorners(rect, corners);
-    if (parent && parent->bounded) return nullptr;
-    O_PolySet* set = NewBoundedSet();
-    if (!set) return nullptr;
-    if (!set->rasterFormat) return set->FromPolygon(corners, 4);
-    if (parent && parent->rasterFormat && parent->empty) {
-        Delete(set);
-        return nullptr;
-    }
-    return FinishRasterWindow(set, parent, corners, 4);
-}
-
 O_PolySet* O_PolySet::InitRect(const Rect& rect) {
     Point corners[4];
-    RectCorners(rect, corners);
+    RectangleCorners(rect, corners);
     O_PolySet* set = new O_PolySet;
     if (!set) return nullptr;
-    if (set->O_Array::Init(0, sizeof(PolyBand), RASTER_GROW_STEP) != 0) {
+    if (set->O_Array::Init(0, sizeof(PolyBand), POLYSET_RASTER_GROW_STEP) != 0) {
         set->Destroy();
         return nullptr;
     }
@@ -163,51 +87,23 @@ O_PolySet* O_PolySet::InitRect(const Rect& rect) {
     return FinishRasterWindow(set, nullptr, corners, 4);
 }
 
-O_PolySet* O_PolySet::IntersectPolygon(O_PolySet* window, const O_Array* points) {
-    if (!window || !points || points->Count() < 3) return nullptr;
-    const Point* p = static_cast<const Point*>(points->Data());
-    const int n = int(points->Count());
-    if (!window->bounded) {
-        O_PolySet* set = NewBoundedSet();
-        if (!set) return nullptr;
-        if (!set->rasterFormat) return set->FromPolygon(p, n);
-        return FinishRasterWindow(set, window, p, n);
-    }
-    if (!window->rasterFormat) {
-        O_PolySet* set = NewBoundedSet();
-        if (!set) return nullptr;
-        return Intersect(window, set->FromPolygon(p, n));
-    }
-    // Raster sets hold no band records, so this one gets no element block.
-    if (window->empty) return nullptr;
-    O_PolySet* set = new O_PolySet;
-    if (!set) return nullptr;
-    set->bounded = 1;
-    set->rasterFormat = window->rasterFormat;
-    return FinishRasterWindow(set, window, p, n);
-}
-
 void O_PolySet::Delete(O_PolySet* set) {
     if (set) set->Destroy();
 }
 
-int16_t PolyEngineStartup() {
-    if (PointConversionStartup() != 0) return -4;
-    if (!RootPolySet) {
-        RootPolySet = new O_PolySet;
-        if (!RootPolySet) return -4;
-        // No render target exists yet, so the root set is always in GDI mode.
-        if (!RootPolySet->Init()) {
-            RootPolySet->Destroy();
-            RootPolySet = nullptr;
-            return -4;
-        }
+O_PolySet* O_PolySet::FinishRasterWindow(O_PolySet* set, const O_PolySet* parent, const Point* points, int n) {
+    set->BuildWindow(parent, points, n);
+    if (set->empty) {
+        Delete(set);
+        return nullptr;
     }
-    return 0;
+    return set;
 }
 
-void PolyEngineShutdown() {
-    O_PolySet::Delete(RootPolySet);
-    RootPolySet = nullptr;
-    FreePointConversionLists();
+void RectangleCorners(const Rect& r, Point out[4]) {
+    out[0] = {r.left, r.top};
+    out[1] = {r.right, r.top};
+    out[2] = {r.right, r.bottom};
+    out[3] = {r.left, r.bottom};
 }
+

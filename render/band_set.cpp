@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "core/array.h"
 #include "platform/gdi.h"
 #include "platform/gdi_draw.h"
-#include "render/face.h"
-#include "render/poly_set.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "raster/poly_set.h"
+#include "world/render_node.h"
 #include "world/feature.h"
 
 int16_t PickMode = 0;

@@ -2,7 +2,7 @@
 // window, polygons and textured polygons clipped against it (Sutherland-
 // Hodgman, one pass per window edge), segments against a window or a port's
 // clip rectangle, and the texture coordinate at a cut point. The window clips
-// themselves are O_PolySet members (render/poly_set.h). Results: 0 when
+// themselves are O_PolySet members (raster/poly_set.h). Results: 0 when
 // something remains, -1 when nothing does.
 #pragma once
 

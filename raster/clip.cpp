@@ -1,10 +1,10 @@
-#include "render/clip.h"
+#include "raster/clip.h"
 
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 namespace {
 
