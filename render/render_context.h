@@ -223,3 +223,7 @@ public:
     // Live contexts, so that freeing a render node can let go of it.
     O_RenderContext* nextLive = nullptr;
 };
+
+// A render node is being freed: every live context holding it as its
+// enclosing node or in its boundary list goes back to the world root.
+void RenderContextsForgetNode(const RenderNode* node);
