@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/drawing.h"
+#include "app/queries.h"
 #include "core/fixed.h"
 #include "core/services.h"
 #include "platform/gdi.h"
@@ -22,7 +24,6 @@
 
 namespace {
 
-constexpr Colour WHITE{0xFFFF, 0xFFFF, 0xFFFF};
 // Every how many visits the frame polls, and after how many ticks of 16 ms
 // it shows the busy cursor.
 constexpr uint16_t POLL_EVERY = 25;
@@ -41,16 +42,7 @@ void DefaultTargetRect(Rect* out) {
         *out = Rect{int16_t(box.left), int16_t(box.top), int16_t(box.right), int16_t(box.bottom)};
 }
 
-void DefaultEraseRect(const Rect& r) {
-    HDC dc = CurrentDrawDC();
-    if (!dc) return;
-    RECT box{r.left, r.top, r.right, r.bottom};
-    FillRect(dc, &box, HBRUSH(GetStockObject(WHITE_BRUSH)));
-}
-
-int16_t NeverAbort() { return 0; }
-
-constexpr RenderFrameServices DEFAULT_FRAME_SERVICES = {DefaultTargetRect, DefaultEraseRect, NeverAbort};
+constexpr RenderFrameServices DEFAULT_FRAME_SERVICES = {DefaultTargetRect, EraseRect, UserAbortRequested};
 
 int16_t SaturateS16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
