@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/array.h"
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 namespace {
 

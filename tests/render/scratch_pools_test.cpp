@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 namespace {
 
