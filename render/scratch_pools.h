@@ -15,9 +15,8 @@
 #include <cstdint>
 
 #include "core/fixed.h"
-#include "render/tex_vertex.h"
+#include "raster/clip.h"
 
-struct FixedPoint;
 
 constexpr int16_t SCRATCH_LISTS_PER_FAMILY = 5;
 
