@@ -8,7 +8,7 @@
 
 #include "core/array.h"
 #include "render/render_context.h"
-#include "tests/render/render_fixture.h"
+#include "tests/render/image_texture.h"
 #include "tests/world/feature_fixture.h"
 #include "world/face.h"
 #include "world/object3d.h"
@@ -17,7 +17,7 @@
 
 using namespace world_builder;
 using namespace feature_fixture;
-using namespace render_fixture;
+using namespace image_texture;
 
 namespace {
 

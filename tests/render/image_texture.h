@@ -1,5 +1,5 @@
-// Shared pieces of the renderer's tests: a camera on a small world, and
-// textures whose image is a pixmap made in the test.
+// Textures for the renderer's tests whose image is a pixmap made in the
+// test.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "render/render_context.h"
 #include "world/texture.h"
 
-namespace render_fixture {
+namespace image_texture {
 
 // A texture of a w x h 8-bit image whose texel (x, y) is texel(x, y).
 inline Texture* NewImageTexture(int16_t w, int16_t h, const std::function<uint8_t(int, int)>& texel) {
@@ -43,4 +43,4 @@ inline void FreeImageTexture(Texture* texture) {
     texture->Destroy();
 }
 
-}  // namespace render_fixture
+}  // namespace image_texture
