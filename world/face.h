@@ -12,6 +12,7 @@
 #include "core/object.h"
 #include "core/predicates.h"
 #include "core/types.h"
+#include "raster/shade_tables.h"  // SHADE_LEVELS: the last level is used for a side without lights
 
 class O_Array;
 class O_Object3D;
@@ -27,9 +28,6 @@ constexpr uint8_t FACING_NONE = 0;
 constexpr uint8_t FACING_INSIDE = 1;   // side 0
 constexpr uint8_t FACING_OUTSIDE = 2;  // side 2
 constexpr uint8_t FACING_EDGE_ON = 3;
-
-// Shade-table rows; the last one is used for a side without lights.
-constexpr int16_t SHADE_LEVELS = 32;
 
 // A plain record, zero-filled by the world model.
 struct RenderNode {
