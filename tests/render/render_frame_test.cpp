@@ -1,7 +1,8 @@
 // Frames of small worlds in every screen format: the sky, the erase, the
 // frames that draw nothing (no lens, a pane too small for a window), boxes
 // seen from outside and a room from inside in the painter's order, the
-// boundary zone, interrupted frames, the busy cursor and the depth guard.
+// boundary zone, interrupted frames, the busy cursor, the depth guard, a
+// surface feature and the collected extents.
 #include <gtest/gtest.h>
 
 #include "core/service_fakes.h"
@@ -12,6 +13,7 @@
 #include "render/render_context.h"
 #include "render/render_node_draw.h"
 #include "tests/render/render_fixture.h"
+#include "tests/world/feature_fixture.h"
 #include "tests/world/world_builder.h"
 #include "world/face.h"
 #include "world/feature_drawing.h"
@@ -269,5 +271,53 @@ TEST(FrameInterruption, EveryTwentyFifthVisitShowsTheBusyCursorAfterThirtyTicks)
     EXPECT_EQ(fakes->cursor.currentId, CURSOR_BUSY);
     Headless()->UseRealClock();
     context->Destroy();
+    FreeWorld(world);
+}
+
+// ---------------------------------------------------------------- features and extents
+
+
+TEST(FrameFeatures, AFeatureOnTheSideSeenIsDrawnOverItsFace) {
+    O_World* world = NewWorld();
+    world->root->colour0 = BLUE;
+    O_Object3D* box = AddBox(world->root, -10, 0, 0, 10, 20, 20);
+    box->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
+    O_Surface* near = feature_fixture::BoundSurface(box, 1, -1);
+    ASSERT_NE(near, nullptr);
+    O_Feature* feature = feature_fixture::NewRectFeature(2, 2, 18, 18);
+    feature->SetColor(GREEN, MATERIAL_DEFAULT);
+    near->AddFeature(feature, SIDE_OUTSIDE);
+    FrameSetup s;
+    s.eye[1] = -100;
+    s.eye[2] = 10;
+    {
+        FrameRenderer r(world, s);
+        FramePixels frame = r.Render();
+        EXPECT_EQ(frame.At(32, 24), GREEN);
+        EXPECT_EQ(frame.At(2, 2), BLUE);
+    }
+    FreeWorld(world);
+}
+
+TEST(FrameExtents, CollectedExtentsTakeEveryChildAndFitTheView) {
+    // The box lies behind the eye: not visible, yet its box is collected,
+    // and fitting the view to the extents brings it into the middle.
+    O_World* world = NewWorld();
+    world->root->colour0 = BLUE;
+    AddBox(world->root, -10, -300, 0, 10, -280, 20)->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
+    FrameSetup s;
+    s.options = OPTION_FILL | OPTION_COLLECT_EXTENTS;
+    FrameRenderer r(world, s);
+    r.Render();
+    const int16_t expected[6] = {-10, -300, 0, 10, -280, 20};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(r.context->extents[k], expected[k]) << k;
+    r.context->SetOptions(OPTION_FILL);
+    r.context->FitExtents(50, 50);
+    EXPECT_EQ(r.context->position[0], 0);
+    EXPECT_EQ(r.context->position[2], 10);
+    EXPECT_LT(r.context->position[1], -300);
+    FramePixels frame = r.Render();
+    EXPECT_EQ(frame.At(32, 24), RED);
+    EXPECT_EQ(frame.At(1, 1), BLUE);
     FreeWorld(world);
 }
