@@ -40,6 +40,14 @@ protected:
         s.screen = GetParam().screen;
         return s;
     }
+    // The setup with the eye at (x, y, z).
+    FrameSetup SetupAt(int16_t x, int16_t y, int16_t z) const {
+        FrameSetup s = Setup();
+        s.eye[0] = x;
+        s.eye[1] = y;
+        s.eye[2] = z;
+        return s;
+    }
     void SetSky(Colour c) { world->root->colour0 = c; }
     static int Count(const FramePixels& frame, Colour c) {
         int n = 0;
@@ -128,9 +136,7 @@ TEST_P(FrameTest, ABoxAheadIsDrawnOverTheSky) {
     SetSky(BLUE);
     O_Object3D* box = AddBox(world->root, -10, 0, 0, 10, 20, 20);
     box->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s = Setup();
-    s.eye[1] = -100;
-    s.eye[2] = 10;
+    FrameSetup s = SetupAt(0, -100, 10);
     FramePixels frame = RenderWorld(world, s);
     // f = 35 x 64 / 36 = 62: the near face, 100 units away, spans about
     // 12.4 pixels around the centre (32, 24).
@@ -151,9 +157,7 @@ TEST_P(FrameTest, TheNearerOfTwoBoxesIsDrawnLast) {
     // The far box is wider; the near one covers the middle of it.
     AddBox(world->root, -30, 100, 0, 30, 120, 20)->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
     AddBox(world->root, -5, 0, 5, 5, 10, 15)->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s = Setup();
-    s.eye[1] = -100;
-    s.eye[2] = 10;
+    FrameSetup s = SetupAt(0, -100, 10);
     FramePixels frame = RenderWorld(world, s);
     EXPECT_EQ(frame.At(32, 24), RED);
     EXPECT_EQ(frame.At(32 - 7, 24), GREEN);
@@ -167,10 +171,7 @@ TEST_P(FrameTest, InsideARoomItsWallsAreSeenFromInside) {
     room->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
     O_Object3D* box = AddBox(room, 8, 15, 3, 12, 17, 7);
     box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s = Setup();
-    s.eye[0] = 10;
-    s.eye[1] = 2;
-    s.eye[2] = 5;
+    FrameSetup s = SetupAt(10, 2, 5);
     FrameRenderer r(world, s);
     EXPECT_EQ(r.context->enclosingNode, room->RenderNodeAt(0));
     FramePixels frame = r.Render();
@@ -190,10 +191,7 @@ TEST_P(FrameTest, AnObjectInTheBoundaryZoneIsDrawnAfterTheEnclosingOne) {
     // past the box's side: the room holds the eye, the box is in the zone.
     O_Object3D* box = AddBox(room, 5, 1, 0, 7, 19, 10);
     box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s = Setup();
-    s.eye[0] = 5;
-    s.eye[1] = 3;
-    s.eye[2] = 5;
+    FrameSetup s = SetupAt(5, 3, 5);
     FrameRenderer r(world, s);
     ASSERT_EQ(r.context->enclosingNode, room->RenderNodeAt(0));
     ASSERT_EQ(r.context->boundaryList->Count(), 1);
