@@ -319,3 +319,23 @@ TEST(FrameExtents, CollectedExtentsTakeEveryChildAndFitTheView) {
     EXPECT_EQ(frame.At(1, 1), BLUE);
     FreeWorld(world);
 }
+
+TEST(FrameEdits, ChildrenAddedOrRemovedWithinOneStampAreOrderedAfresh) {
+    // Edits need not touch the world: the next frame of the same stamp must
+    // neither draw a removed child through a stale depth list nor miss a new one.
+    O_World* world = NewWorld();
+    world->root->colour0 = BLUE;
+    O_Object3D* box = AddBox(world->root, -10, 0, 0, 10, 20, 20);
+    box->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
+    FrameSetup s;
+    s.eye[1] = -100;
+    s.eye[2] = 10;
+    FrameRenderer r(world, s);
+    EXPECT_EQ(r.Render().At(32, 24), RED);
+    O_Object3D::DetachChild(world->root, box);
+    box->Destroy();
+    EXPECT_EQ(r.Render().At(32, 24), BLUE);
+    AddBox(world->root, -10, 0, 0, 10, 20, 20)->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
+    EXPECT_EQ(r.Render().At(32, 24), GREEN);
+    FreeWorld(world);
+}
