@@ -1,7 +1,8 @@
 // Lines, shapes, brush fills and clipping on pixels, in every screen format
 // and on monochrome bitmaps. Expected pixels come from the pixel rules:
 // lines leave out their last pixel, rectangles hold their left and top edges,
-// polygons and ellipses the pixels whose centres lie inside.
+// polygons the pixels from the ceiling of each row's left crossing to before
+// that of its right one, ellipses the pixels whose centres lie inside.
 #include "platform/gdi.h"
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
@@ -429,6 +430,67 @@ TEST_P(Draw, PolygonPixelRules) {
     EXPECT_FALSE(Polygon(dc_, tri, 1));
 }
 
+// A polygon filled and framed in one call: the frame closes the fill in. No
+// fill pixel lies outside the frame and none inside it is left unpainted.
+TEST(PolygonFrame, EnclosesItsFillExactly) {
+    ASSERT_TRUE(HeadlessStart(64, 48, PixelFormat::Bgrx32));
+    constexpr int w = 64, h = 48;
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(0, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const COLORREF frame = RGB(255, 0, 0), fill = RGB(0, 0, 255);
+    HGDIOBJ oldPen = SelectObject(dc, CreatePen(PS_SOLID, 1, frame));
+    HGDIOBJ oldBrush = SelectObject(dc, CreateSolidBrush(fill));
+    SetPolyFillMode(dc, WINDING);
+    const std::vector<std::vector<POINT>> shapes = {
+        {{4, 4}, {40, 10}, {12, 34}},
+        {{60, 2}, {3, 20}, {30, 45}},
+        {{2, 44}, {33, 3}, {61, 41}},
+        {{10, 2}, {11, 46}, {55, 23}},
+        {{5, 40}, {58, 37}, {57, 38}, {31, 5}},
+        {{32, 2}, {42, 44}, {4, 16}, {60, 16}, {22, 44}},   // pentagram
+        {{32, 1}, {38, 18}, {62, 24}, {38, 30}, {32, 47}, {26, 30}, {2, 24}, {26, 18}},  // four points
+        {{3, 3}, {61, 9}, {20, 24}, {60, 44}, {2, 40}},
+    };
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        Polygon(dc, shapes[k].data(), int(shapes[k].size()));
+        // Outside: reached from the border through pixels that are no frame.
+        std::vector<char> outside(size_t(w * h), 0);
+        std::vector<std::pair<int, int>> todo;
+        for (int x = 0; x < w; ++x) todo.insert(todo.end(), {{x, 0}, {x, h - 1}});
+        for (int y = 0; y < h; ++y) todo.insert(todo.end(), {{0, y}, {w - 1, y}});
+        while (!todo.empty()) {
+            auto [x, y] = todo.back();
+            todo.pop_back();
+            if (x < 0 || y < 0 || x >= w || y >= h || outside[size_t(y * w + x)]) continue;
+            if (GetPixel(dc, x, y) == frame) continue;
+            outside[size_t(y * w + x)] = 1;
+            todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        int filled = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                COLORREF c = GetPixel(dc, x, y);
+                if (c == frame) continue;
+                filled += c == fill;
+                if (outside[size_t(y * w + x)])
+                    ASSERT_NE(c, fill) << "shape " << k << ": fill outside the frame at " << x << "," << y;
+                else
+                    ASSERT_EQ(c, fill) << "shape " << k << ": unpainted inside the frame at " << x << "," << y;
+            }
+        EXPECT_GT(filled, 100) << "shape " << k;
+    }
+    DeleteObject(SelectObject(dc, oldPen));
+    DeleteObject(SelectObject(dc, oldBrush));
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST_P(Draw, ShapesRespectTheWindowOrigin) {
     SelectObject(dc_, GetStockObject(NULL_PEN));
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
@@ -508,9 +570,11 @@ TEST_P(Draw, ClipRegionsLimitEveryPrimitive) {
             ASSERT_EQ(GetPixel(dc_, x, y) == kBlack, bool(PtInRegion(kept, x, y))) << x << "," << y;
     RECT box;
     EXPECT_EQ(GetClipBox(dc_, &box), COMPLEXREGION);
-    EXPECT_EQ(box.left, 10);  // the left tip (9, 9) covers no pixel centre on its row
+    // The tips' row (9) runs from the left tip to before the right one; the
+    // top vertex's row (1) has no width.
+    EXPECT_EQ(box.left, 9);
     EXPECT_EQ(box.top, 2);
-    EXPECT_EQ(box.right, 30);
+    EXPECT_EQ(box.right, 31);
     EXPECT_EQ(box.bottom, 22);
     DeleteObject(kept);
 
