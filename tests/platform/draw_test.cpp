@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -221,23 +223,94 @@ TEST_P(Draw, DottedRectangleFrameRunsRoundOnce) {
               "........\n");
 }
 
-TEST_P(Draw, WidePensPaintSquaresCentredOnTheLine) {
+TEST_P(Draw, WidePensPaintRoundCapsAtBothEnds) {
+    // Both end points are painted, with the cap beyond them; width 3 caps
+    // come out square on the grid.
     UsePen(PS_SOLID, 3);
     Line(2, 2, 6, 2);
-    Line(9, 1, 9, 4);
-    EXPECT_EQ(Mask(12, 6),
-              "........###.\n"
-              ".######.###.\n"
-              ".######.###.\n"
-              ".######.###.\n"
-              "........###.\n"
-              "............\n");
-    // Wide strokes are painted once per line even where squares overlap.
+    Line(11, 1, 11, 4);
+    EXPECT_EQ(Mask(14, 7),
+              "..........###.\n"
+              ".#######..###.\n"
+              ".#######..###.\n"
+              ".#######..###.\n"
+              "..........###.\n"
+              "..........###.\n"
+              "..............\n");
+    // An even width lies width / 2 pixels above the line.
+    Clear();
+    UsePen(PS_SOLID, 2);
+    Line(2, 2, 5, 2);
+    EXPECT_EQ(Mask(8, 4), "........\n.#####..\n.#####..\n........\n");
+    // A line of no length is a dot.
+    Clear();
+    UsePen(PS_SOLID, 3);
+    Line(2, 2, 2, 2);
+    UsePen(PS_SOLID, 4);
+    Line(8, 2, 8, 2);
+    EXPECT_EQ(Mask(11, 5),
+              ".......##..\n"
+              ".###..####.\n"
+              ".###..####.\n"
+              ".###...##..\n"
+              "...........\n");
+    // Wide strokes are painted once per line even where their pieces overlap.
     Clear();
     SetROP2(dc_, R2_NOT);
     Line(1, 1, 10, 5);
     Line(1, 1, 10, 5);
     EXPECT_EQ(Mask(), Blank());
+}
+
+namespace {
+
+// Distance from (px, py) to the segment (ax, ay)-(bx, by).
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return std::hypot(ax + t * dx - px, ay + t * dy - py);
+}
+
+}  // namespace
+
+TEST_P(Draw, WideLinesAndJointsCoverThePixelsWithinHalfTheirWidth) {
+    // A chain drawn with an inverting pen: each pixel within width / 2 of a
+    // segment turns black once, so no joint is notched by a second inversion.
+    // Odd widths measure from the pixel's grid point, even ones from half a
+    // pixel right of and below it.
+    struct Case {
+        int width;
+        std::vector<POINT> chain;
+    } cases[] = {
+        {3, {{3, 3}, {30, 9}}},
+        {4, {{2, 20}, {13, 2}}},
+        {5, {{5, 5}, {30, 5}, {30, 18}}},
+        {6, {{4, 18}, {20, 4}, {36, 18}}},
+        {7, {{20, 12}, {20, 12}}},
+        {2, {{3, 10}, {37, 13}, {8, 21}, {9, 4}}},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        UsePen(PS_SOLID, c.width);
+        SetROP2(dc_, R2_NOT);
+        if (c.chain.size() == 2) {
+            Line(c.chain[0].x, c.chain[0].y, c.chain[1].x, c.chain[1].y);
+        } else {
+            ASSERT_TRUE(Polyline(dc_, c.chain.data(), int(c.chain.size())));
+        }
+        const double e = c.width % 2 ? 0 : 0.5, r = c.width / 2.0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double d = 1e9;
+                for (size_t i = 0; i + 1 < c.chain.size(); ++i)
+                    d = std::min(d, SegmentDistance(x + e, y + e, c.chain[i].x, c.chain[i].y, c.chain[i + 1].x,
+                                                    c.chain[i + 1].y));
+                if (std::abs(d - r) < 1e-9) continue;  // exactly on the rim
+                ASSERT_EQ(GetPixel(dc_, x, y) == kBlack, d < r)
+                    << "width " << c.width << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST_P(Draw, SixteenBitCoordinatesClipInsteadOfWrapping) {
@@ -322,18 +395,56 @@ TEST_P(Draw, RectanglePenFrameInsideAndBrushInterior) {
               "........\n");
     // A wide pen's frame and the brush interior each paint a pixel once.
     Clear();
-    UsePen(PS_SOLID, 2);
+    UsePen(PS_INSIDEFRAME, 2);
     SelectObject(dc_, GetStockObject(WHITE_BRUSH));
     SetROP2(dc_, R2_NOT);
     Rectangle(dc_, 0, 0, 7, 6);
     EXPECT_EQ(Mask(8, 7),
               "#######.\n#######.\n#######.\n#######.\n#######.\n#######.\n........\n");
-    // Drawn with R2_COPYPEN the wide frame is two pixels thick inside.
+    // An inside-frame pen's frame is two pixels thick inside the box.
     Clear();
     SetROP2(dc_, R2_COPYPEN);
     Rectangle(dc_, 0, 0, 7, 6);
     EXPECT_EQ(Mask(8, 7),
               "#######.\n#######.\n##...##.\n##...##.\n#######.\n#######.\n........\n");
+    // A wide solid pen centres the frame on the thin frame's pixels: width / 2
+    // of it outside them.
+    Clear();
+    UsePen(PS_SOLID, 2);
+    Rectangle(dc_, 1, 1, 8, 7);
+    EXPECT_EQ(Mask(9, 8),
+              "########.\n########.\n##....##.\n##....##.\n##....##.\n########.\n########.\n.........\n");
+    Clear();
+    UsePen(PS_SOLID, 3);
+    Rectangle(dc_, 2, 2, 8, 7);
+    EXPECT_EQ(Mask(10, 9),
+              "..........\n.########.\n.########.\n.########.\n.###..###.\n.########.\n.########.\n"
+              ".########.\n..........\n");
+}
+
+TEST_P(Draw, WideSolidEllipseFramesAreCentredOnTheOutline) {
+    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    UsePen(PS_INSIDEFRAME, 4);
+    Ellipse(dc_, 6, 4, 30, 20);
+    const std::string inside = Mask();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (x < 6 || x >= 30 || y < 4 || y >= 20) {
+                ASSERT_EQ(GetPixel(dc_, x, y), kWhite) << x << "," << y;
+            }
+    Clear();
+    UsePen(PS_SOLID, 4);
+    Ellipse(dc_, 6, 4, 30, 20);
+    // Two pixels past the left and top edges, one past the right and bottom.
+    EXPECT_EQ(GetPixel(dc_, 4, 12), kBlack);
+    EXPECT_EQ(GetPixel(dc_, 3, 12), kWhite);
+    EXPECT_EQ(GetPixel(dc_, 18, 2), kBlack);
+    EXPECT_EQ(GetPixel(dc_, 18, 1), kWhite);
+    EXPECT_EQ(GetPixel(dc_, 30, 12), kBlack);
+    EXPECT_EQ(GetPixel(dc_, 31, 12), kWhite);
+    EXPECT_EQ(GetPixel(dc_, 18, 20), kBlack);
+    EXPECT_EQ(GetPixel(dc_, 18, 21), kWhite);
+    EXPECT_NE(Mask(), inside);
 }
 
 TEST_P(Draw, BrushRectanglesIgnoreTheRasterOperationAndReversedCorners) {
