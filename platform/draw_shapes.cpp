@@ -128,6 +128,10 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     }
     SurfaceRect o, i;
     FrameBoxes(r, hasPen ? &pen : nullptr, &o, &i);
+    if (!hasPen) {  // the brush alone fills the box less its right column and bottom row
+        o.right -= 1;
+        o.bottom -= 1;
+    }
     Region outer, inner;
     outer.SetRect(o.left, o.top, o.right, o.bottom);
     inner.SetRect(i.left, i.top, i.right, i.bottom);

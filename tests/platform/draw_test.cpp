@@ -385,13 +385,16 @@ TEST_P(Draw, RectanglePenFrameInsideAndBrushInterior) {
     Clear();
     SelectObject(dc_, GetStockObject(NULL_PEN));
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc_, 6, 5, 1, 1);  // reversed corners are put in order
+    // Reversed corners are put in order; with the null pen the brush fills
+    // one pixel less in width and height, and a 1 x 1 box not at all.
+    Rectangle(dc_, 6, 5, 1, 1);
+    Rectangle(dc_, 7, 1, 8, 2);
     EXPECT_EQ(Mask(8, 6),
               "........\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
+              ".####...\n"
+              ".####...\n"
+              ".####...\n"
+              "........\n"
               "........\n");
     // A wide pen's frame and the brush interior each paint a pixel once.
     Clear();
@@ -445,6 +448,37 @@ TEST_P(Draw, WideSolidEllipseFramesAreCentredOnTheOutline) {
     EXPECT_EQ(GetPixel(dc_, 18, 20), kBlack);
     EXPECT_EQ(GetPixel(dc_, 18, 21), kWhite);
     EXPECT_NE(Mask(), inside);
+}
+
+TEST_P(Draw, HatchGapsAreBackColourWhenOpaqueAndLeftAloneWhenTransparent) {
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlack);
+    SelectObject(dc_, hatch);
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SetBkColor(dc_, kWhite);
+    Clear(kBlack);
+    // Opaque: the gaps take the back colour (white on black).
+    RECT left{0, 0, 9, 9};
+    FillRect(dc_, &left, hatch);
+    // Transparent: the gaps keep the black under them, in every brush fill.
+    SetBkMode(dc_, TRANSPARENT);
+    RECT right{10, 0, 19, 9};
+    FillRect(dc_, &right, hatch);
+    POINT square[] = {{20, 0}, {29, 0}, {29, 9}, {20, 9}};
+    Polygon(dc_, square, 4);
+    Rectangle(dc_, 30, 0, 40, 10);
+    EXPECT_EQ(Mask(9, 9, kWhite),
+              "####.####\n####.####\n####.####\n####.####\n.........\n####.####\n####.####\n####.####\n"
+              "####.####\n");
+    for (int y = 0; y < 9; ++y)
+        for (int x = 10; x < W; ++x) ASSERT_EQ(GetPixel(dc_, x, y), kBlack) << x << "," << y;
+    // On white, the transparent hatch shows its lines only.
+    Clear(kWhite);
+    FillRect(dc_, &right, hatch);
+    EXPECT_EQ(GetPixel(dc_, 12, 2), kBlack);   // the upright line: column 4 of the cell
+    EXPECT_EQ(GetPixel(dc_, 11, 4), kBlack);   // the level line: row 4
+    EXPECT_EQ(GetPixel(dc_, 11, 2), kWhite);
+    SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+    DeleteObject(hatch);
 }
 
 TEST_P(Draw, BrushRectanglesIgnoreTheRasterOperationAndReversedCorners) {
@@ -622,7 +656,16 @@ TEST_P(Draw, EllipseMatchesItsRegionAndRingsItWithThePen) {
     SelectObject(dc_, GetStockObject(NULL_PEN));
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
     Ellipse(dc_, 3, 2, 30, 19);
-    HRGN whole = CreateEllipticRgn(3, 2, 30, 19);
+    // Regions stay one pixel inside the right and bottom edges of their box,
+    // so the region of the fill is that of a box one pixel larger.
+    HRGN whole = CreateEllipticRgn(3, 2, 31, 20);
+    HRGN same = CreateEllipticRgn(3, 2, 30, 19);
+    EXPECT_FALSE(EqualRgn(whole, same));
+    RECT bounds;
+    GetRgnBox(same, &bounds);
+    EXPECT_EQ(bounds.right, 29);
+    EXPECT_EQ(bounds.bottom, 18);
+    DeleteObject(same);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             ASSERT_EQ(GetPixel(dc_, x, y) == kBlack, bool(PtInRegion(whole, x, y))) << x << "," << y;
@@ -631,7 +674,7 @@ TEST_P(Draw, EllipseMatchesItsRegionAndRingsItWithThePen) {
     SelectObject(dc_, GetStockObject(BLACK_PEN));
     SelectObject(dc_, GetStockObject(NULL_BRUSH));
     Ellipse(dc_, 3, 2, 30, 19);
-    HRGN inner = CreateEllipticRgn(4, 3, 29, 18);
+    HRGN inner = CreateEllipticRgn(4, 3, 30, 19);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             ASSERT_EQ(GetPixel(dc_, x, y) == kBlack,
@@ -791,9 +834,11 @@ TEST_F(RegionApi, QueriesAndEdits) {
     SetRectRgn(r, 0, 0, 0, 5);
     EXPECT_EQ(GetRgnBox(r, &box), NULLREGION);
     EXPECT_EQ(box.right, 0);
-    RECT inside{1, 1, 3, 3};
-    HRGN e = CreateEllipticRgnIndirect(&inside), q = CreateRectRgnIndirect(&inside);
-    EXPECT_TRUE(EqualRgn(e, q));  // a 2 x 2 ellipse holds all four pixels
+    RECT inside{1, 1, 3, 3}, cell{1, 1, 4, 4};
+    // The region of a 3 x 3 box stays inside its right and bottom edges: the
+    // 2 x 2 ellipse there holds all four pixels.
+    HRGN e = CreateEllipticRgnIndirect(&cell), q = CreateRectRgnIndirect(&inside);
+    EXPECT_TRUE(EqualRgn(e, q));
     POINT two[] = {{0, 0}, {5, 5}};
     HRGN line = CreatePolygonRgn(two, 2, WINDING);
     EXPECT_NE(line, 0);
