@@ -444,10 +444,13 @@ void Run(Loop& loop, HMENU popup, POINT at, int startBar, bool open, bool select
             (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK)) {
             Mouse(msg);
         } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
-            if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-                TranslateMessage(&msg);
-            }
             Key(msg);
+            // Characters serve the mnemonics. The keys the menu acts on give
+            // none: left in the queue after the menu closes, the Enter that
+            // chose or the Escape that left would reach the focus window.
+            bool own = msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE;
+            if (!loop.done && !own && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN))
+                TranslateMessage(&msg);
         } else {
             DispatchMessage(&msg);
         }

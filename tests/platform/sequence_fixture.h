@@ -96,8 +96,8 @@ inline std::string RoleOf(HWND h) {
 }
 
 // The recorded messages the table mentions, to windows it names.
-inline std::vector<Received> Watched(const std::vector<Expected>& want) {
-    std::set<UINT> messages;
+inline std::vector<Received> Watched(const std::vector<Expected>& want, const std::vector<UINT>& absent) {
+    std::set<UINT> messages(absent.begin(), absent.end());
     std::set<std::string> roles;
     for (const Expected& e : want) {
         messages.insert(e.message);
@@ -116,9 +116,10 @@ inline std::string Describe(const std::vector<Received>& have) {
     return s;
 }
 
-// Compares the log with the table in order.
-inline testing::AssertionResult Matches(const std::vector<Expected>& want) {
-    std::vector<Received> have = Watched(want);
+// Compares the log with the table in order. The absent messages are watched
+// too, so any of them received by a named window fails.
+inline testing::AssertionResult Matches(const std::vector<Expected>& want, const std::vector<UINT>& absent = {}) {
+    std::vector<Received> have = Watched(want, absent);
     size_t i = 0;
     for (size_t k = 0; k < want.size(); ++k) {
         const Expected& e = want[k];
