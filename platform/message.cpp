@@ -34,7 +34,7 @@ MSG g_last{};
 UINT g_newBits = 0;
 bool g_activity = true;
 DWORD g_lastPresent = 0;
-bool g_altAlone = false;  // Alt went down and nothing else since
+int g_menuKeyAlone = 0;  // Alt or F10 went down and no other key or click since
 
 struct ClickMemory {
     HWND window;
@@ -124,6 +124,9 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
         out->hwnd = target;
         int vk = e.key & 0xFF;
         LPARAM lp = 1 | (LPARAM(vk) << 16);
+        // The Alt key's own messages say how it is after them: down while
+        // it goes down, up as it comes up.
+        if (vk == VK_MENU && e.kind != InputEvent::Char) alt = e.kind == InputEvent::KeyDown;
         if (alt) lp |= KF_ALTDOWN_BIT;
         if (e.kind == InputEvent::KeyDown) {
             if (g_keys[vk] & 0x80) lp |= LPARAM(1) << 30;
@@ -138,7 +141,10 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
             out->wParam = WPARAM(e.character & 0xFF);
         }
         out->lParam = LPARAM(uint32_t(lp));
-        if (remove && e.kind == InputEvent::KeyDown) g_altAlone = vk == VK_MENU;
+        if (remove && e.kind == InputEvent::KeyDown) {
+            if (vk != VK_MENU && vk != VK_F10) g_menuKeyAlone = 0;
+            else if (!(g_keys[vk] & 0x80)) g_menuKeyAlone = vk;  // not a repeat
+        }
         if (remove && e.kind != InputEvent::Char) {
             if (e.kind == InputEvent::KeyDown) {
                 if (!(g_keys[vk] & 0x80)) g_keys[vk] ^= 0x01;
@@ -164,6 +170,7 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
     if (remove && e.kind != InputEvent::MouseMove) {
         int vk = e.button == 2 ? VK_RBUTTON : e.button == 3 ? VK_MBUTTON : VK_LBUTTON;
         g_keys[vk] = down ? 0x80 : 0;
+        if (down) g_menuKeyAlone = 0;  // Alt held through a click is not Alt alone
     }
     Wnd* top = TopLevelOf(w);
     bool disabled = (w->style & WS_DISABLED) || (top && (top->style & WS_DISABLED));
@@ -398,7 +405,8 @@ void ResetQueueState() {
 }
 
 void DiscardInput() { g_raw.clear(); }
-bool AltUsedWithKey() { return !g_altAlone; }
+bool MenuKeyAlone(int vk) { return g_menuKeyAlone == vk; }
+void ForgetMenuKey() { g_menuKeyAlone = 0; }
 void SetCursorPoint(POINT p) { g_cursor = p; }
 
 }  // namespace user

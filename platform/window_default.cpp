@@ -7,7 +7,7 @@
 namespace user {
 void TrackMoveSize(HWND h, WPARAM cmd, POINT start);
 void RunSystemMenu(Wnd* w);
-bool AltUsedWithKey();
+bool MenuKeyAlone(int vk);
 
 namespace {
 
@@ -149,14 +149,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT)) {
             if (Wnd* top = TopLevelOf(w)) PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-        } else if (wParam == VK_F10) {
-            if (Wnd* top = TopLevelOf(w)) SendMessage(top->handle, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
         return 0;
     case WM_SYSKEYUP:
-        // Alt pressed and released alone enters the menu bar.
-        if (wParam == VK_MENU && !(GetKeyState(VK_CONTROL) & 0x8000)) {
-            if (!AltUsedWithKey())
+        // Alt or F10 pressed and released alone enters the menu bar, on the
+        // release; one that left a menu, or went with a click, does not.
+        if ((wParam == VK_MENU || wParam == VK_F10) && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+            if (MenuKeyAlone(int(wParam)))
                 if (Wnd* top = TopLevelOf(w)) SendMessage(top->handle, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
         return 0;

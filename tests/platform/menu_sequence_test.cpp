@@ -42,3 +42,110 @@ TEST_F(MenuSequence, TheKeyThatClosesAMenuGivesNoCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr UINT CLOSE_SELECT = 0xFFFF;
+
+// Alt (or F10) enters the menu on its release, when nothing came between;
+// pressed again it leaves, and its release does not enter again.
+TEST_F(MenuSequence, AltAndF10EnterOnTheReleaseAndToggle) {
+    driver::Key(VK_MENU);
+    driver::Key(VK_MENU);
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Matches({{"frame", WM_SYSCOMMAND, SC_KEYMENU},
+                         {"frame", WM_INITMENU, bar},
+                         {"frame", WM_MENUSELECT, file},  // the first title lights up
+                         {"frame", WM_MENUSELECT, 0}}))
+        << "Alt";
+    Log().clear();
+
+    driver::KeyDown(VK_F10);
+    driver::RunUntilIdle();
+    EXPECT_EQ(Count("frame", WM_INITMENU), 0u) << "F10 down";
+    driver::KeyUp(VK_F10);
+    driver::Key(VK_F10);
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Matches({{"frame", WM_SYSKEYDOWN, VK_F10},
+                         {"frame", WM_SYSKEYUP, VK_F10},
+                         {"frame", WM_SYSCOMMAND, SC_KEYMENU},
+                         {"frame", WM_INITMENU, bar},
+                         {"frame", WM_SYSKEYUP, VK_F10}}))
+        << "F10";
+}
+
+TEST_F(MenuSequence, AltHeldThroughAClickIsNotAltAlone) {
+    driver::KeyDown(VK_MENU);
+    driver::Click(200, 150);
+    driver::KeyUp(VK_MENU);
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Matches({{"frame", WM_SYSKEYDOWN, VK_MENU}, {"frame", WM_LBUTTONDOWN}, {"frame", WM_SYSKEYUP, VK_MENU}},
+                        {WM_INITMENU, WM_SYSCOMMAND}));
+}
+
+// The context bit of the Alt key's own messages: set while it goes down,
+// clear as it comes up; a key pressed under it has the bit.
+TEST_F(MenuSequence, TheAltKeysContextBitSaysWhetherAltIsDown) {
+    driver::KeyDown(VK_MENU);
+    driver::KeyDown(VK_F4 + 1);  // F5: nothing the system acts on
+    driver::KeyUp(VK_F4 + 1);
+    driver::KeyUp(VK_MENU);
+    driver::RunUntilIdle();
+    std::vector<std::pair<UINT, bool>> bits;
+    for (const Received& r : Log())
+        if (r.message == WM_SYSKEYDOWN || r.message == WM_SYSKEYUP)
+            bits.push_back({r.message, (r.lParam & KF_ALTDOWN_BIT) != 0});
+    std::vector<std::pair<UINT, bool>> want = {
+        {WM_SYSKEYDOWN, true}, {WM_SYSKEYDOWN, true}, {WM_SYSKEYUP, true}, {WM_SYSKEYUP, false}};
+    EXPECT_EQ(bits, want);
+}
+
+// A command on the bar itself, chosen by its mnemonic, still enters the menu.
+TEST_F(MenuSequence, AMnemonicCommandOnTheBarInitialisesTheMenu) {
+    driver::KeyWith(VK_MENU, 'H');
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Matches({{"frame", WM_INITMENU, bar}, {"frame", WM_COMMAND, 300}}));
+}
+
+class SystemBoxSequence : public SequenceTest {};
+
+// Alt alone on a window without a menu bar lights up its system box; the
+// menu drops down only on Enter or an arrow, and Escape from it goes back to
+// the box.
+TEST_F(SystemBoxSequence, AltAloneWithoutABarHighlightsTheSystemBox) {
+    HWND plain = Make("plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    Settle();
+    int cap = GetSystemMetrics(SM_CYCAPTION), f = GetSystemMetrics(SM_CXFRAME);
+    POINT box{int16_t(f + cap / 2), int16_t(f + 2)};  // inside the box, above its bar
+    COLORREF plainBox = driver::Pixel(box.x, box.y);
+    std::vector<bool> popupShown;
+    std::vector<COLORREF> boxPixels;
+    int step = 0;
+    driver::SetScript([&]() {
+        popupShown.push_back(FindWindow("#32768", nullptr) != 0);
+        boxPixels.push_back(driver::Pixel(box.x, box.y));
+        switch (step++) {
+        case 0: driver::Key(VK_DOWN); return true;
+        case 1: driver::Key(VK_ESCAPE); return true;
+        case 2: driver::Key(VK_ESCAPE); return true;
+        default: return false;
+        }
+    });
+    driver::Key(VK_MENU);
+    driver::RunUntilIdle();
+    EXPECT_EQ(popupShown, (std::vector<bool>{false, true, false}));
+    ASSERT_EQ(boxPixels.size(), 3u);
+    EXPECT_NE(boxPixels[0], plainBox);
+    EXPECT_NE(boxPixels[2], plainBox);
+    EXPECT_EQ(driver::Pixel(box.x, box.y), plainBox);  // left: back to normal
+    HMENU sys = GetSystemMenu(plain, FALSE);
+    EXPECT_TRUE(Matches({{"plain", WM_SYSCOMMAND, SC_KEYMENU},
+                         {"plain", WM_INITMENU, sys},
+                         {"plain", WM_MENUSELECT, sys},
+                         {"plain", WM_INITMENUPOPUP, sys},
+                         {"plain", WM_MENUSELECT, ANY, OPTIONAL},  // the first item
+                         {"plain", WM_MENUSELECT, 0}},
+                        {WM_COMMAND}));
+}
+
+}  // namespace

@@ -97,15 +97,19 @@ inline std::string RoleOf(HWND h) {
 
 // The recorded messages the table mentions, to windows it names.
 inline std::vector<Received> Watched(const std::vector<Expected>& want, const std::vector<UINT>& absent) {
-    std::set<UINT> messages(absent.begin(), absent.end());
+    std::set<UINT> messages;
     std::set<std::string> roles;
     for (const Expected& e : want) {
         messages.insert(e.message);
         roles.insert(e.role);
     }
+    std::set<UINT> absentSet(absent.begin(), absent.end());
     std::vector<Received> out;
-    for (const Received& r : Log())
-        if (messages.count(r.message) && roles.count(RoleOf(r.hwnd))) out.push_back(r);
+    for (const Received& r : Log()) {
+        bool named = Roles().count(r.hwnd) != 0;
+        if ((messages.count(r.message) && roles.count(RoleOf(r.hwnd))) || (absentSet.count(r.message) && named))
+            out.push_back(r);
+    }
     return out;
 }
 
@@ -117,7 +121,7 @@ inline std::string Describe(const std::vector<Received>& have) {
 }
 
 // Compares the log with the table in order. The absent messages are watched
-// too, so any of them received by a named window fails.
+// too, for every named window, so any of them it receives fails.
 inline testing::AssertionResult Matches(const std::vector<Expected>& want, const std::vector<UINT>& absent = {}) {
     std::vector<Received> have = Watched(want, absent);
     size_t i = 0;
