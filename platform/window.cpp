@@ -498,12 +498,23 @@ BOOL DestroyWindow(HWND window) {
         if (o && o->owner == window && !o->destroying) DestroyWindow(o->handle);
     }
     if (!(w = Find(window))) return TRUE;
+    // The parents hear first, while the child is still in sight.
+    NotifyParents(w, WM_DESTROY);
+    if (!(w = Find(window))) return TRUE;
     if (w->style & WS_VISIBLE) {
+        if (w->style & WS_CHILD) {
+            Send(w, WM_SHOWWINDOW, FALSE, 0);
+            if (!(w = Find(window))) return TRUE;
+        }
         SetWindowPos(window, 0, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (!(w = Find(window))) return TRUE;
     }
-    NotifyParents(w, WM_DESTROY);
+    // Whatever holds the focus inside is told it loses it before it goes.
+    if (FocusWithin(window)) {
+        SetFocus(0);
+        if (!(w = Find(window))) return TRUE;
+    }
     SendDestroyTree(window);
     NcDestroyTree(window);
     return TRUE;

@@ -121,6 +121,7 @@ WPARAM MouseKeyBits();
 // ---- Activation and focus ------------------------------------------------------
 void Activate(Wnd* w, WPARAM how, bool raise);
 void WindowGone(Wnd* w);  // forget focus, capture and activation held by w
+bool FocusWithin(HWND window);  // the focus is window or one of its descendants
 void RaiseWindow(Wnd* w);
 
 // ---- Non-client areas -----------------------------------------------------------

@@ -103,6 +103,27 @@ RECT IconSlotRect(const Wnd* parent, int k) {
     return RECT{int16_t(x), int16_t(bottom - 32), int16_t(x + Metric(SM_CXICON)), int16_t(bottom)};
 }
 
+bool FocusWithin(HWND window) { return g_focus && (g_focus == window || IsChild(window, g_focus)); }
+
+// The active window w goes out of sight: the next window takes the
+// activation, or none does and the program loses it; either way w hears of
+// it, and the focus leaves it with WM_KILLFOCUS.
+void HandOnActivation(Wnd* w) {
+    HWND h = w->handle;
+    if (Wnd* n = NextToActivate(w)) {
+        Activate(n, WA_ACTIVE, true);
+    } else {
+        Send(w, WM_NCACTIVATE, FALSE, 0);
+        if ((w = Find(h))) Send(w, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(0, (w->style & WS_MINIMIZE) ? 1 : 0));
+        if (g_active == h) g_active = 0;
+        if (g_appActive && !g_active) {
+            g_appActive = false;
+            if ((w = Find(h))) Send(w, WM_ACTIVATEAPP, FALSE, 0);
+        }
+    }
+    if (FocusWithin(h)) SetFocus(0);
+}
+
 void WindowGone(Wnd* w) {
     if (g_capture == w->handle) g_capture = 0;
     if (g_focus && (g_focus == w->handle || IsChild(w->handle, g_focus))) g_focus = 0;
@@ -231,11 +252,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     bool chainVisible = IsVisibleChain(w);
 
     if (hide) {
-        // Focus and activation leave a window that goes out of sight.
-        if (g_focus == window || IsChild(window, g_focus)) {
-            HWND p = (w->style & WS_CHILD) ? w->parent : 0;
-            g_focus = 0;
-            if (p && p != Desktop()->handle) SetFocus(p);
+        // A child going out of sight hands the focus to its parent; it hears
+        // that it loses it (a top-level window loses it with the activation).
+        if ((w->style & WS_CHILD) && FocusWithin(window)) {
+            SetFocus(w->parent);
+            if (FocusWithin(window)) SetFocus(0);
         }
         if (!(w = Find(window))) return FALSE;
         if (g_capture == window) g_capture = 0;
@@ -267,8 +288,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         if (nowVisible) InvalidateWindowTree(w, true);
     }
     if (hide && g_active == window) {
-        g_active = 0;
-        if (Wnd* n = NextToActivate(w)) Activate(n, WA_ACTIVE, true);
+        HandOnActivation(w);
         if (!(w = Find(window))) return TRUE;
     }
     if (!moved) wp.flags |= SWP_NOMOVE;

@@ -35,3 +35,86 @@ TEST_F(WindowSequence, ChildrenRepaintUnderAParentThatDoesNotClipThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hiding or destroying the active window with the focus gives both up, with
+// every message of losing them: carets and edits in place rely on
+// WM_KILLFOCUS, captions on WM_NCACTIVATE.
+TEST_F(WindowSequence, HidingTheActiveWindowHandsOnActivationAndFocus) {
+    Make("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150);
+    HWND b = Make("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 150);
+    ASSERT_EQ(GetFocus(), b);
+    Settle();
+    ShowWindow(b, SW_HIDE);
+    EXPECT_TRUE(Matches({{"b", WM_SHOWWINDOW, FALSE},
+                         {"b", WM_WINDOWPOSCHANGING},
+                         {"b", WM_NCACTIVATE, FALSE},
+                         {"b", WM_ACTIVATE, WA_INACTIVE},
+                         {"a", WM_NCACTIVATE, TRUE},
+                         {"a", WM_ACTIVATE, WA_ACTIVE},
+                         {"b", WM_KILLFOCUS},
+                         {"a", WM_SETFOCUS},
+                         {"b", WM_WINDOWPOSCHANGED}},
+                        {WM_ACTIVATEAPP}));
+}
+
+TEST_F(WindowSequence, HidingTheOnlyWindowDeactivatesTheProgramAndShowingReactivatesIt) {
+    HWND b = Make("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 150);
+    Settle();
+    ShowWindow(b, SW_HIDE);
+    EXPECT_TRUE(Matches({{"b", WM_SHOWWINDOW, FALSE},
+                         {"b", WM_WINDOWPOSCHANGING},
+                         {"b", WM_NCACTIVATE, FALSE},
+                         {"b", WM_ACTIVATE, WA_INACTIVE},
+                         {"b", WM_ACTIVATEAPP, FALSE},
+                         {"b", WM_KILLFOCUS},
+                         {"b", WM_WINDOWPOSCHANGED}}))
+        << "hide";
+    EXPECT_EQ(GetActiveWindow(), 0);
+    EXPECT_EQ(GetFocus(), 0);
+    Log().clear();
+    ShowWindow(b, SW_SHOW);
+    EXPECT_TRUE(Matches({{"b", WM_SHOWWINDOW, TRUE},
+                         {"b", WM_ACTIVATEAPP, TRUE},
+                         {"b", WM_NCACTIVATE, TRUE},
+                         {"b", WM_ACTIVATE, WA_ACTIVE},
+                         {"b", WM_SETFOCUS}}))
+        << "show";
+}
+
+TEST_F(WindowSequence, DestroyingTheFocusedChildTellsItFirst) {
+    HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    HWND edit = Make("edit", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, top, HMENU(5));
+    SetFocus(edit);
+    Settle();
+    DestroyWindow(edit);
+    EXPECT_TRUE(Matches({{"top", WM_PARENTNOTIFY, WM_DESTROY},
+                         {"edit", WM_SHOWWINDOW, FALSE},
+                         {"edit", WM_WINDOWPOSCHANGING},
+                         {"edit", WM_KILLFOCUS},
+                         {"top", WM_SETFOCUS},
+                         {"edit", WM_WINDOWPOSCHANGED},
+                         {"edit", WM_DESTROY},
+                         {"edit", WM_NCDESTROY}}));
+    EXPECT_EQ(GetFocus(), top);
+}
+
+TEST_F(WindowSequence, DestroyingTheActiveWindowDeactivatesItBeforeItGoes) {
+    Make("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150);
+    HWND b = Make("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200, 150);
+    HWND field = Make("field", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, b, HMENU(5));
+    SetFocus(field);
+    Settle();
+    DestroyWindow(b);
+    EXPECT_TRUE(Matches({{"b", WM_NCACTIVATE, FALSE},
+                         {"b", WM_ACTIVATE, WA_INACTIVE},
+                         {"a", WM_NCACTIVATE, TRUE},
+                         {"a", WM_ACTIVATE, WA_ACTIVE},
+                         {"field", WM_KILLFOCUS},
+                         {"a", WM_SETFOCUS},
+                         {"b", WM_DESTROY},
+                         {"field", WM_DESTROY}}));
+}
+
+}  // namespace

@@ -2,8 +2,8 @@
 // expected sequences written as tables, checked in order.
 //
 // A table names the windows by role. Only the messages the table mentions
-// are compared (a table about activation need not list every paint), but
-// every recorded occurrence of those is compared: one sent twice, or one
+// for each window are compared (a table about activation need not list
+// every paint), but every recorded occurrence of those is compared: one sent twice, or one
 // that should not come at all, fails. Entries marked optional may be left
 // out by the platform; with a wParam given, it must match too.
 #pragma once
@@ -95,20 +95,15 @@ inline std::string RoleOf(HWND h) {
     return it != Roles().end() ? it->second : "?" + std::to_string(h);
 }
 
-// The recorded messages the table mentions, to windows it names.
+// The recorded messages the table mentions for the windows it names them for.
 inline std::vector<Received> Watched(const std::vector<Expected>& want, const std::vector<UINT>& absent) {
-    std::set<UINT> messages;
-    std::set<std::string> roles;
-    for (const Expected& e : want) {
-        messages.insert(e.message);
-        roles.insert(e.role);
-    }
+    std::set<std::pair<std::string, UINT>> pairs;
+    for (const Expected& e : want) pairs.insert({e.role, e.message});
     std::set<UINT> absentSet(absent.begin(), absent.end());
     std::vector<Received> out;
     for (const Received& r : Log()) {
         bool named = Roles().count(r.hwnd) != 0;
-        if ((messages.count(r.message) && roles.count(RoleOf(r.hwnd))) || (absentSet.count(r.message) && named))
-            out.push_back(r);
+        if (pairs.count({RoleOf(r.hwnd), r.message}) || (absentSet.count(r.message) && named)) out.push_back(r);
     }
     return out;
 }
