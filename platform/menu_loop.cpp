@@ -462,7 +462,14 @@ void Run(Loop& loop, HMENU popup, POINT at, int startBar, bool open, bool select
             }
         }
     }
+    IdleWatch watch;
     while (!loop.done) {
+        // Nothing to do: the owner hears that the menu waits.
+        if (watch.Due()) {
+            HWND shown = loop.stack.empty() ? owner : loop.stack.back().window;
+            SendMessage(owner, WM_ENTERIDLE, MSGF_MENU, LPARAM(shown));
+            continue;
+        }
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(int(msg.wParam));

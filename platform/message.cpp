@@ -381,6 +381,16 @@ void ClearQueueFor(HWND window) {
 
 void ScreenTouched() { g_activity = true; }
 
+bool QueueEmpty() {
+    PumpBackend();
+    return g_posted.empty() && g_raw.empty() && !g_quit && !FindPaintWindow(0);
+}
+
+void CancelModes() {
+    HWND target = FocusHandle() ? FocusHandle() : ActiveHandle();
+    if (Wnd* w = Find(target)) Send(w, WM_CANCELMODE, 0, 0);
+}
+
 void PresentIfDirty(bool force) {
     if (!g_activity && !force) return;
     g_activity = false;

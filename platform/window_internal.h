@@ -109,9 +109,29 @@ void PresentIfDirty(bool force);
 // ---- Messages -------------------------------------------------------------
 LRESULT Send(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam);
 void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Runs a nested loop (menus, moving, message boxes) until done() says so.
-template <class F>
-void RunModalLoop(F&& done);
+// Whether nothing waits: no sent, posted or input message and no paint.
+bool QueueEmpty();
+// Of a modal loop: Due() is true once each time the loop goes idle after
+// handling messages (the moment its owner hears WM_ENTERIDLE); otherwise
+// the loop goes on to take a message.
+struct IdleWatch {
+    bool busy = true;
+    bool Due() {
+        if (busy && QueueEmpty()) {
+            busy = false;
+            return true;
+        }
+        busy = true;
+        return false;
+    }
+};
+// A modal box or dialog is about to take over: the focus window (else the
+// active one) hears WM_CANCELMODE, so that a drag in progress lets go.
+void CancelModes();
+// Runs a nested loop (menus, moving, message boxes) until done() says so;
+// idle() is called whenever the loop is about to wait for input.
+template <class F, class I>
+void RunModalLoop(F&& done, I&& idle);
 void ProcessOneMessage(MSG* msg);
 void ClearQueueFor(HWND window);
 DWORD Now();
@@ -153,10 +173,15 @@ void ResetCaret();
 
 }  // namespace user
 
-template <class F>
-void user::RunModalLoop(F&& done) {
+template <class F, class I>
+void user::RunModalLoop(F&& done, I&& idle) {
     MSG msg;
+    IdleWatch watch;
     while (!done()) {
+        if (watch.Due()) {
+            idle();
+            continue;
+        }
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(int(msg.wParam));
             return;

@@ -149,3 +149,34 @@ TEST_F(SystemBoxSequence, AltAloneWithoutABarHighlightsTheSystemBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a menu waits for input its owner hears WM_ENTERIDLE with the window
+// of the menu shown, once each time it goes idle.
+TEST_F(MenuSequence, AWaitingMenuTellsItsOwner) {
+    std::vector<size_t> idleSeen;
+    int step = 0;
+    driver::SetScript([&]() {
+        idleSeen.push_back(Count("frame", WM_ENTERIDLE));
+        switch (step++) {
+        case 0: driver::Key(VK_DOWN); return true;
+        case 1: driver::Key(VK_ESCAPE); driver::Key(VK_ESCAPE); return true;
+        default: return false;
+        }
+    });
+    driver::KeyWith(VK_MENU, 'F');
+    driver::RunUntilIdle();
+    EXPECT_EQ(idleSeen, (std::vector<size_t>{1, 2}));
+    HWND shown = 0;
+    for (const Received& r : Log())
+        if (r.message == WM_ENTERIDLE) {
+            EXPECT_EQ(r.wParam, MSGF_MENU);
+            shown = HWND(r.lParam);
+        }
+    EXPECT_NE(shown, 0);
+    EXPECT_NE(shown, frame);  // the pop-up that was open
+    EXPECT_EQ(Count("frame", WM_CANCELMODE), 0u);
+}
+
+}  // namespace

@@ -118,3 +118,31 @@ TEST_F(WindowSequence, DestroyingTheActiveWindowDeactivatesItBeforeItGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message box takes over from a drag in progress: the focus window hears
+// WM_CANCELMODE first and lets its capture go; while the box waits, its owner
+// hears WM_ENTERIDLE.
+TEST_F(WindowSequence, AMessageBoxCancelsModesAndTellsItsOwnerWhenIdle) {
+    HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    Settle();
+    SetCapture(top);
+    HWND captureDuringBox = top;
+    int calls = 0;
+    driver::SetScript([&]() {
+        if (calls++ > 0) return false;
+        captureDuringBox = GetCapture();
+        driver::Key(VK_RETURN);
+        return true;
+    });
+    EXPECT_EQ(MessageBox(top, "Out of memory", "Error", MB_OK), IDOK);
+    EXPECT_EQ(captureDuringBox, 0);
+    EXPECT_TRUE(Matches({{"top", WM_CANCELMODE},
+                         {"top", WM_ENTERIDLE, MSGF_DIALOGBOX},
+                         {"top", WM_ENTERIDLE, MSGF_DIALOGBOX, OPTIONAL}}));
+    for (const Received& r : Log())
+        if (r.message == WM_ENTERIDLE) EXPECT_NE(HWND(r.lParam), top);  // the box itself
+}
+
+}  // namespace
