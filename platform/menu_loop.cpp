@@ -38,6 +38,8 @@ struct Loop {
 
 Loop* g_loop = nullptr;
 
+HMENU PrepareSystemMenu(Wnd* w);
+
 int RowHeight() {
     HDC dc = GetDC(0);
     SelectObject(dc, UiFont());
@@ -234,6 +236,9 @@ void SelectBar(int i, bool open, bool selectFirst) {
         const MenuItem& it = b->items[size_t(i)];
         SendMessage(g_loop->owner, WM_MENUSELECT, WPARAM(it.id), MAKELPARAM(WORD(it.flags), g_loop->bar));
         if (open && (it.flags & MF_POPUP) && !(it.flags & (MF_GRAYED | MF_DISABLED))) {
+            // A maximised MDI child's system menu, first on the frame's bar.
+            if (Wnd* child = MaximisedChildOf(w); child && HMENU(it.id) == GetSystemMenu(child->handle, FALSE))
+                PrepareSystemMenu(child);
             std::vector<RECT> items = BarLayout(w, 0);
             POINT at{int16_t(w->rect.left + items[size_t(i)].left), int16_t(w->rect.top + items[size_t(i)].bottom + 1)};
             OpenPopup(HMENU(it.id), i, at, selectFirst);

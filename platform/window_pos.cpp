@@ -298,10 +298,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     wp.y = fin.top;
     wp.cx = int16_t(fin.right - fin.left);
     wp.cy = int16_t(fin.bottom - fin.top);
-    // Activation comes before the window hears that it has changed.
+    // Activation comes before the window hears that it has changed; a child
+    // activated so hears WM_CHILDACTIVATE (MDI children become the active one).
     if (!(flags & SWP_NOACTIVATE) && IsTopLevel(w) && (w->style & WS_VISIBLE) &&
         !(w->style & WS_DISABLED) && (show || zorder)) {
         Activate(w, WA_ACTIVE, true);
+        if (!(w = Find(window))) return TRUE;
+    } else if (!(flags & SWP_NOACTIVATE) && (w->style & WS_CHILD) && !hide) {
+        Send(w, WM_CHILDACTIVATE, 0, 0);
         if (!(w = Find(window))) return TRUE;
     }
     Send(w, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
