@@ -43,6 +43,42 @@ struct ClickMemory {
     POINT pt;
 } g_click{};
 
+// The hit test of the mouse event last looked at without being taken: the
+// same event taken next asks the window once, not twice.
+struct HitMemo {
+    bool valid;
+    InputEvent event;
+    HWND window;
+    int hit;
+} g_hitMemo{};
+
+bool SameEvent(const InputEvent& a, const InputEvent& b) {
+    return a.kind == b.kind && a.button == b.button && a.x == b.x && a.y == b.y && a.time == b.time;
+}
+
+int HitTest(Wnd* w, const InputEvent& e, bool remove) {
+    if (g_hitMemo.valid && g_hitMemo.window == w->handle && SameEvent(g_hitMemo.event, e)) {
+        if (remove) g_hitMemo.valid = false;
+        return g_hitMemo.hit;
+    }
+    int hit = int(int16_t(Send(w, WM_NCHITTEST, 0, MAKELPARAM(WORD(e.x), WORD(e.y)))));
+    g_hitMemo = HitMemo{!remove, e, w->handle, hit};
+    return hit;
+}
+
+// A press in a child tells its parents (unless a window on the way asks not
+// to), each in its own client coordinates, before the child hears of it.
+void NotifyParentsOfPress(Wnd* w, UINT message, POINT screen) {
+    while (w && (w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY)) {
+        Wnd* p = Find(w->parent);
+        if (!p || p == Desktop()) return;
+        HWND ph = p->handle;
+        POINT c{int16_t(screen.x - p->client.left), int16_t(screen.y - p->client.top)};
+        Send(p, WM_PARENTNOTIFY, WPARAM(message), MAKELPARAM(WORD(c.x), WORD(c.y)));
+        w = Find(ph);
+    }
+}
+
 DWORD SteadyMs() {
     using namespace std::chrono;
     static const auto start = steady_clock::now();
@@ -162,7 +198,7 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
     Wnd* w = Find(target);
     if (!w) return false;
     int hit = HTCLIENT;
-    if (!capture) hit = int(int16_t(Send(w, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)))));
+    if (!capture) hit = HitTest(w, e, remove);
     if (!(w = Find(target))) return false;
     UINT message = WM_MOUSEMOVE;
     if (e.kind != InputEvent::MouseMove) message = ButtonMessage(e);
@@ -187,16 +223,25 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
         }
         return false;
     }
+    // A press: the parents hear of it, then an inactive window is asked
+    // whether to activate; the cursor is set for the message that follows.
+    if (remove && down && !capture) {
+        NotifyParentsOfPress(w, message, pt);
+        if (!(w = Find(target))) return false;
+    }
+    bool eaten = false;
+    if (remove && down && top && top->handle != ActiveHandle() && !capture) {
+        HWND th = top->handle;
+        LRESULT r = Send(w, WM_MOUSEACTIVATE, th, MAKELPARAM(WORD(hit), WORD(message)));
+        if (r != MA_NOACTIVATE && Find(th)) Activate(Find(th), WA_CLICKACTIVE, true);
+        eaten = r == MA_ACTIVATEANDEAT;
+        if (!(w = Find(target))) return false;
+    }
     if (remove && !capture) {
         Send(w, WM_SETCURSOR, target, MAKELPARAM(WORD(hit), WORD(message)));
         if (!(w = Find(target))) return false;
     }
-    if (remove && down && top && top->handle != ActiveHandle() && !capture) {
-        LRESULT r = Send(w, WM_MOUSEACTIVATE, top->handle, MAKELPARAM(WORD(hit), WORD(message)));
-        if (r != MA_NOACTIVATE && Find(top->handle)) Activate(Find(top->handle), WA_CLICKACTIVE, true);
-        if (r == MA_ACTIVATEANDEAT) return false;
-        if (!(w = Find(target))) return false;
-    }
+    if (eaten) return false;
     if (remove && down && (w->style & WS_CHILD)) {
         // A click inside an MDI child that is not the active one activates it.
         for (Wnd* a = w; a && (a->style & WS_CHILD); a = Find(a->parent)) {

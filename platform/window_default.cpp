@@ -83,22 +83,40 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         FillRect(HDC(wParam), &r, b);
         return 1;
     }
+    case WM_WINDOWPOSCHANGING: {
+        // A sizable or overlapped window keeps to the sizes it answers to
+        // WM_GETMINMAXINFO.
+        WINDOWPOS* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!wp || (wp->flags & SWP_NOSIZE) || (w->style & WS_MINIMIZE)) return 0;
+        if (!(w->style & WS_THICKFRAME) && (w->style & (WS_POPUP | WS_CHILD))) return 0;
+        MINMAXINFO mmi;
+        if (!QueryMinMax(hwnd, &mmi) || !(w = Find(hwnd))) return 0;
+        if (w->style & WS_MAXIMIZE) {
+            wp->cx = int16_t(std::min<int>(wp->cx, mmi.ptMaxSize.x));
+            wp->cy = int16_t(std::min<int>(wp->cy, mmi.ptMaxSize.y));
+        } else {
+            wp->cx = int16_t(std::clamp<int>(wp->cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x)));
+            wp->cy = int16_t(std::clamp<int>(wp->cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y)));
+        }
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
+        // The place first, then the size.
         const WINDOWPOS* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!wp) return 0;
+        if (!(wp->flags & SWP_NOMOVE) || (wp->flags & SWP_FRAMECHANGED)) {
+            Wnd* p = Find(w->parent);
+            if (p)
+                SendMessage(hwnd, WM_MOVE, 0,
+                            MAKELPARAM(WORD(w->client.left - p->client.left), WORD(w->client.top - p->client.top)));
+            if (!(w = Find(hwnd))) return 0;
+        }
         if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
             WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
                           : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                                      : SIZE_RESTORED;
             SendMessage(hwnd, WM_SIZE, kind,
                         MAKELPARAM(WORD(w->client.right - w->client.left), WORD(w->client.bottom - w->client.top)));
-            if (!(w = Find(hwnd))) return 0;
-        }
-        if (!(wp->flags & SWP_NOMOVE) || (wp->flags & SWP_FRAMECHANGED)) {
-            Wnd* p = Find(w->parent);
-            if (p)
-                SendMessage(hwnd, WM_MOVE, 0,
-                            MAKELPARAM(WORD(w->client.left - p->client.left), WORD(w->client.top - p->client.top)));
         }
         return 0;
     }

@@ -57,6 +57,7 @@ struct Wnd {
     bool destroying;
     bool inPaint;
     bool created;                // WM_CREATE answered
+    bool needSize;               // an overlapped window hears WM_SIZE and WM_MOVE at its first show
     HFONT font;                  // WM_SETFONT of the controls
     ScrollBarState scroll[2];
     HMENU sysMenu;
@@ -143,6 +144,12 @@ void Activate(Wnd* w, WPARAM how, bool raise);
 void WindowGone(Wnd* w);  // forget focus, capture and activation held by w
 bool FocusWithin(HWND window);  // the focus is window or one of its descendants
 void RaiseWindow(Wnd* w);
+// The window's answer to WM_GETMINMAXINFO about the defaults for its place
+// (maximised size and position in its parent's client coordinates, and the
+// tracking sizes). False when the window went away meanwhile.
+bool QueryMinMax(HWND window, MINMAXINFO* out);
+// WM_SIZE and WM_MOVE with the window's present client area.
+void SendSizeAndMove(HWND window);
 
 // ---- Non-client areas -----------------------------------------------------------
 int NcHitTest(Wnd* w, POINT screen);

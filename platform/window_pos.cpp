@@ -75,6 +75,19 @@ RECT MaximisedRect(const Wnd* w) {
     return r;
 }
 
+// The defaults WM_GETMINMAXINFO offers: the maximised place, the smallest
+// sizes a drag leaves and the largest.
+MINMAXINFO DefaultMinMax(const Wnd* w) {
+    MINMAXINFO mmi{};
+    RECT max = MaximisedRect(w);
+    mmi.ptMaxSize = POINT{int16_t(max.right - max.left), int16_t(max.bottom - max.top)};
+    mmi.ptMaxPosition = POINT{max.left, max.top};
+    mmi.ptMinTrackSize = POINT{int16_t(Metric(SM_CXMINTRACK)), int16_t(Metric(SM_CYMINTRACK))};
+    mmi.ptMaxTrackSize = mmi.ptMaxSize;
+    if (!IsTopLevel(w)) mmi.ptMaxTrackSize = POINT{32000, 32000};
+    return mmi;
+}
+
 RECT IconRect(const Wnd* w) {
     // The first slot no other icon of the parent sits in, so that icons never
     // pile up after one of them was restored.
@@ -93,6 +106,14 @@ RECT IconRect(const Wnd* w) {
 }
 
 }  // namespace
+
+bool QueryMinMax(HWND window, MINMAXINFO* out) {
+    Wnd* w = Find(window);
+    if (!w) return false;
+    *out = DefaultMinMax(w);
+    Send(w, WM_GETMINMAXINFO, 0, LPARAM(out));
+    return Find(window) != nullptr;
+}
 
 RECT IconSlotRect(const Wnd* parent, int k) {
     const int spacing = 72, margin = 8, rowHeight = 40;
@@ -269,9 +290,15 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         w->rect = scr;
         w->client = ClientFromWindow(scr, w->style, w->exStyle, HasMenuBar(w));
         if (sized || (flags & SWP_FRAMECHANGED)) {
+            // The new window rectangle, the old one and the old client area,
+            // in the parent's client coordinates.
             NCCALCSIZE_PARAMS nc{};
             nc.rgrc[0] = want;
-            Send(w, WM_NCCALCSIZE, 0, LPARAM(&nc));
+            nc.rgrc[1] = rel;
+            nc.rgrc[2] = oldClient;
+            OffsetRect(&nc.rgrc[2], -p->client.left, -p->client.top);
+            nc.lppos = &wp;
+            Send(w, WM_NCCALCSIZE, TRUE, LPARAM(&nc));
             if (!(w = Find(window))) return FALSE;
         }
         int dx = w->client.left - oldClient.left, dy = w->client.top - oldClient.top;
@@ -345,9 +372,14 @@ BOOL ShowWindow(HWND window, int command) {
     case SW_SHOWMAXIMIZED:
         activate = true;
         if (!(mm & WS_MAXIMIZE)) {
+            // The window says where it goes maximised.
+            MINMAXINFO mmi;
+            if (!QueryMinMax(window, &mmi)) return wasVisible;
+            w = Find(window);
             if (!mm) w->normal = target;
             w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
-            target = MaximisedRect(w);
+            target = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, int16_t(mmi.ptMaxPosition.x + mmi.ptMaxSize.x),
+                          int16_t(mmi.ptMaxPosition.y + mmi.ptMaxSize.y)};
             place = true;
         }
         break;
@@ -401,6 +433,11 @@ BOOL ShowWindow(HWND window, int command) {
     else swp &= ~SWP_NOZORDER;
     SetWindowPos(window, HWND_TOP, target.left, target.top, target.right - target.left,
                  target.bottom - target.top, swp);
+    // An overlapped window hears its size and place at its first show.
+    if ((w = Find(window)) && w->needSize && showing) {
+        w->needSize = false;
+        SendSizeAndMove(window);
+    }
     if (popups && fromIcon && Find(window)) ShowOwnedPopups(window, TRUE);
     return wasVisible;
 }

@@ -146,3 +146,96 @@ TEST_F(WindowSequence, AMessageBoxCancelsModesAndTellsItsOwnerWhenIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press in a child of an inactive window: one hit test, the parent told,
+// activation asked for and done, then the cursor for the press and the press.
+TEST_F(WindowSequence, APressInAChildOfAnInactiveWindow) {
+    HWND b = Make("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    HWND button = Make("button", WS_CHILD | WS_VISIBLE, 20, 20, 80, 30, b, HMENU(4));
+    Make("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 320, 0, 300, 200);
+    POINT p{10, 10};
+    ClientToScreen(button, &p);
+    driver::MouseMove(p.x, p.y);
+    Settle();
+    driver::MouseDown(p.x, p.y);
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Matches({{"button", WM_NCHITTEST},
+                         {"b", WM_PARENTNOTIFY, WM_LBUTTONDOWN},
+                         {"button", WM_MOUSEACTIVATE},
+                         {"b", WM_MOUSEACTIVATE},  // passed on by the child's default
+                         {"a", WM_ACTIVATE, WA_INACTIVE},
+                         {"b", WM_ACTIVATE, WA_CLICKACTIVE},
+                         {"button", WM_SETCURSOR},
+                         {"button", WM_LBUTTONDOWN}}));
+    for (const Received& r : Log()) {
+        if (r.message == WM_SETCURSOR && r.hwnd == button) EXPECT_EQ(HIWORD(DWORD(r.lParam)), WM_LBUTTONDOWN);
+        if (r.message == WM_PARENTNOTIFY) EXPECT_EQ(r.lParam, MAKELPARAM(30, 30));  // in b's client area
+    }
+}
+
+// An overlapped window hears its size and place at its first show, after
+// the show itself; a child at once; moving and sizing tells the place first.
+TEST_F(WindowSequence, SizeAndPlaceComeAtTheFirstShowAndThePlaceFirst) {
+    HWND top = Make("top", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200);
+    Make("child", WS_CHILD, 5, 5, 50, 50, top);
+    EXPECT_TRUE(Matches({{"top", WM_CREATE}, {"child", WM_CREATE}, {"child", WM_SIZE}, {"child", WM_MOVE}},
+                        {WM_SIZE, WM_MOVE}))
+        << "creation";
+    Log().clear();
+    ShowWindow(top, SW_SHOWNORMAL);
+    EXPECT_TRUE(Matches({{"top", WM_SHOWWINDOW, TRUE},
+                         {"top", WM_WINDOWPOSCHANGING},
+                         {"top", WM_WINDOWPOSCHANGED},
+                         {"top", WM_SIZE},
+                         {"top", WM_MOVE}}))
+        << "first show";
+    Log().clear();
+    ShowWindow(top, SW_HIDE);
+    ShowWindow(top, SW_SHOW);
+    EXPECT_TRUE(Matches({}, {WM_SIZE, WM_MOVE})) << "shown again";
+    Settle();
+    SetWindowPos(top, 0, 20, 30, 320, 220, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(Matches({{"top", WM_WINDOWPOSCHANGING},
+                         {"top", WM_GETMINMAXINFO},
+                         {"top", WM_NCCALCSIZE, TRUE},
+                         {"top", WM_WINDOWPOSCHANGED},
+                         {"top", WM_MOVE},
+                         {"top", WM_SIZE}}))
+        << "moved and sized";
+}
+
+// The window's own answer to WM_GETMINMAXINFO places it maximised and
+// bounds the sizes it is given.
+TEST_F(WindowSequence, MinMaxInfoIsAskedBeforeMaximisingAndWhenSized) {
+    HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+    Settle();
+    CurrentHook() = [](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT*) {
+        if (message != WM_GETMINMAXINFO) return false;
+        MINMAXINFO* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+        mmi->ptMaxSize = POINT{400, 300};
+        mmi->ptMaxPosition = POINT{20, 10};
+        mmi->ptMinTrackSize = POINT{250, 150};
+        return true;
+    };
+    MoveWindow(top, 10, 10, 100, 100, TRUE);
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.right - r.left, 250);
+    EXPECT_EQ(r.bottom - r.top, 150);
+    Log().clear();
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(Matches({{"top", WM_GETMINMAXINFO},
+                         {"top", WM_WINDOWPOSCHANGING},
+                         {"top", WM_GETMINMAXINFO},
+                         {"top", WM_NCCALCSIZE, TRUE},
+                         {"top", WM_WINDOWPOSCHANGED}}));
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, 300);
+}
+
+}  // namespace
