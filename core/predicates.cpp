@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "core/array.h"
-#include "render/face.h"
 
 namespace {
 
@@ -214,31 +213,4 @@ Vec2 FlattenPoint(const Vec3& v, int16_t axis) {
         case PROJECT_DROP_Y: return {v.z, v.x};
         default: return {v.x, v.y};
     }
-}
-
-int16_t ProjectFaceToPlane(const FaceProjectionSource& source, O_Array* target, int16_t* axis) {
-    const O_Face* face = source.face;
-    if (*axis == PROJECT_CHOOSE) *axis = DominantAxis(face->worldNormal);
-    O_Array* indices = face->vertexIndices;
-    O_Array* vertices = source.worldVertices;
-    if (!indices || !vertices) return 0;
-    // The two lists walked are pinned; the target must stay free to grow.
-    const uint16_t* index = static_cast<const uint16_t*>(indices->Lock());
-    const Vec3* vertex = static_cast<const Vec3*>(vertices->Lock());
-    int16_t result = 0;
-    for (int32_t i = 0; i < indices->Count(); ++i) {
-        if (index[i] >= vertices->Count()) {
-            result = ARRAY_BAD_INDEX;
-            break;
-        }
-        Vec2 flat = FlattenPoint(vertex[index[i]], *axis);
-        int32_t appended = target->Append(&flat);
-        if (appended < 0) {
-            result = int16_t(appended);
-            break;
-        }
-    }
-    vertices->Unlock();
-    indices->Unlock();
-    return result;
 }

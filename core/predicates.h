@@ -9,7 +9,6 @@
 #include "core/types.h"
 
 class O_Array;
-class O_Face;
 
 // Side codes of PointSide and PointSideLoose.
 constexpr int16_t SIDE_POSITIVE = 0;   // cross product > 0
@@ -58,7 +57,8 @@ inline int16_t PointInTriangle(Point a, Point b, Point c, Point d, Point p) {
 // Whether three points each keep a consistent side against three edges.
 int16_t SameSideTest(Point p1, Point p2, Point p3, Point p4, Point p5, Point p6);
 
-// Projection axis codes of ProjectFaceToPlane: the world axis dropped.
+// Projection axis codes of ProjectFaceToPlane (world/face.h): the world axis
+// dropped.
 constexpr int16_t PROJECT_CHOOSE = 0;
 constexpr int16_t PROJECT_DROP_X = 1;  // keeps (y, z)
 constexpr int16_t PROJECT_DROP_Y = 2;  // keeps (z, x)
@@ -69,17 +69,3 @@ constexpr int16_t PROJECT_DROP_Z = 3;  // keeps (x, y)
 int16_t DominantAxis(const int16_t normal[3]);
 Vec2 FlattenPoint(const Vec3& v, int16_t axis);
 
-// What flattening a face reads: the renderer's face record (its world normal
-// and vertex indices) and the owning object's world vertices (12-byte
-// points). The world model fills it from an object and one of its surfaces.
-struct FaceProjectionSource {
-    const O_Face* face;
-    O_Array* worldVertices;
-};
-
-// Picks the axis from the face's world normal when *axis is 0 (x wins ties,
-// then y) and stores it, then appends the face's vertices flattened onto the
-// plane of the two other axes to target. 0, or the first failing Append's
-// result (-1 locked target, -4 no memory); a face index beyond the vertex
-// list gives -2.
-int16_t ProjectFaceToPlane(const FaceProjectionSource& source, O_Array* target, int16_t* axis);

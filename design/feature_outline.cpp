@@ -11,11 +11,11 @@
 #include "platform/pool.h"
 #include "raster/offscreen.h"
 #include "raster/pixmap.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "render/point_conversions.h"
 #include "render/textured_affine.h"
-#include "world/design_feature.h"
-#include "world/design_surface.h"
+#include "design/design_feature.h"
+#include "design/design_surface.h"
 #include "world/feature_texture.h"
 
 namespace {

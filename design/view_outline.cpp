@@ -8,8 +8,8 @@
 #include "core/predicates.h"
 #include "core/services.h"
 #include "platform/pool.h"
-#include "render/face.h"
-#include "world/layer.h"
+#include "world/face.h"
+#include "design/layer.h"
 #include "world/surface.h"
 
 namespace {

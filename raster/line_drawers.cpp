@@ -4,7 +4,7 @@
 
 #include "core/fixed.h"
 #include "raster/line_drawers.h"
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "core/fixed.h"
 #include "raster/line_drawers.h"
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 FillRowPatterns FillRowPatternsFor(PixelFormat f, uint32_t pattern) {
     return MakeFillRowPatterns(f, pattern);

@@ -5,7 +5,7 @@
 
 #include "core/placement.h"
 #include "core/services.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/feature_texture.h"
 #include "world/light.h"
 #include "world/object3d.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/fixed.h"
-#include "render/face.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "world/object3d.h"
 #include "world/surface.h"
 #include "world/feature_texture.h"

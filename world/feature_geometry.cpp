@@ -4,7 +4,7 @@
 // placement into the world; and its texture coordinates.
 #include "core/placement.h"
 #include "core/predicates.h"
-#include "render/render_node.h"
+#include "world/render_node.h"
 #include "world/feature.h"
 #include "world/feature_texture.h"
 #include "world/object3d.h"

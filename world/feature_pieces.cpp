@@ -4,7 +4,7 @@
 // is covered by none of them (so the space behind shows through).
 #include "core/coverage.h"
 #include "core/predicates.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/feature.h"
 #include "world/object3d.h"
 #include "world/surface.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/placement.h"
-#include "render/render_node.h"
+#include "world/render_node.h"
 #include "world/light.h"
 #include "world/plane.h"
 #include "world/surface.h"

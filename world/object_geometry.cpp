@@ -7,7 +7,7 @@
 #include "core/array.h"
 #include "core/fixed.h"
 #include "core/predicates.h"
-#include "render/render_node.h"
+#include "world/render_node.h"
 #include "world/object3d.h"
 #include "world/plane.h"
 #include "world/surface.h"

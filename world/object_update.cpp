@@ -8,8 +8,8 @@
 
 #include "core/placement.h"
 #include "core/services.h"
-#include "render/render_node.h"
-#include "render/texture_coords.h"
+#include "world/render_node.h"
+#include "world/texture_coords.h"
 #include "world/object3d.h"
 #include "world/surface.h"
 #include "world/texture_refs.h"

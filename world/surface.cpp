@@ -5,7 +5,7 @@
 #include "core/fields.h"
 #include "core/placement.h"
 #include "core/stream.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/object3d.h"
 #include "world/object_tree_chunks.h"
 #include "world/texture_refs.h"

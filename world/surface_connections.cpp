@@ -16,7 +16,7 @@
 #include "core/coverage.h"
 #include "core/predicates.h"
 #include "core/stream.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/feature.h"
 #include "world/object3d.h"
 

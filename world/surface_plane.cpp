@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "core/placement.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/feature.h"
 #include "world/object3d.h"
 #include "world/plane.h"

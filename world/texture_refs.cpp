@@ -3,8 +3,8 @@
 
 #include "core/array.h"
 #include "core/stream.h"
-#include "render/face.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "world/object3d.h"
 #include "world/object_tree_chunks.h"
 #include "world/plane.h"

@@ -180,7 +180,7 @@ TEST(SameSideTest, GroupsMustAgree) {
 }  // namespace
 
 #include "core/array.h"
-#include "render/face.h"
+#include "world/face.h"
 
 namespace {
 

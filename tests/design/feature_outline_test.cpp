@@ -15,8 +15,8 @@
 #include "raster/port_services.h"
 #include "raster/shade_tables.h"
 #include "tests/world/design_fixture.h"
-#include "world/design_feature.h"
-#include "world/design_surface.h"
+#include "design/design_feature.h"
+#include "design/design_surface.h"
 #include "world/feature_texture.h"
 
 using namespace design_fixture;

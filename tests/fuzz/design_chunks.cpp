@@ -6,11 +6,11 @@
 
 #include "core/array.h"
 #include "core/stream.h"
-#include "world/design_object.h"
-#include "world/layer.h"
+#include "design/design_object.h"
+#include "design/layer.h"
 #include "world/light.h"
 #include "world/plane.h"
-#include "world/trace_layer.h"
+#include "design/trace_layer.h"
 
 namespace {
 

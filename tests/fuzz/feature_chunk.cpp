@@ -7,7 +7,7 @@
 #include "core/array.h"
 #include "core/fixed.h"
 #include "core/stream.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/feature.h"
 #include "world/object3d.h"
 #include "world/surface.h"

@@ -12,7 +12,7 @@
 #include "raster/device_ports.h"
 #include "raster/offscreen.h"
 #include "raster/polygon_fillers.h"
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "raster/line_drawers.h"
 #include "raster/polygon_fillers.h"
 #include "raster/port_services.h"
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 namespace {
 

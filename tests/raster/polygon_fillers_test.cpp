@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "memory_bitmap.h"
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/array.h"
-#include "render/face.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "world/object3d.h"
 #include "world/world.h"
 #include "world_builder.h"

@@ -2,7 +2,7 @@
 
 #include "core/placement.h"
 #include "design_fixture.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/surface.h"
 
 using namespace design_fixture;

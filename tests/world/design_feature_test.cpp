@@ -6,9 +6,9 @@
 #include "design/feature_outline.h"
 #include "design_fixture.h"
 #include "platform/pool.h"
-#include "render/face.h"
-#include "world/design_feature.h"
-#include "world/design_surface.h"
+#include "world/face.h"
+#include "design/design_feature.h"
+#include "design/design_surface.h"
 #include "world/visit_order.h"
 
 using namespace design_fixture;

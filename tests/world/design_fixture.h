@@ -9,8 +9,8 @@
 #include "platform/gdi.h"
 #include "platform/headless.h"
 #include "raster/port_services.h"
-#include "world/design_object.h"
-#include "world/layer.h"
+#include "design/design_object.h"
+#include "design/layer.h"
 
 namespace design_fixture {
 

@@ -1,9 +1,9 @@
-#include "world/design_object.h"
+#include "design/design_object.h"
 
 #include <gtest/gtest.h>
 
 #include "design_fixture.h"
-#include "render/face.h"
+#include "world/face.h"
 
 using namespace design_fixture;
 

@@ -6,7 +6,7 @@
 #include "core/placement.h"
 #include "core/predicates.h"
 #include "design_fixture.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/feature.h"
 #include "world/surface.h"
 

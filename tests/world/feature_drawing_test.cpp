@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "raster/polygon_fillers.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "tests/raster/memory_bitmap.h"
 #include "texture_fixture.h"
 #include "world/feature_drawing.h"

@@ -5,8 +5,8 @@
 
 #include "core/array.h"
 #include "core/predicates.h"
-#include "render/face.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "world/object3d.h"
 #include "world/plane.h"
 #include "world/surface.h"

@@ -6,8 +6,8 @@
 
 #include "core/array.h"
 #include "core/placement.h"
-#include "render/face.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "world/light.h"
 #include "world/object3d.h"
 #include "world/plane.h"

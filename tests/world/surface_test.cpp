@@ -8,7 +8,7 @@
 
 #include "core/array.h"
 #include "core/stream.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/object3d.h"
 #include "world/surface.h"
 #include "world/world.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/face.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "texture_fixture.h"
 #include "world/plane.h"
 #include "world/feature.h"

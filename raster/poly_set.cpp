@@ -1,4 +1,4 @@
-#include "render/poly_set.h"
+#include "raster/poly_set.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "world/layer.h"
+#include "design/layer.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 
 #include "core/array.h"
 #include "core/services.h"
-#include "render/face.h"
-#include "render/render_node.h"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "world/object3d.h"
 #include "world/plane.h"
 

@@ -1,11 +1,11 @@
-#include "render/render_node.h"
+#include "world/render_node.h"
 
 #include <cmath>
 #include <new>
 
 #include "core/placement.h"
 #include "platform/pool.h"
-#include "render/face.h"
+#include "world/face.h"
 #include "world/object3d.h"
 #include "world/surface.h"
 

@@ -1,4 +1,4 @@
-// Upkeep of the renderer's per-object caches (RenderNode, render/face.h): the
+// Upkeep of the renderer's per-object caches (RenderNode, world/face.h): the
 // world model calls these when objects are built, moved or recoloured.
 // A node is allocated zero-filled (RenderNodeNew) and bound with
 // RenderNodeInit. Boxes are min x, y, z, max x, y, z in whole units.
@@ -8,7 +8,7 @@
 
 #include "core/array.h"
 #include "core/fixed.h"
-#include "render/face.h"
+#include "world/face.h"
 
 class O_Face;
 class O_Object3D;

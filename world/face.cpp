@@ -1,4 +1,4 @@
-#include "render/face.h"
+#include "world/face.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "core/fixed.h"
 #include "core/placement.h"
 #include "core/services.h"
-#include "render/render_node.h"
+#include "world/render_node.h"
 #include "world/feature.h"
 #include "world/light.h"
 #include "world/object3d.h"
@@ -276,4 +276,31 @@ void O_Face::BuildOutline() {
         source->Destroy();
         surface = nullptr;
     }
+}
+
+int16_t ProjectFaceToPlane(const FaceProjectionSource& source, O_Array* target, int16_t* axis) {
+    const O_Face* face = source.face;
+    if (*axis == PROJECT_CHOOSE) *axis = DominantAxis(face->worldNormal);
+    O_Array* indices = face->vertexIndices;
+    O_Array* vertices = source.worldVertices;
+    if (!indices || !vertices) return 0;
+    // The two lists walked are pinned; the target must stay free to grow.
+    const uint16_t* index = static_cast<const uint16_t*>(indices->Lock());
+    const Vec3* vertex = static_cast<const Vec3*>(vertices->Lock());
+    int16_t result = 0;
+    for (int32_t i = 0; i < indices->Count(); ++i) {
+        if (index[i] >= vertices->Count()) {
+            result = ARRAY_BAD_INDEX;
+            break;
+        }
+        Vec2 flat = FlattenPoint(vertex[index[i]], *axis);
+        int32_t appended = target->Append(&flat);
+        if (appended < 0) {
+            result = int16_t(appended);
+            break;
+        }
+    }
+    vertices->Unlock();
+    indices->Unlock();
+    return result;
 }

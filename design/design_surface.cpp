@@ -1,4 +1,4 @@
-#include "world/design_surface.h"
+#include "design/design_surface.h"
 
 #include <initializer_list>
 
@@ -8,7 +8,7 @@
 #include "core/placement.h"
 #include "design/feature_outline.h"
 #include "design/ortho_view.h"
-#include "world/design_feature.h"
+#include "design/design_feature.h"
 #include "world/object3d.h"
 #include "world/visit_order.h"
 

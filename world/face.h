@@ -10,6 +10,7 @@
 
 #include "core/fixed.h"
 #include "core/object.h"
+#include "core/predicates.h"
 #include "core/types.h"
 
 class O_Array;
@@ -143,3 +144,18 @@ int32_t AddVertexUnique(O_Object3D* object, const Vec3& point);
 // back end builds them (the rows then stay null).
 extern const uint8_t* ShadeTableBase;
 constexpr int32_t SHADE_ROW_BYTES = 168;
+
+// What flattening a face reads: the renderer's face record (its world normal
+// and vertex indices) and the owning object's world vertices (12-byte
+// points). The world model fills it from an object and one of its surfaces.
+struct FaceProjectionSource {
+    const O_Face* face;
+    O_Array* worldVertices;
+};
+
+// Picks the axis from the face's world normal when *axis is 0 (x wins ties,
+// then y) and stores it, then appends the face's vertices flattened onto the
+// plane of the two other axes to target. 0, or the first failing Append's
+// result (-1 locked target, -4 no memory); a face index beyond the vertex
+// list gives -2.
+int16_t ProjectFaceToPlane(const FaceProjectionSource& source, O_Array* target, int16_t* axis);

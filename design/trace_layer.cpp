@@ -1,4 +1,4 @@
-#include "world/trace_layer.h"
+#include "design/trace_layer.h"
 
 #include <cstdio>
 #include <new>

@@ -1,4 +1,4 @@
-#include "world/design_object.h"
+#include "design/design_object.h"
 
 #include <new>
 
@@ -8,9 +8,9 @@
 #include "core/predicates.h"
 #include "core/stream.h"
 #include "design/ortho_view.h"
-#include "render/face.h"
-#include "world/design_surface.h"
-#include "world/layer.h"
+#include "world/face.h"
+#include "design/design_surface.h"
+#include "design/layer.h"
 #include "world/light.h"
 #include "world/plane.h"
 #include "world/surface.h"

@@ -1,4 +1,4 @@
-#include "world/design_feature.h"
+#include "design/design_feature.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include "design/feature_outline.h"
 #include "design/ortho_view.h"
 #include "raster/offscreen.h"
-#include "world/design_object.h"
-#include "world/design_surface.h"
-#include "world/layer.h"
+#include "design/design_object.h"
+#include "design/design_surface.h"
+#include "design/layer.h"
 #include "world/outline_edit.h"
 #include "world/visit_order.h"
 

@@ -12,9 +12,9 @@
 #include "core/placement.h"
 #include "core/planes.h"
 #include "platform/pool.h"
-#include "render/face.h"
-#include "render/render_node.h"
-#include "world/design_object.h"
+#include "world/face.h"
+#include "world/render_node.h"
+#include "design/design_object.h"
 #include "world/surface.h"
 
 namespace {

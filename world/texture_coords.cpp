@@ -1,4 +1,4 @@
-#include "render/texture_coords.h"
+#include "world/texture_coords.h"
 
 #include <algorithm>
 #include <cmath>
