@@ -21,26 +21,11 @@
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
 #include "render/point_conversions.h"
+#include "tests/render/points_fixture.h"
+
+using namespace render_fixture;
 
 namespace {
-
-using Poly = std::vector<Point>;
-
-// Screen points as the view points the fills take (view centre 0, y up).
-O_Array* ViewPoints(const Poly& screen) {
-    O_Array* a = NewArray(0, sizeof(Point), 8);
-    for (const Point& p : screen) {
-        Point v{p.x, int16_t(-p.y)};
-        a->Append(&v);
-    }
-    return a;
-}
-
-O_Array* ScreenPoints(const Poly& screen) {
-    O_Array* a = NewArray(0, sizeof(Point), 8);
-    for (const Point& p : screen) a->Append(&p);
-    return a;
-}
 
 double EdgeDistance(const Poly& p, double cx, double cy) {
     double best = 1e9;
