@@ -204,3 +204,259 @@ TEST(TexturedPerspective, AngledWallFollowsThePerspectiveMapping) {
     DrawTexturedPolygon(affine.port, flat.coords, flat.points, flat.depths, window.set, MappingOf(tex, tab));
     EXPECT_GT(ScoreWall(affine, blank, PixelFormat::Bits32, Coverage(affine, blank)).far, 100);
 }
+
+namespace {
+
+// A plane seen in perspective, as screen-linear functions: the depth value z
+// and u z, v z are linear in the window coordinates.
+struct PlanarMapping {
+    double az, bz, cz, au, bu, cu, av, bv, cv;
+    double Z(double x, double y) const { return az * x + bz * y + cz; }
+    double U(double x, double y) const { return (au * x + bu * y + cu) / Z(x, y); }
+    double V(double x, double y) const { return (av * x + bv * y + cv) / Z(x, y); }
+};
+
+// Draws a quadrilateral of the mapping over a 16 x 16 texture in 32 bits and
+// counts the pixels whose texel is exact, and those more than one texel off.
+struct PlanarResult {
+    int drawn = 0, exact = 0, far = 0;
+};
+PlanarResult DrawPlanar(const PlanarMapping& m, std::initializer_list<Point> quad) {
+    Tables tab;
+    Texels tex(16, 16);
+    Target target(PixelFormat::Bits32, 64, 40);
+    const Target blank(PixelFormat::Bits32, 64, 40);
+    Window window({0, 0, 64, 40});
+    O_Array* points = List<Point>(quad);
+    O_Array* coords = List<Vec2>({});
+    O_Array* depths = new O_Array;
+    depths->Init(0, sizeof(ProjectedVertex), 4);
+    for (const Point& p : quad) {
+        const Vec2 c{F(m.U(p.x, p.y)), F(m.V(p.x, p.y))};
+        coords->Append(&c);
+        ProjectedVertex r{};
+        r.reciprocal = F(m.Z(p.x, p.y));
+        depths->Append(&r);
+    }
+    DrawTexturedPolygon(target.port, coords, points, depths, window.set, MappingOf(tex, tab));
+    EXPECT_TRUE(target.bitmap.GuardIntact());
+    PlanarResult r;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (target.bitmap.Get(x, y) == blank.bitmap.Get(x, y)) continue;
+            ++r.drawn;
+            const int got = Tables::Decode(PixelFormat::Bits32, x, y, target.bitmap.Get(x, y));
+            const int u = TexelOf(m.U(x + 0.5, y + 0.5), 16), v = TexelOf(m.V(x + 0.5, y + 0.5), 16);
+            if ((got & 15) == u && (got >> 4) == v) ++r.exact;
+            if (WrappedDistance(got & 15, u, 16) > 1 || WrappedDistance(got >> 4, v, 16) > 1) ++r.far;
+        }
+    points->Destroy();
+    coords->Destroy();
+    depths->Destroy();
+    return r;
+}
+
+}  // namespace
+
+// Planes whose lines of constant depth run mostly horizontally (floors, cut
+// by depth and then by x where the lines are tilted), diagonally (cut by
+// depth twice) or mostly vertically (a wall turned the other way) follow the
+// perspective mapping too.
+TEST(TexturedPerspective, TiltedFloorsAndWallsFollowThePerspectiveMapping) {
+    Scratch scratch;
+    struct Case {
+        const char* what;
+        PlanarMapping m;
+        std::initializer_list<Point> quad;
+    } cases[] = {
+        {"level floor", {0, 0.08, 0.3, 0.25, 0, 0, 0, 0.3, 0}, {{10, 4}, {54, 4}, {62, 36}, {2, 36}}},
+        {"tilted floor", {0.02, 0.05, 1, 0.3, 0.1, 0, 0.05, 0.4, 0}, {{4, 4}, {60, 8}, {56, 34}, {6, 30}}},
+        {"steeply tilted floor", {0.05, 0.1, 0.2, 0.3, 0.1, 0, 0.05, 0.4, 0}, {{4, 4}, {60, 8}, {56, 34}, {6, 30}}},
+        {"diagonal lines of constant depth", {0.03, 0.03, 0.2, 0.3, 0.1, 0, 0.05, 0.4, 0}, {{4, 4}, {60, 8}, {56, 34}, {6, 30}}},
+        {"wall turned away to the left", {-0.035, 0.01, 3.3, 0.2, 0, 0, 0, 0.25, 0}, {{3, 8}, {58, 2}, {60, 38}, {5, 30}}},
+    };
+    for (const Case& c : cases) {
+        const PlanarResult r = DrawPlanar(c.m, c.quad);
+        EXPECT_GT(r.drawn, 1000) << c.what;
+        EXPECT_EQ(r.far, 0) << c.what;
+        EXPECT_GE(r.exact * 4, r.drawn * 3) << c.what << " exact " << r.exact << " of " << r.drawn;
+    }
+}
+
+// Span routine from mirror v (1), mirror u (2), transparency (4) and a power-
+// of-two size (8); pixel type and column from the target; flips rewrite the
+// coordinates about the texture's last texel.
+TEST(TexturedPerspective, SetupTextureSpansPicksTheRoutineAndFlips) {
+    Tables tab;
+    Texels pow2(64, 32), other(64, 48);
+    struct Case {
+        Texels* tex;
+        int16_t transparent, mirrorU, mirrorV;
+        int row;
+    } cases[] = {{&pow2, 0, 0, 0, 8}, {&other, 0, 0, 0, 0}, {&pow2, 1, 0, 1, 13}, {&other, 1, 1, 0, 6}, {&other, 0, 1, 1, 3}};
+    for (PixelFormat f : ALL_FORMATS)
+        for (const Case& c : cases) {
+            Target target(f, 8, 8);
+            TextureMapping m = MappingOf(*c.tex, tab);
+            m.transparent = c.transparent;
+            m.mirrorU = c.mirrorU;
+            m.mirrorV = c.mirrorV;
+            Vec2 uv[1] = {{F(1.25), F(3)}};
+            SpanContext ctx;
+            ASSERT_TRUE(SetupTextureSpans(m, target.port, uv, 1, &ctx)) << FormatName(f);
+            EXPECT_EQ(ctx.span, TextureSpanTable[size_t(c.row)][size_t(SpanColumn(f))]) << FormatName(f) << c.row;
+            EXPECT_EQ(ctx.pixelType, SpanColumn(f) + 2);
+            EXPECT_EQ(ctx.uMask, 63);
+            EXPECT_EQ(ctx.vMask, c.tex->pixmap->Height() - 1);
+            EXPECT_EQ(uv[0], (Vec2{F(1.25), F(3)}));
+        }
+    Target target(PixelFormat::Bits8, 8, 8);
+    TextureMapping m = MappingOf(other, tab);
+    m.flipU = m.flipV = 1;
+    Vec2 uv[2] = {{0, 0}, {F(1.25), F(50)}};
+    SpanContext ctx;
+    ASSERT_TRUE(SetupTextureSpans(m, target.port, uv, 2, &ctx));
+    EXPECT_EQ(uv[0], (Vec2{F(63), F(47)}));
+    EXPECT_EQ(uv[1], (Vec2{F(61.75), F(-3)}));
+    // A target of depth 0 is written as 8 bits.
+    target.port->format.planes = 0;
+    target.port->format.bitsPerPixel = 0;
+    ASSERT_TRUE(SetupTextureSpans(MappingOf(other, tab), target.port, uv, 0, &ctx));
+    EXPECT_EQ(ctx.pixelType, 3);
+    EXPECT_EQ(ctx.column, 1);
+}
+
+// Drawing with flip u and flip v shows what the flipped coordinates show,
+// and leaves the face's own coordinates as they were, so a face drawn through
+// two windows in one frame is flipped once each time.
+TEST(TexturedPerspective, FlipsWorkOnACopyOfTheCoordinates) {
+    Scratch scratch;
+    Tables tab;
+    Texels tex(16, 16);
+    Face wall = AngledWall();
+    Face flipped({{2, 2}, {60, 10}, {60, 22}, {2, 30}}, {{F(15), F(15)}, {F(-1), F(15)}, {F(-1), F(-1)}, {F(15), F(-1)}},
+                 {F(WALL_NEAR), F(WALL_FAR), F(WALL_FAR), F(WALL_NEAR)});
+    Window window({0, 0, 64, 32});
+    TextureMapping m = MappingOf(tex, tab);
+    Target byCoords(PixelFormat::Bits16, 64, 32), once(PixelFormat::Bits16, 64, 32), twice(PixelFormat::Bits16, 64, 32);
+    DrawTexturedPolygon(byCoords.port, flipped.coords, flipped.points, flipped.depths, window.set, m);
+    m.flipU = m.flipV = 1;
+    DrawTexturedPolygon(once.port, wall.coords, wall.points, wall.depths, window.set, m);
+    DrawTexturedPolygon(twice.port, wall.coords, wall.points, wall.depths, window.set, m);
+    DrawTexturedPolygon(twice.port, wall.coords, wall.points, wall.depths, window.set, m);
+    EXPECT_EQ(once.Pixels(), byCoords.Pixels());
+    EXPECT_EQ(twice.Pixels(), once.Pixels());
+    EXPECT_EQ(*wall.coords->At<Vec2>(1), (Vec2{F(16), 0}));
+}
+
+// What is refused draws nothing: 0 for everything skipped, 1 only when the
+// clip leaves nothing.
+TEST(TexturedPerspective, RefusalsDrawNothing) {
+    Scratch scratch;
+    Tables tab;
+    Texels tex(8, 8);
+    O_Pixmap* empty = new O_Pixmap;  // a texture level without texels
+    Window window({0, 0, 24, 16});
+    O_PolySet emptyWindow{};
+    emptyWindow.empty = 1;
+    struct Case {
+        const char* what;
+        std::initializer_list<Point> points;
+        O_PolySet* window;
+        bool noTexels;
+        int16_t result;
+    } cases[] = {
+        {"no window", {{2, 1}, {18, 1}, {18, 13}, {2, 13}}, nullptr, false, 0},
+        {"an empty window", {{2, 1}, {18, 1}, {18, 13}, {2, 13}}, &emptyWindow, false, 0},
+        {"two points", {{2, 1}, {18, 13}}, window.set, false, 0},
+        {"all on one row", {{2, 5}, {18, 5}, {10, 5}}, window.set, false, 0},
+        {"outside the window", {{30, 1}, {40, 1}, {40, 13}, {30, 13}}, window.set, false, 1},
+        {"a texture without texels", {{2, 1}, {18, 1}, {18, 13}, {2, 13}}, window.set, true, 0},
+    };
+    for (PixelFormat f : ALL_FORMATS)
+        for (const Case& c : cases) {
+            Target target(f, 24, 16);
+            const std::vector<uint32_t> before = target.Pixels();
+            std::vector<Vec2> uv(c.points.size(), Vec2{F(1), F(1)});
+            std::vector<Fixed> z(c.points.size(), F(1));
+            Face face(c.points, {}, {});
+            for (size_t i = 0; i < c.points.size(); ++i) {
+                face.coords->Append(&uv[i]);
+                ProjectedVertex r{};
+                r.reciprocal = z[i] + Fixed(i) * 0x100;
+                face.depths->Append(&r);
+            }
+            TextureMapping m = MappingOf(tex, tab);
+            if (c.noTexels) m.texture = empty;
+            EXPECT_EQ(DrawTexturedPolygon(target.port, face.coords, face.points, face.depths, c.window, m), c.result)
+                << c.what;
+            EXPECT_EQ(target.Pixels(), before) << FormatName(f) << " " << c.what;
+        }
+    // 1 and 2 bits per pixel have no textured spans; without the scratch
+    // pools nothing textured draws.
+    Face wall({{2, 1}, {18, 1}, {18, 13}, {2, 13}}, {{0, 0}, {F(8), 0}, {F(8), F(6)}, {0, F(6)}}, {F(2), F(2), F(2), F(2)});
+    for (int bits : {1, 2}) {
+        Target target(PixelFormat::Bits8, 24, 16, 1, bits);
+        const std::vector<uint32_t> before = target.Pixels();
+        EXPECT_EQ(DrawTexturedPolygon(target.port, wall.coords, wall.points, wall.depths, window.set, MappingOf(tex, tab)), 0);
+        EXPECT_EQ(target.Pixels(), before) << bits;
+    }
+    FreeTextureScratch();
+    Target target(PixelFormat::Bits8, 24, 16);
+    const std::vector<uint32_t> before = target.Pixels();
+    EXPECT_EQ(DrawTexturedPolygon(target.port, wall.coords, wall.points, wall.depths, window.set, MappingOf(tex, tab)), 0);
+    EXPECT_EQ(target.Pixels(), before);
+    CreateTextureScratch();
+    empty->Delete();
+}
+
+// A concave face (an L, as extruded free-polygon ends and outlines drawn
+// with Ctrl give) shows the same texels as its two rectangles, and nothing
+// outside them.
+TEST(TexturedPerspective, ConcaveFacesAreDrawnWhole) {
+    Scratch scratch;
+    Tables tab;
+    Texels tex(8, 8);
+    for (PixelFormat f : ALL_FORMATS) {
+        Target target(f, 24, 16);
+        const Target blank(f, 24, 16);
+        Window window({0, 0, 24, 16});
+        // u = (x - 2) / 2 and v = (y - 2) / 2 over the L.
+        Face l({{2, 2}, {18, 2}, {18, 6}, {6, 6}, {6, 14}, {2, 14}},
+               {{0, 0}, {F(8), 0}, {F(8), F(2)}, {F(2), F(2)}, {F(2), F(6)}, {0, F(6)}},
+               {F(2), F(2), F(2), F(2), F(2), F(2)});
+        DrawTexturedPolygon(target.port, l.coords, l.points, l.depths, window.set, MappingOf(tex, tab));
+        ASSERT_TRUE(target.bitmap.GuardIntact());
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const bool inside = (x >= 2 && x < 18 && y >= 2 && y < 6) || (x >= 2 && x < 6 && y >= 6 && y < 14);
+                uint32_t want = blank.bitmap.Get(x, y);
+                if (inside) {
+                    const double sx = PackedOrPlanar(f) ? x + 1.5 : x + 0.5;
+                    want = Tables::Expected(f, x, y, uint8_t(TexelOf((sx - 2) / 2, 8) + 8 * TexelOf((y + 0.5 - 2) / 2, 8)));
+                }
+                ASSERT_EQ(target.bitmap.Get(x, y), want) << FormatName(f) << " x " << x << " y " << y;
+            }
+    }
+}
+
+// Every run is cut to the target's clip rectangle, whatever the window says.
+TEST(TexturedPerspective, RunsStayInsideTheClipRectangle) {
+    Scratch scratch;
+    Tables tab;
+    Texels tex(16, 16);
+    for (PixelFormat f : ALL_FORMATS) {
+        Target whole(f, 64, 32), cut(f, 64, 32);
+        const Target blank(f, 64, 32);
+        Window window({0, 0, 64, 32});
+        cut.port->SetClipRect({9, 5, 41, 20});
+        Face wall = AngledWall();
+        DrawTexturedPolygon(whole.port, wall.coords, wall.points, wall.depths, window.set, MappingOf(tex, tab));
+        DrawTexturedPolygon(cut.port, wall.coords, wall.points, wall.depths, window.set, MappingOf(tex, tab));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool in = x >= 9 && x < 41 && y >= 5 && y < 20;
+                ASSERT_EQ(cut.bitmap.Get(x, y), (in ? whole : blank).bitmap.Get(x, y)) << FormatName(f) << " x " << x << " y " << y;
+            }
+    }
+}
