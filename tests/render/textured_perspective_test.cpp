@@ -410,9 +410,9 @@ TEST(TexturedPerspective, RefusalsDrawNothing) {
     empty->Delete();
 }
 
-// A concave face (an L, as extruded free-polygon ends and outlines drawn
-// with Ctrl give) shows the same texels as its two rectangles, and nothing
-// outside them.
+// A concave face (a U, as extruded free-polygon ends and outlines drawn with
+// Ctrl give), whose outline goes back up between its prongs, shows the same
+// texels as its three rectangles, and nothing between the prongs.
 TEST(TexturedPerspective, ConcaveFacesAreDrawnWhole) {
     Scratch scratch;
     Tables tab;
@@ -421,15 +421,16 @@ TEST(TexturedPerspective, ConcaveFacesAreDrawnWhole) {
         Target target(f, 24, 16);
         const Target blank(f, 24, 16);
         Window window({0, 0, 24, 16});
-        // u = (x - 2) / 2 and v = (y - 2) / 2 over the L.
-        Face l({{2, 2}, {18, 2}, {18, 6}, {6, 6}, {6, 14}, {2, 14}},
-               {{0, 0}, {F(8), 0}, {F(8), F(2)}, {F(2), F(2)}, {F(2), F(6)}, {0, F(6)}},
-               {F(2), F(2), F(2), F(2), F(2), F(2)});
-        DrawTexturedPolygon(target.port, l.coords, l.points, l.depths, window.set, MappingOf(tex, tab));
+        // u = (x - 2) / 2 and v = (y - 2) / 2 over the U.
+        auto uv = [](int x, int y) { return Vec2{F((x - 2) / 2.0), F((y - 2) / 2.0)}; };
+        Face u({{2, 2}, {6, 2}, {6, 10}, {12, 10}, {12, 2}, {16, 2}, {16, 14}, {2, 14}},
+               {uv(2, 2), uv(6, 2), uv(6, 10), uv(12, 10), uv(12, 2), uv(16, 2), uv(16, 14), uv(2, 14)},
+               {F(2), F(2), F(2), F(2), F(2), F(2), F(2), F(2)});
+        DrawTexturedPolygon(target.port, u.coords, u.points, u.depths, window.set, MappingOf(tex, tab));
         ASSERT_TRUE(target.bitmap.GuardIntact());
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 24; ++x) {
-                const bool inside = (x >= 2 && x < 18 && y >= 2 && y < 6) || (x >= 2 && x < 6 && y >= 6 && y < 14);
+                const bool inside = x >= 2 && x < 16 && y >= 2 && y < 14 && !(x >= 6 && x < 12 && y < 10);
                 uint32_t want = blank.bitmap.Get(x, y);
                 if (inside) {
                     const double sx = PackedOrPlanar(f) ? x + 1.5 : x + 0.5;
