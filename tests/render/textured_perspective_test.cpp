@@ -461,3 +461,109 @@ TEST(TexturedPerspective, RunsStayInsideTheClipRectangle) {
             }
     }
 }
+
+// The cut rule: depths scaled so that zA's top bit is at bit 21, the gradient
+// along the steeper axis, g = zA + c - 2 sqrt(zA c) from the table root,
+// accepted only below zA; otherwise, and whenever no cut can be made, zB - 1.
+TEST(TexturedPerspective, NextCutDepthFollowsTheRule) {
+    const TexVertex a{0, 0, F(3.5)}, b{F(19), F(4), F(2.5)};
+    // 3.5 is 0x38000, top bit 17: scaled by 16 to 56.0; the gradient of the
+    // scaled depths over 19 pixels is 16 / 19.
+    const Fixed c = FixedDiv(F(16), F(19));
+    const int64_t g = int64_t(F(56)) + c - 2 * int64_t(FixedSqrtByTable(FixedMul(F(56), c)));
+    EXPECT_EQ(NextCutDepth(a, b), Fixed(g >> 4));
+    // Close to the square of (sqrt 56 - sqrt c), scaled back.
+    EXPECT_NEAR(NextCutDepth(a, b) / 65536.0, std::pow(std::sqrt(56.0) - std::sqrt(16.0 / 19), 2) / 16, 0.02);
+    EXPECT_EQ(DepthGradient(a, b), FixedDiv(F(1), F(19)));
+    struct Case {
+        const char* what;
+        TexVertex a, b;
+    } none[] = {
+        {"farther than B", {0, 0, F(1)}, {F(10), 0, F(2)}},
+        {"A at depth 0", {0, 0, 0}, {F(10), 0, F(-1)}},
+        {"A behind the eye", {0, 0, F(-1)}, {F(10), 0, F(-2)}},
+        {"A and B on one point", {F(5), F(5), F(3)}, {F(5), F(5), F(1)}},
+        {"a gradient beyond zA", {0, 0, F(3)}, {1, 0, F(1)}},
+    };
+    for (const Case& k : none) EXPECT_EQ(NextCutDepth(k.a, k.b), k.b.z - 1) << k.what;
+    EXPECT_EQ(DepthGradient(none[3].a, none[3].b), 0);
+}
+
+// Slivers and sub-pixel pieces have no distance between their nearest and
+// farthest depth lines, or one so small that the step would not fit: they
+// are drawn in one pass.
+TEST(TexturedPerspective, DegeneratePiecesAreDrawnInOnePass) {
+    Scratch scratch;
+    Tables tab;
+    Texels tex(8, 8);
+    struct Case {
+        const char* what;
+        TexVertex v[3];
+    } cases[] = {
+        {"sub-pixel triangle", {{F(10), F(10), F(1)}, {F(10) + 1, F(10), F(3)}, {F(10), F(10) + 2, F(2)}}},
+        {"one-pixel sliver, depth across", {{F(2), F(2), F(3)}, {F(3), F(2), F(1)}, {F(3), F(12), F(1)}}},
+        {"depth along a line", {{F(2), F(2), F(3)}, {F(20), F(2), F(1)}, {F(11), F(2) + 1, F(2)}}},
+    };
+    for (const Case& c : cases) {
+        StripCutter cutter;
+        cutter.direction = ConstantDepthDirection(c.v, 3, &cutter.slope);
+        const Fixed step = ComputeDepthStep(c.v, 3, cutter);
+        EXPECT_GE(step, 0) << c.what;
+        Target target(PixelFormat::Bits32, 24, 16);
+        Window window({0, 0, 24, 16});
+        const Vec2 uv[3] = {{0, 0}, {F(4), 0}, {0, F(4)}};
+        DrawTexturedPolygonClipped(target.port, uv, c.v, 3, window.set, MappingOf(tex, tab));
+        EXPECT_TRUE(target.bitmap.GuardIntact()) << c.what;
+    }
+    StripCutter cutter;
+    cutter.direction = ConstantDepthDirection(cases[0].v, 3, &cutter.slope);
+    EXPECT_EQ(ComputeDepthStep(cases[0].v, 3, cutter), 0);
+}
+
+// Slices come off nearest first, each one depth step thick at the least and
+// touching the next; the remainder after the last cut holds the farthest
+// vertex. A polygon whose depth range is below the step is one slice.
+TEST(TexturedPerspective, SlicesComeOffNearestFirst) {
+    Scratch scratch;
+    ASSERT_EQ(GrowScratchPoints(8), 0);
+    ASSERT_EQ(GrowScratchSet(8), 0);
+    auto load = [](const TexVertex (&v)[4]) {
+        TexturedPiece p{NextScratchListB(), NextScratchListA(), 4};
+        const Vec2 uv[4] = {{0, 0}, {F(16), 0}, {F(16), F(16)}, {0, F(16)}};
+        std::copy(v, v + 4, p.vertices);
+        std::copy(uv, uv + 4, p.coords);
+        return p;
+    };
+    const TexVertex wall[4] = {{F(2), F(2), F(3.5)}, {F(60), F(10), F(1.5)}, {F(60), F(22), F(1.5)}, {F(2), F(30), F(3.5)}};
+    TexturedPiece polygon = load(wall);
+    StripCutter cutter;
+    cutter.direction = ConstantDepthDirection(polygon.vertices, 4, &cutter.slope);
+    cutter.depthStep = ComputeDepthStep(polygon.vertices, 4, cutter);
+    cutter.budget = 100;
+    EXPECT_EQ(cutter.direction, 1);
+    EXPECT_EQ(cutter.slope, 0);
+    EXPECT_EQ(cutter.depthStep, 4 * FixedDiv(F(2), F(58)));
+    Fixed previousCut = F(3.5);
+    int slices = 0;
+    TexturedPiece slice;
+    while (CutNextSlice(cutter, &polygon, &slice)) {
+        const DepthExtents s = PolygonDepthExtents(slice.vertices, slice.n, cutter);
+        const DepthExtents r = PolygonDepthExtents(polygon.vertices, polygon.n, cutter);
+        EXPECT_EQ(s.zmax, previousCut) << slices;
+        EXPECT_EQ(s.zmin, r.zmax) << slices;
+        EXPECT_GE(s.zmax - s.zmin, cutter.depthStep) << slices;
+        // The texture coordinates at the cut are those of the perspective mapping.
+        for (int32_t i = 0; i < slice.n; ++i)
+            EXPECT_NEAR(slice.coords[i].x / 65536.0, WallU(slice.vertices[i].x / 65536.0), 0.002);
+        previousCut = s.zmin;
+        ++slices;
+    }
+    EXPECT_GE(slices, 2);
+    EXPECT_EQ(PolygonDepthExtents(polygon.vertices, polygon.n, cutter).zmin, F(1.5));
+    const TexVertex shallow[4] = {{F(2), F(2), F(3.5)}, {F(60), F(2), F(3.45)}, {F(60), F(20), F(3.45)}, {F(2), F(20), F(3.5)}};
+    TexturedPiece one = load(shallow);
+    cutter.direction = ConstantDepthDirection(one.vertices, 4, &cutter.slope);
+    cutter.depthStep = ComputeDepthStep(one.vertices, 4, cutter);
+    Fixed cut;
+    EXPECT_FALSE(FindSliceDepth(cutter, one, &cut));
+}
