@@ -35,3 +35,69 @@ void SetCurrentFrame(HWND frame, HWND mdiClient) {
 }
 HWND FrameWindowHandle() { return currentFrame; }
 HWND CurrentMdiClient() { return currentClient; }
+
+// ---- Window classes and the message loop --------------------------------------
+
+#include <cstring>
+
+#include "app/menus.h"
+#include "platform/kernel.h"
+#include "platform/sound.h"
+
+namespace {
+// The two sounds, when loaded: null until then.
+const char* clickSound = nullptr;
+const char* bumpSound = nullptr;
+}  // namespace
+
+void HelpFilePath(char* path, int size) {
+    char module[257] = {};
+    GetModuleFileName(AppInstance(), module, 256);
+    char* cut = strrchr(module, '\\');
+    if (cut) cut[1] = 0;
+    else module[0] = 0;
+    snprintf(path, size_t(size), "%s%s", module, HelpFileName);
+}
+
+int16_t TranslateShortcutKey(HWND frame, MSG* message) {
+    if (message->message != WM_KEYDOWN) return 0;
+    WPARAM key = message->wParam;
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (key != WPARAM(VK_F1) && key != WPARAM(VK_BACK) && key != WPARAM(VK_DELETE) && !(key > VK_SPACE && ctrl))
+        return 0;
+    if (key == WPARAM(VK_BACK) || key == WPARAM(VK_DELETE)) {
+        key = SHORTCUT_DEL_KEY;
+    } else if (key == WPARAM(VK_F1)) {
+        char path[300];
+        HelpFilePath(path, sizeof path);
+        if (frame) WinHelp(frame, path, HELP_INDEX, 0);
+    } else {
+        static const struct {
+            WPARAM vk;
+            char c;
+        } oem[] = {{186, ';'}, {187, '='}, {188, ','}, {189, '-'}, {191, '/'}, {219, '['}, {221, ']'}};
+        for (const auto& o : oem)
+            if (key == o.vk) key = WPARAM(uint8_t(o.c));
+    }
+    message->wParam = key;
+    uint32_t modifiers = 0;
+    if (ctrl) modifiers |= SHORTCUT_CTRL;
+    if (GetKeyState(VK_MENU) < 0) modifiers |= SHORTCUT_ALT;
+    if (GetKeyState(VK_SHIFT) < 0) modifiers |= SHORTCUT_SHIFT;
+    uint16_t id = FindMenuShortcut(MenuBarList, uint16_t(key), modifiers);
+    if (!id) return 0;
+    HMENU bar = GetMenu(frame);
+    HiliteMenuItem(frame, bar, id, MF_BYCOMMAND | MF_HILITE);
+    PostMessage(frame, WM_COMMAND, id, 0);
+    HiliteMenuItem(frame, bar, id, MF_BYCOMMAND | MF_UNHILITE);
+    return 1;
+}
+
+void PlaySoundKind(int16_t kind) {
+    const char* sound = kind == 0 ? clickSound : kind == 2 ? bumpSound : nullptr;
+    if (kind == 0 || kind == 2) {
+        if (sound) sndPlaySound(sound, SND_ASYNC | SND_MEMORY);
+        return;
+    }
+    MessageBeep(UINT(-1));
+}
