@@ -40,7 +40,10 @@ HWND CurrentMdiClient() { return currentClient; }
 
 #include <cstring>
 
+#include "app/frame.h"
 #include "app/menus.h"
+#include "app/pane.h"
+#include "app/window.h"
 #include "platform/kernel.h"
 #include "platform/sound.h"
 
@@ -49,6 +52,33 @@ namespace {
 const char* clickSound = nullptr;
 const char* bumpSound = nullptr;
 }  // namespace
+
+int16_t RegisterWindowClasses(HINSTANCE instance) {
+    struct ClassEntry {
+        const char* name;
+        UINT style;
+        WNDPROC proc;
+        uintptr_t icon;
+    } classes[] = {
+        {WINDOW_CLASS_FRAME, CS_DBLCLKS, DOCUMENTWNDPROC, 1},
+        {WINDOW_CLASS_CHILD, CS_DBLCLKS | CS_BYTEALIGNCLIENT, WINDOWPROC, 4},
+        {WINDOW_CLASS_WINDOID, CS_DBLCLKS | CS_SAVEBITS, WINDOIDPROC, 4},
+        {WINDOW_CLASS_PANE, CS_DBLCLKS, PANEWNDPROC, 0},
+    };
+    for (const ClassEntry& c : classes) {
+        WNDCLASS wc{};
+        wc.style = c.style;
+        wc.lpfnWndProc = c.proc;
+        wc.cbWndExtra = 4;  // the window's object
+        wc.hInstance = instance;
+        wc.hIcon = c.icon ? LoadIcon(instance, MAKEINTRESOURCE(c.icon)) : 0;
+        wc.hCursor = 0;  // the program sets the cursor itself
+        wc.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
+        wc.lpszClassName = c.name;
+        if (!RegisterClass(&wc)) return 0;
+    }
+    return 1;
+}
 
 void HelpFilePath(char* path, int size) {
     char module[257] = {};
@@ -91,6 +121,38 @@ int16_t TranslateShortcutKey(HWND frame, MSG* message) {
     PostMessage(frame, WM_COMMAND, id, 0);
     HiliteMenuItem(frame, bar, id, MF_BYCOMMAND | MF_UNHILITE);
     return 1;
+}
+
+int32_t RunMessageLoop(int16_t mode) {
+    MSG message;
+    BOOL got;
+    while ((got = GetMessage(&message, 0, 0, 0)) != 0) {
+        bool framePath = false, handled = false;
+        HWND dialog = 0;
+        if (HWND active = GetActiveWindow()) {
+            char name[33] = {};
+            GetClassName(active, name, 32);
+            if (strcmp(name, WINDOW_CLASS_FRAME) == 0) {
+                framePath = true;
+            } else if (strcmp(name, WINDOW_CLASS_WINDOID) == 0) {
+                O_Window* w = WindowOf(active);
+                if (w && (w->Flags() & WF_DIALOG))
+                    if (O_Pane* pane = w->PaneAt(Point{0, 0})) dialog = pane->Handle();
+            }
+        }
+        if (framePath) {
+            handled = TranslateShortcutKey(FrameWindowHandle(), &message) != 0;
+            if (!handled && message.wParam) handled = TranslateMDISysAccel(CurrentMdiClient(), &message) != 0;
+        } else if (dialog) {
+            if ((mode & LoopModal) && message.message == WM_APP_COMMAND && message.lParam == CMD_END_MODAL) break;
+            handled = IsDialogMessage(dialog, &message) != 0;
+        }
+        if (!handled) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+    return got;
 }
 
 void PlaySoundKind(int16_t kind) {
