@@ -9,6 +9,8 @@
 
 #include "platform/types.h"
 
+struct MSG;
+
 class O_Array;
 class O_MenuBarList;
 class O_Offscreen;
@@ -54,3 +56,30 @@ extern O_Offscreen* ScratchPort;
 extern O_Offscreen* SharedOffscreen;
 // Free memory taken once at start-up; the memory gauge's 100 per cent.
 extern int32_t StartupFreeMemory;
+
+// ---- Window classes and the message loop --------------------------------------
+
+constexpr const char* WINDOW_CLASS_FRAME = "Ombrel:DocProc";
+constexpr const char* WINDOW_CLASS_CHILD = "Ombrel:WindowProc";
+constexpr const char* WINDOW_CLASS_WINDOID = "Ombrel:WindoidProc";
+constexpr const char* WINDOW_CLASS_PANE = "Ombrel:PaneProc";
+constexpr const char* HelpFileName = "ZSARNTH3.HLP";
+
+// Bit 0 of RunMessageLoop's mode: a modal wait.
+constexpr int16_t LoopModal = 1;
+
+// The four classes: 1 when all were registered, 0 at the first refusal.
+int16_t RegisterWindowClasses(HINSTANCE instance);
+// The one message loop, of the main loop (mode 0) and of every modal wait
+// (mode 1, which a dialog windoid's loop leaves on CMD_END_MODAL); the last
+// GetMessage result.
+int32_t RunMessageLoop(int16_t mode);
+// 1 when a menu entry took the key as its shortcut (the message must not
+// be dispatched then). Rewrites the key of Backspace, Delete and the OEM
+// keys in the message, and opens the help index on F1.
+int16_t TranslateShortcutKey(HWND frame, MSG* message);
+// The help file beside the executable.
+void HelpFilePath(char* path, int size);
+// 0 the click, 2 the bump (when loaded); any other kind beeps.
+void PlaySoundKind(int16_t kind);
+
