@@ -6,6 +6,7 @@
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
 #include "raster/shade_tables.h"
+#include "render/face_texture.h"
 #include "render/gdi_backend.h"
 #include "render/pick.h"
 #include "render/point_conversions.h"
@@ -100,16 +101,9 @@ int16_t TargetExists() { return RenderTarget ? 1 : 0; }
 void DrawTextured(O_RenderContext*, O_Array* view, O_Array* screen, O_Array* coords, int16_t forward,
                   O_PolySet* window, const FeatureTextureDraw& record) {
     if (!RenderTarget || !view || !screen || !coords || !record.bitmap) return;
-    TextureMapping mapping{};
-    mapping.transparent = int16_t(record.transparent);
-    mapping.unused = int16_t(record.optionFlag);
-    mapping.flipU = int16_t(record.flipU);
-    mapping.flipV = int16_t(record.flipV);
-    mapping.mirrorU = int16_t(record.mirrorU);
-    mapping.mirrorV = int16_t(record.mirrorV);
     // Features keep no shade level of their own: full brightness.
-    mapping.colourTable = RenderShadeTables;
-    mapping.texture = static_cast<O_Pixmap*>(const_cast<void*>(record.bitmap));
+    const TextureMapping mapping = MappingOf(record, int16_t(record.optionFlag), RenderShadeTables,
+                                             static_cast<O_Pixmap*>(const_cast<void*>(record.bitmap)));
     O_Array *depths = nullptr, *texels = nullptr;
     const O_Array* points =
         TexturedPointsToScreen(ViewPoints(view), screen, coords, int16_t(record.rows), forward, &depths, &texels);
