@@ -19,7 +19,7 @@ class O_RenderContext;
 bool DrawFaceTexture(O_Face* face, O_RenderContext* context, O_PolySet* window, int16_t side, int16_t inner);
 
 // A mapping from a texture's see-through, next, flip and mirror settings (in
-// that order), the colour table and the image.
+// that order), the colour table and the image; features' settings too.
 template <class Settings>
 TextureMapping MappingOf(const Settings& s, int16_t nextSetting, const ShadeLevel* colourTable, O_Pixmap* image) {
     TextureMapping m{};
