@@ -6,17 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/service_fakes.h"
+#include "raster/app_palette.h"
+#include "raster/drawable.h"
 #include "raster/offscreen.h"
+#include "raster/shade_tables.h"
 #include "raster/port_services.h"
 #include "render/face_shade.h"
 #include "render/render_context.h"
+#include "render/scratch_pools.h"
+#include "tests/render/image_texture.h"
 #include "tests/render/render_fixture.h"
 #include "tests/world/feature_fixture.h"
 #include "world/face.h"
 #include "world/object3d.h"
 #include "world/render_node.h"
 #include "world/surface.h"
+#include "world/texture.h"
 #include "world/world.h"
 
 namespace {
@@ -67,6 +75,17 @@ protected:
         r.port->GetPixel(&out, 0, 0);
         return out;
     }
+    // The frame as a picture file to look at (PPM; convert it to PNG).
+    static void SavePpm(const FramePixels& f, const char* path) {
+        FILE* out = std::fopen(path, "wb");
+        if (!out) return;
+        std::fprintf(out, "P6 %d %d 255\n", f.width, f.height);
+        for (const Colour& c : f.pixels) {
+            const uint8_t rgb[3] = {uint8_t(c.red >> 8), uint8_t(c.green >> 8), uint8_t(c.blue >> 8)};
+            std::fwrite(rgb, 1, 3, out);
+        }
+        std::fclose(out);
+    }
     static int Count(const FramePixels& f, Colour c) {
         int n = 0;
         for (const Colour& p : f.pixels) n += p == c;
@@ -102,7 +121,7 @@ TEST_P(FaceFrames, AnOpeningShowsWhatLiesOutside) {
     EXPECT_GE(boxPixels, 11 * 11);
     EXPECT_LE(boxPixels, 14 * 14);
     EXPECT_EQ(boxPixels + Count(f, blue), f.width * f.height);
-    r.SaveBmp("/tmp/face_opening.bmp");
+    SavePpm(f, "/tmp/face_opening.ppm");
 
     // Without the see-out option nothing lies behind: the opening is
     // filled in its own colour.
@@ -124,7 +143,7 @@ TEST_P(FaceFrames, AContainedObjectShowsItsInsideThroughItsOpening) {
     const FramePixels f = r.Render();
     EXPECT_EQ(f.At(32, 24), Shown(r, YELLOW));
     EXPECT_EQ(f.At(0, 0), Shown(r, RED));
-    r.SaveBmp("/tmp/face_see_into.bmp");
+    SavePpm(f, "/tmp/face_see_into.ppm");
 
     r.context->SetOptions(OPTION_FILL);
     const FramePixels shut = r.Render();
@@ -146,7 +165,7 @@ TEST_P(FaceFrames, ASeeThroughWallIsAHalfToneScreenOverWhatLiesBehind) {
         if (y > 0) ASSERT_NE(f.At(0, y), f.At(0, y - 1)) << y;
     }
     EXPECT_EQ(Count(f, red), f.width * f.height / 2);
-    r.SaveBmp("/tmp/face_halftone.bmp");
+    SavePpm(f, "/tmp/face_halftone.ppm");
 }
 
 TEST_P(FaceFrames, ATintedWindowTintsTheSkyBehindIt) {
@@ -160,7 +179,7 @@ TEST_P(FaceFrames, ATintedWindowTintsTheSkyBehindIt) {
     const uint16_t seen = uint16_t((0x7FFFu * 0xFFFFu + 0x7FFF) >> 16);
     const Colour tinted{t, 0, seen};
     EXPECT_EQ(Count(f, Shown(r, tinted)), f.width * f.height);
-    r.SaveBmp("/tmp/face_tint.bmp");
+    SavePpm(f, "/tmp/face_tint.ppm");
 }
 
 TEST_P(FaceFrames, ShadingTakesTheLitColourOfTheSideSeen) {
@@ -177,6 +196,62 @@ TEST_P(FaceFrames, ShadingTakesTheLitColourOfTheSideSeen) {
     r.context->SetAngles(0, 0, 64);  // looking west
     f = r.Render();
     EXPECT_EQ(Count(f, Shown(r, west->litColourSide0)), f.width * f.height);
+}
+
+TEST_P(FaceFrames, ThroughGdiOpeningsMatchAndTheHalfToneIsSolid) {
+    O_Object3D* box = AddBox(world->root, 30, 8, 3, 32, 12, 7);
+    box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
+    EastWall()->SetColor(RED, 0x0800, SIDE_BOTH);
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_OUT));
+    const FramePixels raster = r.Render();
+    SetFlashDrawing(0);
+    const FramePixels gdi = r.Render();
+    EXPECT_EQ(gdi.pixels, raster.pixels);
+
+    // Fill pattern 1 is solid in GDI: glass comes out opaque.
+    EastWall()->SetColor(RED, 0x8000, SIDE_BOTH);
+    const FramePixels glass = r.Render();
+    EXPECT_EQ(Count(glass, Shown(r, RED)), glass.width * glass.height);
+}
+
+TEST_P(FaceFrames, ATexturedWallShowsItsTexelsAndGdiFallsBackToItsColour) {
+    // A 2 x 2 texture, green in column 0 and red in column 1, laid on the
+    // east wall with u = y / 10 + 1/2 and v = z / 5. Texel centres lie on
+    // whole coordinates, so u from 0.5 to 1.5 shows column 1 and from 1.5 to
+    // 2.5 column 0 again: the left half of the view (y above 10, as the eye
+    // looks along +x) is green, the right half red.
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_TEXTURES));
+    BuildShadeTables(nullptr, nullptr);
+    ASSERT_EQ(CreateTextureScratch(), 0);
+    const uint8_t green = uint8_t(NearestAppPaletteIndex(GREEN)), red = uint8_t(NearestAppPaletteIndex(RED));
+    Texture* texture = image_texture::NewImageTexture(2, 2, [&](int x, int) { return x == 0 ? green : red; });
+    texture->settings.shaded = 0;  // full brightness
+    room->texture0 = texture;
+    O_Face* east = room->FindFaceRecord(FaceIndex(room, 0, 1));
+    O_Array* uv = east->TextureVertices(0);
+    for (int32_t i = 0; i < east->VertexCount(); ++i) {
+        const Vec3* v = room->worldVertices->At<Vec3>(east->VertexIndex(i));
+        const Vec2 p{Fixed(int64_t(v->y) / 10 + FIXED_ONE / 2), Fixed(int64_t(v->z) / 5)};
+        uv->Append(&p);
+    }
+    room->SetColor(BLUE, MATERIAL_DEFAULT, SIDE_BOTH);
+    const FramePixels f = r.Render();
+    SavePpm(f, "/tmp/face_texture.ppm");
+    const Colour shownRed = Shown(r, RED), shownGreen = Shown(r, GREEN);
+    EXPECT_EQ(f.At(8, 24), shownGreen);
+    EXPECT_EQ(f.At(28, 10), shownGreen);
+    EXPECT_EQ(f.At(36, 40), shownRed);
+    EXPECT_EQ(f.At(56, 24), shownRed);
+    EXPECT_EQ(Count(f, shownRed) + Count(f, shownGreen), f.width * f.height);
+
+    // In GDI mode the face is filled in its colour instead.
+    SetFlashDrawing(0);
+    const FramePixels gdi = r.Render();
+    EXPECT_EQ(Count(gdi, Shown(r, BLUE)), gdi.width * gdi.height);
+    room->texture0 = nullptr;
+    image_texture::FreeImageTexture(texture);
+    FreeTextureScratch();
+    FreeShadeTables(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FaceFrames, ::testing::ValuesIn(FRAME_FORMATS), FormatName);
