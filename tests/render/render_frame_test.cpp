@@ -1,7 +1,8 @@
 // Frames of small worlds in every screen format: the sky, the erase, the
 // frames that draw nothing (no lens, a pane too small for a window), boxes
 // seen from outside and a room from inside in the painter's order, the
-// boundary zone, interrupted frames, the busy cursor and the depth guard.
+// boundary zone, interrupted frames, the busy cursor, the depth guard, a
+// surface feature and the collected extents.
 #include <gtest/gtest.h>
 
 #include "core/service_fakes.h"
@@ -12,6 +13,7 @@
 #include "render/render_context.h"
 #include "render/render_node_draw.h"
 #include "tests/render/render_fixture.h"
+#include "tests/world/feature_fixture.h"
 #include "tests/world/world_builder.h"
 #include "world/face.h"
 #include "world/feature_drawing.h"
@@ -36,6 +38,14 @@ protected:
     FrameSetup Setup() const {
         FrameSetup s;
         s.screen = GetParam().screen;
+        return s;
+    }
+    // The setup with the eye at (x, y, z).
+    FrameSetup SetupAt(int16_t x, int16_t y, int16_t z) const {
+        FrameSetup s = Setup();
+        s.eye[0] = x;
+        s.eye[1] = y;
+        s.eye[2] = z;
         return s;
     }
     void SetSky(Colour c) { world->root->colour0 = c; }
@@ -126,9 +136,7 @@ TEST_P(FrameTest, ABoxAheadIsDrawnOverTheSky) {
     SetSky(BLUE);
     O_Object3D* box = AddBox(world->root, -10, 0, 0, 10, 20, 20);
     box->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s = Setup();
-    s.eye[1] = -100;
-    s.eye[2] = 10;
+    FrameSetup s = SetupAt(0, -100, 10);
     FramePixels frame = RenderWorld(world, s);
     // f = 35 x 64 / 36 = 62: the near face, 100 units away, spans about
     // 12.4 pixels around the centre (32, 24).
@@ -149,9 +157,7 @@ TEST_P(FrameTest, TheNearerOfTwoBoxesIsDrawnLast) {
     // The far box is wider; the near one covers the middle of it.
     AddBox(world->root, -30, 100, 0, 30, 120, 20)->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
     AddBox(world->root, -5, 0, 5, 5, 10, 15)->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s = Setup();
-    s.eye[1] = -100;
-    s.eye[2] = 10;
+    FrameSetup s = SetupAt(0, -100, 10);
     FramePixels frame = RenderWorld(world, s);
     EXPECT_EQ(frame.At(32, 24), RED);
     EXPECT_EQ(frame.At(32 - 7, 24), GREEN);
@@ -165,10 +171,7 @@ TEST_P(FrameTest, InsideARoomItsWallsAreSeenFromInside) {
     room->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
     O_Object3D* box = AddBox(room, 8, 15, 3, 12, 17, 7);
     box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s = Setup();
-    s.eye[0] = 10;
-    s.eye[1] = 2;
-    s.eye[2] = 5;
+    FrameSetup s = SetupAt(10, 2, 5);
     FrameRenderer r(world, s);
     EXPECT_EQ(r.context->enclosingNode, room->RenderNodeAt(0));
     FramePixels frame = r.Render();
@@ -188,10 +191,7 @@ TEST_P(FrameTest, AnObjectInTheBoundaryZoneIsDrawnAfterTheEnclosingOne) {
     // past the box's side: the room holds the eye, the box is in the zone.
     O_Object3D* box = AddBox(room, 5, 1, 0, 7, 19, 10);
     box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s = Setup();
-    s.eye[0] = 5;
-    s.eye[1] = 3;
-    s.eye[2] = 5;
+    FrameSetup s = SetupAt(5, 3, 5);
     FrameRenderer r(world, s);
     ASSERT_EQ(r.context->enclosingNode, room->RenderNodeAt(0));
     ASSERT_EQ(r.context->boundaryList->Count(), 1);
@@ -269,5 +269,53 @@ TEST(FrameInterruption, EveryTwentyFifthVisitShowsTheBusyCursorAfterThirtyTicks)
     EXPECT_EQ(fakes->cursor.currentId, CURSOR_BUSY);
     Headless()->UseRealClock();
     context->Destroy();
+    FreeWorld(world);
+}
+
+// ---------------------------------------------------------------- features and extents
+
+
+TEST(FrameFeatures, AFeatureOnTheSideSeenIsDrawnOverItsFace) {
+    O_World* world = NewWorld();
+    world->root->colour0 = BLUE;
+    O_Object3D* box = AddBox(world->root, -10, 0, 0, 10, 20, 20);
+    box->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
+    O_Surface* near = feature_fixture::BoundSurface(box, 1, -1);
+    ASSERT_NE(near, nullptr);
+    O_Feature* feature = feature_fixture::NewRectFeature(2, 2, 18, 18);
+    feature->SetColor(GREEN, MATERIAL_DEFAULT);
+    near->AddFeature(feature, SIDE_OUTSIDE);
+    FrameSetup s;
+    s.eye[1] = -100;
+    s.eye[2] = 10;
+    {
+        FrameRenderer r(world, s);
+        FramePixels frame = r.Render();
+        EXPECT_EQ(frame.At(32, 24), GREEN);
+        EXPECT_EQ(frame.At(2, 2), BLUE);
+    }
+    FreeWorld(world);
+}
+
+TEST(FrameExtents, CollectedExtentsTakeEveryChildAndFitTheView) {
+    // The box lies behind the eye: not visible, yet its box is collected,
+    // and fitting the view to the extents brings it into the middle.
+    O_World* world = NewWorld();
+    world->root->colour0 = BLUE;
+    AddBox(world->root, -10, -300, 0, 10, -280, 20)->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
+    FrameSetup s;
+    s.options = OPTION_FILL | OPTION_COLLECT_EXTENTS;
+    FrameRenderer r(world, s);
+    r.Render();
+    const int16_t expected[6] = {-10, -300, 0, 10, -280, 20};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(r.context->extents[k], expected[k]) << k;
+    r.context->SetOptions(OPTION_FILL);
+    r.context->FitExtents(50, 50);
+    EXPECT_EQ(r.context->position[0], 0);
+    EXPECT_EQ(r.context->position[2], 10);
+    EXPECT_LT(r.context->position[1], -300);
+    FramePixels frame = r.Render();
+    EXPECT_EQ(frame.At(32, 24), RED);
+    EXPECT_EQ(frame.At(1, 1), BLUE);
     FreeWorld(world);
 }
