@@ -57,7 +57,7 @@ std::vector<Point> Points(const O_Array* a) {
 
 }  // namespace
 
-bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+static bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
 
 TEST_F(PolySetModes, InitChoosesTheModeOnce) {
     struct Case {
