@@ -73,8 +73,12 @@ struct Chain {
     }
 };
 
+// Which set supplies an end: the window, the polygon, or both where they meet.
+constexpr int8_t FROM_WINDOW = 1, FROM_POLYGON = 2, FROM_BOTH = 3;
+
 struct Sample {
     int16_t y, l, r, lv, rv;
+    int8_t leftFrom = FROM_BOTH, rightFrom = FROM_BOTH;
     bool Open() const { return l <= r; }
 };
 
@@ -84,41 +88,74 @@ Sample Meet(int16_t y, const Ends& w, const Ends& p) {
     Sample s{y, std::max(w.l, p.l), std::min(w.r, p.r), 0, 0};
     s.lv = int16_t((w.l == s.l ? w.lv : 0) | (p.l == s.l ? p.lv : 0));
     s.rv = int16_t((w.r == s.r ? w.rv : 0) | (p.r == s.r ? p.rv : 0));
+    s.leftFrom = int8_t((w.l == s.l ? FROM_WINDOW : 0) | (p.l == s.l ? FROM_POLYGON : 0));
+    s.rightFrom = int8_t((w.r == s.r ? FROM_WINDOW : 0) | (p.r == s.r ? FROM_POLYGON : 0));
     return s;
 }
 
+// Where a boundary passes from one set's edge to the other's between two
+// samples, the crossing lies between them (its height cut onto one of them):
+// both ends become corners, so that the outline follows each edge.
+void FlagSwitches(std::vector<Sample>* samples) {
+    for (size_t i = 1; i < samples->size(); ++i) {
+        Sample &a = (*samples)[i - 1], &b = (*samples)[i];
+        if ((a.leftFrom & b.leftFrom) == 0) a.lv = b.lv = 1;
+        if ((a.rightFrom & b.rightFrom) == 0) a.rv = b.rv = 1;
+    }
+}
+
+// The edges of a set across the band just below height top: its left and
+// right edge as the record points that bound them.
+struct BandEdges {
+    Point leftTop, leftBottom, rightTop, rightBottom;
+    int16_t LeftAt(int16_t y) const { return EdgeXAt(leftTop.x, leftTop.y, leftBottom.x, leftBottom.y, y); }
+    int16_t RightAt(int16_t y) const { return EdgeXAt(rightTop.x, rightTop.y, rightBottom.x, rightBottom.y, y); }
+};
+
+BandEdges EdgesBelow(const Chain& c, int16_t top) {
+    int32_t i = 0;
+    while (i < c.n && c.Y(i) >= top) ++i;
+    const PolyBand &a = c.rec[i > 0 ? i - 1 : 0], &b = c.rec[i < c.n ? i : c.n - 1];
+    return {{a.leftX, a.leftY}, {b.leftX, b.leftY}, {a.rightX, a.rightY}, {b.rightX, b.rightY}};
+}
+
 // Where two edges of one side (both left or both right) change order strictly
-// inside a band from yTop down to yBottom.
-bool EdgesCross(Point aTop, Point aBottom, Point bTop, Point bBottom, Point* at) {
-    int32_t top = aTop.x - bTop.x, bottom = aBottom.x - bBottom.x;
-    if (!((top < 0 && bottom > 0) || (top > 0 && bottom < 0))) return false;
-    *at = LineCrossing16(aTop, aBottom, bTop, bBottom);
-    return at->y < aTop.y && at->y > aBottom.y;
+// between heights top and bottom; the crossing comes from the edges' own
+// end points, not from their cuts at the band's heights.
+bool EdgesCross(Point a0, Point a1, Point b0, Point b1, int16_t top, int16_t bottom, Point* at) {
+    int32_t above = EdgeXAt(a0.x, a0.y, a1.x, a1.y, top) - EdgeXAt(b0.x, b0.y, b1.x, b1.y, top);
+    int32_t below = EdgeXAt(a0.x, a0.y, a1.x, a1.y, bottom) - EdgeXAt(b0.x, b0.y, b1.x, b1.y, bottom);
+    if (!((above < 0 && below > 0) || (above > 0 && below < 0))) return false;
+    *at = LineCrossing16(a0, a1, b0, b1);
+    return at->y < top && at->y > bottom;
 }
 
 // The samples of one band between event heights top and bottom: the crossings
-// of the two left edges and of the two right edges, in decreasing y.
-void BandCrossings(int16_t top, int16_t bottom, const Ends& wTop, const Ends& wBottom, const Ends& pTop,
-                   const Ends& pBottom, std::vector<Sample>* out) {
+// of the two left edges and of the two right edges, in decreasing y; the
+// crossing point is the record's end on its side.
+void BandCrossings(const Chain& cw, const Chain& cp, int16_t top, int16_t bottom, std::vector<Sample>* out) {
+    const BandEdges w = EdgesBelow(cw, top), p = EdgesBelow(cp, top);
+    auto interval = [&](int16_t y) {
+        return Meet(y, {w.LeftAt(y), w.RightAt(y), 0, 0}, {p.LeftAt(y), p.RightAt(y), 0, 0});
+    };
     Sample found[2];
     int k = 0;
     Point c;
-    auto interval = [&](int16_t y) {
-        Ends w{EdgeXAt(wTop.l, top, wBottom.l, bottom, y), EdgeXAt(wTop.r, top, wBottom.r, bottom, y), 0, 0};
-        Ends p{EdgeXAt(pTop.l, top, pBottom.l, bottom, y), EdgeXAt(pTop.r, top, pBottom.r, bottom, y), 0, 0};
-        return Meet(y, w, p);
-    };
-    if (EdgesCross({wTop.l, top}, {wBottom.l, bottom}, {pTop.l, top}, {pBottom.l, bottom}, &c)) {
+    if (EdgesCross(w.leftTop, w.leftBottom, p.leftTop, p.leftBottom, top, bottom, &c)) {
         found[k] = interval(c.y);
         found[k].l = c.x;
+        found[k].leftFrom = FROM_BOTH;
         found[k++].lv = 1;
     }
-    if (EdgesCross({wTop.r, top}, {wBottom.r, bottom}, {pTop.r, top}, {pBottom.r, bottom}, &c)) {
+    if (EdgesCross(w.rightTop, w.rightBottom, p.rightTop, p.rightBottom, top, bottom, &c)) {
         Sample s = interval(c.y);
         s.r = c.x;
         s.rv = 1;
+        s.rightFrom = FROM_BOTH;
         if (k == 1 && found[0].y == s.y) {
             found[0].r = s.r;  // two crossings at one height share a record
+            found[0].rv = 1;
+            found[0].rightFrom = FROM_BOTH;
             found[0].rv = 1;
         } else {
             found[k++] = s;
@@ -151,7 +188,7 @@ void InsertNecks(std::vector<Sample>* samples) {
             if (a.y != s.y && a.Open() != s.Open()) {
                 Point c = LineCrossing16({a.l, a.y}, {s.l, s.y}, {a.r, a.y}, {s.r, s.y});
                 c.y = std::clamp(c.y, s.y, a.y);
-                out.push_back({c.y, c.x, c.x, 1, 1});
+                out.push_back({c.y, c.x, c.x, 1, 1, FROM_BOTH, FROM_BOTH});
             }
         }
         out.push_back(s);
@@ -255,8 +292,7 @@ O_PolySet* O_PolySet::Intersect(const O_PolySet* w, O_PolySet* p) {
         const int16_t h = heights[k];
         const Ends wAbove = cw.At(h, false), pAbove = cp.At(h, false);
         if (k > 0) {
-            const int16_t up = heights[k - 1];
-            BandCrossings(up, h, cw.At(up, true), wAbove, cp.At(up, true), pAbove, &samples);
+            BandCrossings(cw, cp, heights[k - 1], h, &samples);
         }
         samples.push_back(Meet(h, wAbove, pAbove));
         Sample below = Meet(h, cw.At(h, true), cp.At(h, true));
@@ -264,6 +300,7 @@ O_PolySet* O_PolySet::Intersect(const O_PolySet* w, O_PolySet* p) {
         if (below.l != last.l || below.r != last.r) samples.push_back(below);
     }
     InsertNecks(&samples);
+    FlagSwitches(&samples);
 
     O_PolySet* result = new O_PolySet;
     if (!result || result->O_Array::Init(0, sizeof(PolyBand), 8) != 0) {

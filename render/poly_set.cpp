@@ -2,6 +2,7 @@
 
 #include "raster/drawable.h"
 #include "raster/offscreen.h"
+#include "render/gdi_backend.h"
 #include "render/pick.h"
 #include "render/point_conversions.h"
 
@@ -103,4 +104,5 @@ void PolyEngineShutdown() {
     O_PolySet::Delete(RootPolySet);
     RootPolySet = nullptr;
     FreePointConversionLists();
+    FreeGdiBackendLists();
 }

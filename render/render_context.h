@@ -99,10 +99,11 @@ constexpr int32_t RECIPROCAL_TABLE_SIZES[4] = {8192, 2048, 1024, 128};
 // The largest focal scale.
 constexpr int16_t FOCAL_SCALE_MAX = 8191;
 
-// What the frame driver needs of the framework: the rectangle of the current
+// What the frame driver asks of the framework: the rectangle of the current
 // drawing target, its erase to white, and whether the user asked to stop a
-// long frame. The framework installs its own; the defaults take the render
-// target's bounds, erase through the current drawing context and never stop.
+// long frame. The defaults take the render target's bounds (else the current
+// context's clip box) and the drawing layer's EraseRect and
+// UserAbortRequested; a pane installs its own rectangle, tests a stop.
 struct RenderFrameServices {
     void (*targetRect)(Rect* out);
     void (*eraseRect)(const Rect& rect);
@@ -223,3 +224,7 @@ public:
     // Live contexts, so that freeing a render node can let go of it.
     O_RenderContext* nextLive = nullptr;
 };
+
+// A render node is being freed: every live context holding it as its
+// enclosing node or in its boundary list goes back to the world root.
+void RenderContextsForgetNode(const RenderNode* node);
