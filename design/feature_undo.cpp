@@ -95,8 +95,9 @@ int16_t O_FeatureDragUndo::Apply() {
         // A drag of hit kind 0x20 (17) moves the whole feature, as type 1.
         case UNDO_MOVE:
         case UNDO_MOVE_RANGE: return feature->DragMove(delta);
-        case UNDO_ADD_POINT: return feature->DragAddPoint(newPoint, index);
-        case UNDO_DELETE_POINT: return feature->DragDeletePoint(&newPoint, index);
+        // These answer the point's index, or -1 (a delete from 3 points).
+        case UNDO_ADD_POINT: return feature->DragAddPoint(newPoint, index) < 0 ? -1 : 0;
+        case UNDO_DELETE_POINT: return feature->DragDeletePoint(&newPoint, index) < 0 ? -1 : 0;
         case UNDO_DRAG_EDGE: {
             int16_t at = feature->DragEdge(delta, index);
             if (at >= 0) index = at;

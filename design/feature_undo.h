@@ -84,7 +84,6 @@ public:
 class O_FeatureLookUndo : public O_FeatureUndo {
 public:
     int16_t Apply() override;
-    O_UndoRecord* Clone() const override;
 
     Colour colour = {};
     int16_t side = 0;

@@ -160,8 +160,9 @@ int16_t O_ObjectDragUndo::ApplyDrag() {
     const Vec3 zero{};
     switch (type) {
         case UNDO_MOVE: return target->DragTranslate(delta);
-        case UNDO_ADD_POINT: return target->DragAddPoint(newVector, index);
-        case UNDO_DELETE_POINT: return target->DragDeletePoint(&newVector, index);
+        // These answer the point's index, or -1 (a delete from 3 points).
+        case UNDO_ADD_POINT: return target->DragAddPoint(newVector, index) < 0 ? -1 : 0;
+        case UNDO_DELETE_POINT: return target->DragDeletePoint(&newVector, index) < 0 ? -1 : 0;
         case UNDO_DRAG_EDGE: {
             int16_t at = target->DragEdge(delta, index);
             if (at >= 0) index = at;
