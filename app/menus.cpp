@@ -290,7 +290,7 @@ int16_t O_Menu::TrackPopup(HWND paneWindow, Point point) {
     POINT screen{point.x, point.y};
     ClientToScreen(paneWindow, &screen);
     HWND frame = FrameWindowHandle();
-    RECT tolerance{screen.x - 20, screen.y - 10, screen.x + 10, screen.y + 10};
+    RECT tolerance{int16_t(screen.x - 20), int16_t(screen.y - 10), int16_t(screen.x + 10), int16_t(screen.y + 10)};
     TrackPopupMenu(menuHandle, TPM_LEFTALIGN, screen.x, screen.y, 0, frame, &tolerance);
     // The pane's own tracking ends at the point it knows, in its client
     // coordinates.
