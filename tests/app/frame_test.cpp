@@ -115,6 +115,16 @@ TEST_F(FrameTest, MenuCommandIdsReachTheMenuOfTheirNumber) {
     file->Destroy();
 }
 
+// While a modal loop waits, the end code is posted once.
+void PostEndModalOnceWaiting(bool* posted) {
+    driver::SetScript([posted] {
+        if (*posted) return false;
+        *posted = true;
+        PostFrameEvent(CMD_END_MODAL);
+        return true;
+    });
+}
+
 TEST_F(FrameTest, TheCommandMessageRebuildsEndsLoopsOrReachesTheActiveViewFirst) {
     TestFrame* f = NewFrame();
     O_Window* back = NewWindow(f, Rect{0, 0, 100, 80}, WF_CAPTION);
@@ -138,11 +148,17 @@ TEST_F(FrameTest, TheCommandMessageRebuildsEndsLoopsOrReachesTheActiveViewFirst)
     driver::RunUntilIdle();
     EXPECT_EQ(backPane->events.size(), 1u);
 
+    // The end code ends a modal wait only: with none running it is stray
+    // and must not end the program.
     PostFrameEvent(CMD_END_MODAL);
     driver::RunUntilIdle();
     MSG m;
-    ASSERT_TRUE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(m.wParam, WPARAM(CMD_END_MODAL));
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
+    bool posted = false;
+    PostEndModalOnceWaiting(&posted);
+    EXPECT_EQ(RunMessageLoop(LoopModal), 0) << "ended by the frame's quit";
+    driver::SetScript(nullptr);
+    EXPECT_TRUE(posted);
 }
 
 TEST_F(FrameTest, AModalWindowsLoopEndsOnTheEndCode) {
@@ -152,12 +168,7 @@ TEST_F(FrameTest, AModalWindowsLoopEndsOnTheEndCode) {
     dialog->AddPane(pane);
     dialog->Show();
     bool posted = false;
-    driver::SetScript([&] {
-        if (posted) return false;
-        posted = true;
-        PostFrameEvent(CMD_END_MODAL);
-        return true;
-    });
+    PostEndModalOnceWaiting(&posted);
     RunMessageLoop(1);
     driver::SetScript(nullptr);
     EXPECT_TRUE(posted);
