@@ -233,6 +233,10 @@ TEST_F(FrameTest, TheBaseFrameClosedByItsCloseBoxGoesOnce) {
 TEST_F(FrameTest, ADestroyedFrameLeavesALiveCurrentFrame) {
     TestFrame* first = NewFrame();
     TestFrame* second = NewFrame();
+    // A modal dialog is up: no frame is activated when the second goes.
+    O_Window* dialog = NewWindow(nullptr, Rect{100, 100, 300, 200}, WF_DIALOG | WF_CAPTION);
+    dialog->Show();
+    driver::RunUntilIdle();
     ASSERT_EQ(CurrentDocument(), second);
     ASSERT_EQ(FrameWindowHandle(), second->FrameWindow());
     Forget(second);
@@ -241,9 +245,13 @@ TEST_F(FrameTest, ADestroyedFrameLeavesALiveCurrentFrame) {
     EXPECT_EQ(CurrentDocument(), first);
     EXPECT_EQ(FrameWindowHandle(), first->FrameWindow());
     EXPECT_EQ(CurrentMdiClient(), first->MdiClient());
-    // A window made now belongs to a live frame.
-    O_Window* w = NewWindow(first, Rect{0, 0, 100, 80}, WF_CAPTION);
-    EXPECT_NE(w->Handle(), 0);
+    // The dialog's end still reaches a frame.
+    PostFrameEvent(CMD_END_MODAL);
+    driver::RunUntilIdle();
+    EXPECT_EQ(std::count(first->events.begin(), first->events.end(), CMD_END_MODAL), 1);
+    MSG m;
+    PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE);
+    dialog->Close();
     Forget(first);
     first->Destroy();
     first->Free();
@@ -332,6 +340,20 @@ TEST_F(FrameTest, TheInfoAndGalleryPlacesAreCutFromTheClientArea) {
     EXPECT_EQ(info.bottom, client.bottom);
     f->GalleryRect(&gallery);
     EXPECT_EQ(gallery.bottom, client.bottom - 21);
+}
+
+TEST_F(FrameTest, TheMdiClientFillsTheFrameWhenItIsResized) {
+    TestFrame* f = NewFrame(FRAME_CREATE_HIDDEN);
+    RECT client, mdi;
+    GetClientRect(f->FrameWindow(), &client);
+    GetClientRect(f->MdiClient(), &mdi);
+    EXPECT_EQ(mdi.right, client.right);
+    EXPECT_EQ(mdi.bottom, client.bottom);
+    MoveWindow(f->FrameWindow(), 10, 10, 400, 300, TRUE);
+    GetClientRect(f->FrameWindow(), &client);
+    GetClientRect(f->MdiClient(), &mdi);
+    EXPECT_EQ(mdi.right, client.right);
+    EXPECT_EQ(mdi.bottom, client.bottom);
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ public:
             SetForeColor(Colour{0, 0, 0});
         }
         O_Pane::Draw(type, h, v);
+        if (onDraw) onDraw(this, type);
     }
     void Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) override {
         layouts.push_back(mode);
@@ -129,6 +130,7 @@ public:
     int16_t acceptsDrops = 0;
     std::function<void(TestPane*, Point, int32_t)> onMouseDown;
     std::function<void(TestPane*)> onFeedback;
+    std::function<void(TestPane*, int16_t)> onDraw;
     O_Pane* droppedFrom = nullptr;
     std::vector<int16_t> draws;
     std::vector<ScrollPair> drawnAt;
