@@ -1,5 +1,7 @@
 #include "raster/fill_spans.h"
 
+#include <cwchar>
+
 namespace {
 
 // Plane k's word for a 16-bit half: bit k of nibble (x AND 3) for every pixel x,
@@ -13,9 +15,26 @@ uint32_t PlaneWord(uint32_t half, int k) {
     return byte * 0x01010101u;
 }
 
-// Stores a 32-bit word at every 4-byte position of [at, at + 4 * words), four
-// words per store where it can.
+// Stores a 32-bit word at every 4-byte position of [at, at + 4 * words).
+// Long runs go to the C library's fills, which use the widest stores the
+// processor has: memset when the word is one byte repeated (solid colours
+// of the byte formats, black and white, greys in 32 bits), wmemset (32-bit
+// wide characters here) for any other word at an aligned address.
 void StoreWords(uint8_t* at, int words, uint32_t w) {
+    if (words >= 16) {
+        if (w == (w & 0xFF) * 0x01010101u) {
+            std::memset(at, int(w & 0xFF), size_t(words) * 4);
+            return;
+        }
+        if constexpr (sizeof(wchar_t) == 4) {
+            if ((reinterpret_cast<uintptr_t>(at) & 3) == 0) {
+                wchar_t c;
+                std::memcpy(&c, &w, 4);
+                std::wmemset(reinterpret_cast<wchar_t*>(at), c, size_t(words));
+                return;
+            }
+        }
+    }
     uint32_t block[4] = {w, w, w, w};
     int i = 0;
     for (; i + 4 <= words; i += 4) std::memcpy(at + 4 * i, block, 16);

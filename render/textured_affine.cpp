@@ -6,11 +6,7 @@
 #include "core/array.h"
 #include "core/fixed.h"
 #include "core/types.h"
-#include "raster/offscreen.h"
-#include "raster/pixel_format.h"
-#include "raster/pixmap.h"
 #include "raster/shade_tables.h"
-#include "raster/textured_spans.h"
 
 namespace {
 
@@ -22,35 +18,16 @@ int64_t Clamp32(int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)
 // coordinates step as mirror images), held to 32 bits; 0 for b = 0.
 int64_t Quotient(int64_t a, int64_t b) { return b == 0 ? 0 : Clamp32(a / b); }
 
-bool PowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
-
-// Where a pixel of a row lies in the bitmap: the byte holding it and its
-// place within that byte.
-int32_t ByteOf(PixelFormat f, int32_t x) {
-    switch (f) {
-    case PixelFormat::Packed4: return x >> 1;
-    case PixelFormat::Planar4: return x >> 3;
-    case PixelFormat::Bits8: return x;
-    case PixelFormat::Bits16: return 2 * x;
-    case PixelFormat::Bits24: return 3 * x;
-    case PixelFormat::Bits32: return 4 * x;
-    }
-    return x;
-}
-
-int16_t BitOffsetOf(PixelFormat f, int32_t x) {
-    return int16_t(f == PixelFormat::Packed4 ? (x & 1) : f == PixelFormat::Planar4 ? (x & 7) : 0);
-}
-
 // One edge of the polygon, sampled at the centre of the current row: x, u
 // and v carry half a unit so that truncation gives the nearest value.
 struct Edge {
     int32_t rows = 0;  // rows before the edge's lower vertex
     int64_t x = 0, dx = 0, u = 0, du = 0, v = 0, dv = 0;
-    void StepRow() {
-        x += dx;
-        u += du;
-        v += dv;
+    // k rows at once: the same as k single steps, as nothing here wraps.
+    void StepRows(int64_t k) {
+        x += k * dx;
+        u += k * du;
+        v += k * dv;
     }
 };
 
@@ -61,7 +38,7 @@ public:
         : p_(p), c_(c), n_(n), direction_(direction), at_(start), budget_(n) {}
 
     // The next edge that reaches below row y, made current at row y; false
-    // when the chain has none left.
+    // when the chain has none left (each side tries at most n edges).
     bool Next(Edge* e, int32_t y) {
         while (budget_-- > 0) {
             const int32_t a = at_;
@@ -76,12 +53,13 @@ public:
             e->u = int64_t(c_[a].x) + e->du / 2 + HALF;
             e->v = int64_t(c_[a].y) + e->dv / 2 + HALF;
             // A chain that turned back upwards joins the rows already reached.
-            for (int32_t k = p_[a].y; k < y; ++k) e->StepRow();
+            if (p_[a].y < y) e->StepRows(int64_t(y) - p_[a].y);
             e->rows = p_[b].y - y;
             return true;
         }
         return false;
     }
+    int32_t At() const { return at_; }
 
 private:
     const Point* p_;
@@ -89,52 +67,16 @@ private:
     int32_t n_, direction_, at_, budget_;
 };
 
-// What stays the same for every row of one polygon.
-struct RowWriter {
-    PixelFormat format;
-    uint8_t* const* rows;  // the target's rows (plane 0)
-    int32_t originX, originY;
-    int64_t left, top, right, bottom;  // the clip rectangle within the bitmap
-    const ShadeLevel* tables;
-    TextureSpanFn span;
-    TextureSpanRecord run;  // texture fields filled once
-    int32_t width, height;
-    bool flipU, flipV;
-
-    void Draw(int64_t y, const Edge& l, const Edge& r) {
-        const int64_t xl = l.x >> 16, xr = r.x >> 16;
-        const int64_t first = std::max(xl, left), end = std::min(xr, right);
-        if (end - first <= 0) return;
-        // The steps across this row, from the two edges; a left end cut by
-        // the clip starts at the texel of its first visible pixel.
-        int64_t du = Quotient(r.u - l.u, xr - xl), dv = Quotient(r.v - l.v, xr - xl);
-        int64_t u = l.u + (first - xl) * du, v = l.v + (first - xl) * dv;
-        // The half texel stays on the far side of the flip, so flipping here
-        // shows what flipped vertex coordinates would.
-        if (flipU) u = (int64_t(width) << 16) - u, du = -du;
-        if (flipV) v = (int64_t(height) << 16) - v, dv = -dv;
-        const int32_t bx = int32_t(first + originX), by = int32_t(y + originY);
-        const ShadeSpanTables t = ShadeTablesFor(format, *tables, by & 1);
-        run.count = int16_t(end - first);
-        run.u = Fixed(uint32_t(uint64_t(u)));
-        run.du = Fixed(du);
-        run.v = Fixed(uint32_t(uint64_t(v)));
-        run.dv = Fixed(dv);
-        run.tableA = t.a;
-        run.tableB = t.b;
-        run.destination = rows[by] + ByteOf(format, bx);
-        run.planarDestination = run.destination;
-        SpanFirstPixel = BitOffsetOf(format, bx);
-        span(&run);
-    }
-};
-
-// The format the target's rows are written in; false for targets the span
-// routines cannot write (1 and 2 bits per pixel, or no pixel memory).
-bool TargetFormat(O_Offscreen* target, PixelFormat* out) {
-    const PixelFormatBlock& b = target->format;
-    if (SpanColumnOf(b.planes, b.bitsPerPixel) < 0) return false;
-    return FormatFromLayout(b.planes, b.bitsPerPixel, out) && target->HasPixelFormat(*out);
+// The steps across a row are taken afresh from the two edges every row, and a
+// flip mirrors the row's coordinates, so flipped texels match flipped vertex
+// coordinates: the half texel stays on the far side of the flip.
+void DrawRow(SpanContext& c, int64_t y, const Edge& l, const Edge& r, bool flipU, bool flipV) {
+    const int64_t xl = l.x >> 16, xr = r.x >> 16;
+    int64_t du = Quotient(r.u - l.u, xr - xl), dv = Quotient(r.v - l.v, xr - xl);
+    int64_t u = l.u, v = l.v;
+    if (flipU) u = (int64_t(c.width) << 16) - u, du = -du;
+    if (flipV) v = (int64_t(c.height) << 16) - v, dv = -dv;
+    DrawTexturedSpan(c, y, xl, xr, u, du, v, dv);
 }
 
 // Twice the signed area in screen coordinates (y down): positive when the
@@ -160,7 +102,7 @@ int32_t LastOnTopRow(const Point* p, int32_t n, int32_t top, int32_t direction) 
     return i;
 }
 
-int16_t Scan(RowWriter& w, const Point* p, const Vec2* c, int32_t n) {
+int16_t Scan(SpanContext& c, const Point* p, const Vec2* uv, int32_t n) {
     int32_t top = 0;
     int32_t minX = p[0].x, maxX = p[0].x, maxY = p[0].y;
     for (int32_t i = 1; i < n; ++i) {
@@ -168,26 +110,36 @@ int16_t Scan(RowWriter& w, const Point* p, const Vec2* c, int32_t n) {
         maxY = std::max<int32_t>(maxY, p[i].y);
         if (p[i].y < p[top].y) top = i;
     }
-    if (maxX <= w.left || minX >= w.right) return 0;
+    if (maxX <= c.left || minX >= c.right) return 0;
     if (maxY == p[top].y) return 0;
+    const bool flipU = c.mapping->flipU != 0, flipV = c.mapping->flipV != 0;
     // Clockwise on the screen the right side follows the vertex order; the
     // other winding is walked the other way round.
     const int32_t rightward = Winding(p, n) >= 0 ? 1 : -1;
-    Chain left(p, c, n, -rightward, LastOnTopRow(p, n, top, -rightward));
-    Chain right(p, c, n, rightward, LastOnTopRow(p, n, top, rightward));
+    Chain left(p, uv, n, -rightward, LastOnTopRow(p, n, top, -rightward));
+    Chain right(p, uv, n, rightward, LastOnTopRow(p, n, top, rightward));
     Edge l, r;
     int32_t y = p[top].y;
     bool more = left.Next(&l, y) && right.Next(&r, y);
     while (more) {
-        const int32_t k = std::min(l.rows, r.rows);
+        int32_t k = std::min(l.rows, r.rows);
+        // Rows above the clip are passed in one step.
+        if (y < c.top) {
+            const int32_t skip = int32_t(std::min<int64_t>(k, c.top - y));
+            l.StepRows(skip);
+            r.StepRows(skip);
+            y += skip, k -= skip, l.rows -= skip, r.rows -= skip;
+        }
         for (int32_t i = 0; i < k; ++i, ++y) {
-            if (y >= w.bottom) return 1;
-            if (y >= w.top) w.Draw(y, l, r);
-            l.StepRow();
-            r.StepRow();
+            if (y >= c.bottom) return 1;
+            DrawRow(c, y, l, r, flipU, flipV);
+            l.StepRows(1);
+            r.StepRows(1);
         }
         l.rows -= k;
         r.rows -= k;
+        // Both sides at one vertex: the bottom is reached.
+        if (l.rows == 0 && r.rows == 0 && left.At() == right.At()) return 1;
         if (l.rows == 0) more = left.Next(&l, y);
         if (more && r.rows == 0) more = right.Next(&r, y);
     }
@@ -198,54 +150,14 @@ int16_t Scan(RowWriter& w, const Point* p, const Vec2* c, int32_t n) {
 
 int16_t DrawTexturedPolygonAffine(const TextureMapping& mapping, O_Offscreen* target, const O_Array* coords,
                                   const O_Array* points) {
-    if (!target || !mapping.texture || !mapping.colourTable || !coords || !points) return 0;
-    PixelFormat format;
-    if (!TargetFormat(target, &format)) return 0;
+    if (!coords || !points) return 0;
+    SpanContext context;
+    if (!SetupSpanContext(mapping, target, &context)) return 0;
     const int32_t n = points->Count();
     if (n < 3 || coords->Count() < n) return 0;
-    if (!ShadeTablesFor(format, *mapping.colourTable, 0).a || !ShadeTablesFor(format, *mapping.colourTable, 1).a)
-        return 0;
-    O_Pixmap* texture = mapping.texture;
-    const int32_t width = texture->Width(), height = texture->Height();
-    if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF) return 0;
-
-    RowWriter w{};
-    w.format = format;
-    w.rows = target->format.rowArray;
-    w.originX = target->OriginX();
-    w.originY = target->OriginY();
-    Rect clip;
-    target->GetClipRect(&clip);
-    // The clip rectangle cut to the bitmap, so that no row leaves the pixels.
-    w.left = std::max<int64_t>(clip.left, -w.originX);
-    w.top = std::max<int64_t>(clip.top, -w.originY);
-    w.right = std::min<int64_t>(clip.right, int64_t(target->format.width) - w.originX);
-    w.bottom = std::min<int64_t>(clip.bottom, int64_t(target->format.height) - w.originY);
-    w.tables = mapping.colourTable;
-    const int column = SpanColumn(format);
-    const int row = (mapping.mirrorV ? SPAN_MIRROR_V : 0) | (mapping.mirrorU ? SPAN_MIRROR_U : 0) |
-                    (mapping.transparent ? SPAN_TRANSPARENT : 0) |
-                    (PowerOfTwo(width) && PowerOfTwo(height) ? SPAN_POW2 : 0);
-    w.span = TextureSpanTable[row][column];
-    w.width = width;
-    w.height = height;
-    w.flipU = mapping.flipU != 0;
-    w.flipV = mapping.flipV != 0;
-    w.run.uMask = uint16_t(width - 1);
-    w.run.width = uint16_t(width);
-    w.run.vMask = uint16_t(height - 1);
-    w.run.height = uint16_t(height);
-    w.run.planeStep = target->format.widthBytes;
-
-    texture->Lock();
-    w.run.textureRows = texture->RowTable();
-    int16_t result = 0;
-    if (w.run.textureRows) {
-        SpanPixelType = int16_t(column + 2);
-        result = Scan(w, points->At<Point>(0), coords->At<Vec2>(0), n);
-    }
-    texture->Unlock();
-    return result;
+    TextureRowsLock rows(&context);
+    if (!rows.Locked()) return 0;
+    return Scan(context, points->At<Point>(0), coords->At<Vec2>(0), n);
 }
 
 const ShadeLevel* FullBrightnessColourTable() { return RenderShadeTables; }

@@ -7,23 +7,11 @@
 
 #include <cstdint>
 
+#include "render/texture_span_context.h"
+
 class O_Array;
 class O_Offscreen;
-class O_Pixmap;
 struct ShadeLevel;
-
-// How a texture is laid onto a polygon, filled by the face and feature
-// drawing; shared with the perspective filler.
-struct TextureMapping {
-    int16_t transparent;  // texel 0 is not drawn
-    int16_t unused;
-    int16_t flipU;        // u becomes (width - 1) - u
-    int16_t flipV;        // v becomes (height - 1) - v
-    int16_t mirrorU;      // the mirrored span routines
-    int16_t mirrorV;
-    const ShadeLevel* colourTable;  // the shade level that turns texels into pixels
-    O_Pixmap* texture;              // 8-bit texels
-};
 
 // Draws the polygon: points is a list of Point in the target's coordinates,
 // coords a parallel list of (u, v) Vec2 in texels. 1 when the polygon was set
@@ -31,7 +19,8 @@ struct TextureMapping {
 // of 1 or 2 bits per pixel or without pixel memory, a mapping without
 // texture or colour tables, fewer than 3 points (or fewer coordinates than
 // points), every point on one row, or a polygon wholly left or right of the
-// clip rectangle.
+// clip rectangle. A texture level narrower or lower than one texel is refused
+// too.
 int16_t DrawTexturedPolygonAffine(const TextureMapping& mapping, O_Offscreen* target, const O_Array* coords,
                                   const O_Array* points);
 

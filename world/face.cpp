@@ -1,6 +1,8 @@
 #include "world/face.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/array.h"
 #include "core/fixed.h"
@@ -43,6 +45,9 @@ int16_t O_Face::Init(RenderNode* owner, O_Surface* faceSurface, int16_t index, c
     surfaceIndex = index;
     vertexIndices = NewIndexList();
     if (!vertexIndices || (indices && indices->CopyTo(vertexIndices) != 0)) return -1;
+    // Fewer than three corners make no polygon, even when the object knows
+    // the surface's normal: clipping, filling and the ray tests need three.
+    if (vertexIndices->Count() < 3) return -1;
     outline = nullptr;
     textureCoords[0] = textureCoords[1] = nullptr;
     clippedTextureCoords[0] = clippedTextureCoords[1] = nullptr;
@@ -129,7 +134,17 @@ void O_Face::TransformGeometry(const O_Placement* scale, const O_Placement* shea
     Vec3 n{int32_t(uint32_t(int32_t(objectNormal[0])) << 16),
            int32_t(uint32_t(int32_t(objectNormal[1])) << 16),
            int32_t(uint32_t(int32_t(objectNormal[2])) << 16)};
-    if (scale) n = scale->TransformPoint(n);
+    if (scale) {
+        // A very thin object has reciprocal scales past 128: the x 256 normal
+        // would overflow 16.16 and lose its direction. Halve it until the
+        // largest scaled component fits; only the direction matters.
+        const Vec3 k = scale->GetScale();
+        const int64_t most = std::max({std::abs(int64_t(k.x)), std::abs(int64_t(k.y)), std::abs(int64_t(k.z))});
+        int shift = 0;
+        while (shift < 16 && ((int64_t(256) * most) >> shift) > (int64_t(32767) << 16)) ++shift;
+        n = Vec3{n.x >> shift, n.y >> shift, n.z >> shift};
+        n = scale->TransformPoint(n);
+    }
     if (shear) {
         Vec3 k = shear->GetShear();
         n.z = FixedSub(n.z, FixedAdd(FixedMul(k.z, n.y), FixedMul(FixedSub(k.y, FixedMul(k.x, k.z)), n.x)));

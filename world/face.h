@@ -12,21 +12,22 @@
 #include "core/object.h"
 #include "core/predicates.h"
 #include "core/types.h"
+#include "raster/shade_tables.h"  // SHADE_LEVELS: the last level is used for a side without lights
 
 class O_Array;
 class O_Object3D;
 class O_Surface;
 class O_DepthList;
 class O_Placement;
+class O_PolySet;
+class O_RenderContext;
+struct Tint;
 
 // Sides of a face as the Observer sees it (O_Face::facing).
 constexpr uint8_t FACING_NONE = 0;
 constexpr uint8_t FACING_INSIDE = 1;   // side 0
 constexpr uint8_t FACING_OUTSIDE = 2;  // side 2
 constexpr uint8_t FACING_EDGE_ON = 3;
-
-// Shade-table rows; the last one is used for a side without lights.
-constexpr int16_t SHADE_LEVELS = 32;
 
 // A plain record, zero-filled by the world model.
 struct RenderNode {
@@ -108,6 +109,19 @@ public:
 
     int32_t VertexCount() const;
     uint16_t VertexIndex(int32_t i) const;
+
+    // ---- drawing for a frame (defined with the renderer's face drawing)
+    // Type 1 draws the face itself with its both-sides features, type 0 the
+    // features of the visible side, type 2 those of the far side; inner: the
+    // Observer sees side 0. Non-zero when drawn.
+    int16_t Draw(O_RenderContext* context, O_PolySet* window, int16_t inner, int16_t type, const Tint& tint);
+    // The face as a possible window onto what lies behind it (the node
+    // behind, drawn while its switch is set, and the first count connection
+    // pieces), then its own fill and texture. Non-zero when something was
+    // filled.
+    int16_t DrawSide(O_RenderContext* context, O_PolySet* window, int16_t inner, RenderNode* behind,
+                     int16_t uncoveredSwitch, O_Array* pieces, RenderNode* stop, int32_t count, O_Face* caller,
+                     int16_t callerInner, const Tint& tint);
 
     RenderNode* node = nullptr;
     O_Surface* surface = nullptr;     // none for faces without a surface object

@@ -5,6 +5,7 @@
 
 #include "core/placement.h"
 #include "platform/pool.h"
+#include "world/depth_list.h"
 #include "world/face.h"
 #include "world/object3d.h"
 #include "world/surface.h"
@@ -30,6 +31,8 @@ int32_t FaceCount(const RenderNode* node) { return node->faceList ? node->faceLi
 
 }  // namespace
 
+void (*RenderNodeFreedHook)(const RenderNode* node) = nullptr;
+
 RenderNode* RenderNodeNew() {
     void* block = PoolAllocate(sizeof(RenderNode), true);
     return block ? new (block) RenderNode : nullptr;
@@ -43,11 +46,12 @@ void RenderNodeInit(RenderNode* node, O_Object3D* object) {
 
 void RenderNodeFree(RenderNode* node) {
     if (!node) return;
+    if (RenderNodeFreedHook) RenderNodeFreedHook(node);
     if (node->childList) node->childList->Destroy();
     for (int32_t i = 0; i < FaceCount(node); ++i) FaceAt(node, i)->Delete();
     if (node->faceList) node->faceList->Destroy();
     if (node->contactList) node->contactList->Destroy();
-    // The depth list is made and freed by the depth-ordering code that sorts it.
+    if (node->depthList) node->depthList->Destroy();
     node->~RenderNode();
     PoolFree(node);
 }
@@ -174,6 +178,7 @@ void RenderNodeDropEmptyFaces(RenderNode* node) {
 
 void RenderNodeAddChildren(RenderNode* node, O_Object3D* object) {
     if (!node->childList) node->childList = NewPointerList();
+    if (!node->depthList) node->depthList = NewDepthList();
     if (!node->childList) return;
     for (int32_t i = 0; i < object->RenderNodeCount(); ++i) {
         RenderNode* child = object->RenderNodeAt(i);

@@ -31,6 +31,10 @@ struct ContactRecord {
     int16_t normal[3];
 };
 
+// Told of every node about to be freed, so that whoever borrows node
+// pointers (the cameras) can let go; installed by the renderer, null before.
+extern void (*RenderNodeFreedHook)(const RenderNode* node);
+
 // A zero-filled node from the pool, or null.
 RenderNode* RenderNodeNew();
 // Binds the object and makes the face list; every other field cleared.

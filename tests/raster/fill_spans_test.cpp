@@ -26,9 +26,12 @@ int DoorPhase(PixelFormat f) {
 // screen-door spans, whatever the run's position in its words.
 TEST(FillSpans, RunsSetExactlyTheirPixelsInEveryFormat) {
     const int runs[][2] = {{0, 1}, {1, 2}, {3, 6}, {0, 8}, {5, 3}, {7, 1}, {8, 8},
-                           {31, 2}, {30, 35}, {1, 62}, {0, 64}, {33, 31}};
+                           {31, 2}, {30, 35}, {1, 62}, {0, 64}, {33, 31}, {0, 96}, {3, 93}};
+    // A word of four different bytes and one of a repeated byte: long runs of
+    // each take their own way into memory.
+    for (uint32_t value : {0x9C3E71B6u, 0x77777777u})
     for (PixelFormat f : ALL_FORMATS) {
-        uint32_t v = 0x9C3E71B6 & ValueMask(f);
+        uint32_t v = value & ValueMask(f);
         MemoryBitmap before(f, 96, 4);
         before.Fill(0x5A);
         FillRowPatterns p = MakeFillRowPatterns(f, SolidOf(f, v));

@@ -65,7 +65,10 @@ TEST(PolySet, ClipPolygonAgainstTheWindow) {
 TEST(PolySet, TouchingVertexIsKeptOnce) {
     // A diamond window and a triangle whose apex lies on its edge.
     O_PolySet* base = O_PolySet::InitRect({0, 0, 40, 40});
-    O_PolySet* diamond = base->IntersectPolygon(std::vector<Point>{{20, 0}, {40, 20}, {20, 40}, {0, 20}}.data(), 4);
+    O_Array corners;
+    corners.Init(0, sizeof(Point), 8);
+    for (Point p : {Point{20, 0}, Point{40, 20}, Point{20, 40}, Point{0, 20}}) corners.Append(&p);
+    O_PolySet* diamond = O_PolySet::IntersectPolygon(base, &corners);
     ASSERT_NE(diamond, nullptr);
     std::vector<FixedPoint> r = Clip(diamond, {{20, 10}, {30, 20}, {20, 20}});
     EXPECT_EQ(r.size(), 3u);

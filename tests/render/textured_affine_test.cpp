@@ -12,121 +12,9 @@
 #include "raster/shade_tables.h"
 #include "render/point_conversions.h"
 #include "tests/raster/memory_bitmap.h"
+#include "tests/render/texture_fixture.h"
 
-namespace {
-
-constexpr Fixed F(double v) { return Fixed(v * 65536.0); }
-
-// Colour tables whose entries tell texel, row parity and (where the routines
-// use two) the pixel's column parity apart in every format.
-struct Tables {
-    uint8_t cell8[4][256], cell4[4][256];
-    uint32_t planar[2][256], v24[256], v32[256];
-    uint16_t v16[256];
-    ShadeLevel level{};
-    Tables() {
-        for (int t = 0; t < 256; ++t) {
-            for (int c = 0; c < 4; ++c) {
-                cell8[c][t] = uint8_t(t + 16 * c);
-                cell4[c][t] = uint8_t(((t + 3 * (c / 2) + 7 * (c % 2)) & 0xF) * 0x11);
-            }
-            for (int p = 0; p < 2; ++p) {
-                uint32_t bits = p ? (t ^ 0xF) : t, v = 0;
-                for (int k = 0; k < 4; ++k)
-                    if ((bits >> k) & 1) v |= 0xFFu << (24 - 8 * k);
-                planar[p][t] = v;
-            }
-            v16[t] = uint16_t(0x1000 + t);
-            v24[t] = 0x332200u + t;
-            v32[t] = 0xAB000000u + t;
-        }
-        for (int c = 0; c < 4; ++c) level.cell[SLOT_8][c] = cell8[c], level.cell[SLOT_4][c] = cell4[c];
-        level.planarA = planar[0];
-        level.planarB = planar[1];
-        level.value16 = v16;
-        level.value24 = v24;
-        level.value32 = v32;
-    }
-    // What bitmap pixel (x, y) shows for texel t.
-    static uint32_t Expected(PixelFormat f, int x, int y, uint8_t t) {
-        const int p = y & 1, odd = x & 1;
-        switch (f) {
-        case PixelFormat::Packed4: return (t + 3 * p + 7 * odd) & 0xF;
-        case PixelFormat::Planar4: return (p ? (t ^ 0xF) : t) & 0xF;
-        case PixelFormat::Bits8: return uint8_t(t + 16 * (2 * p + odd));
-        case PixelFormat::Bits16: return 0x1000u + t;
-        case PixelFormat::Bits24: return 0x332200u + t;
-        case PixelFormat::Bits32: return 0xAB000000u + t;
-        }
-        return 0;
-    }
-};
-
-// A w x h texture, texel (x, y) = x + w y.
-struct Texels {
-    O_Pixmap* pixmap = new O_Pixmap;
-    Texels(int w, int h) {
-        EXPECT_EQ(pixmap->Init({0, 0, int16_t(w), int16_t(h)}, 8), 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) pixmap->RowTable()[y][x] = uint8_t(x + w * y);
-    }
-    ~Texels() { pixmap->Delete(); }
-};
-
-// A render target whose rows are a memory bitmap, clipped to its bounds.
-struct Target {
-    MemoryBitmap bitmap;
-    O_Offscreen* port = new O_Offscreen;
-    Target(PixelFormat f, int w, int h, int planes = 0, int bits = 0) : bitmap(f, w, h) {
-        PixelFormatBlock& b = port->format;
-        b.rowArray = bitmap.rows.data();
-        b.width = int16_t(w);
-        b.height = int16_t(h);
-        b.widthBytes = int16_t(bitmap.widthBytes);
-        b.bits = bitmap.Bytes();
-        b.planes = int16_t(planes ? planes : bitmap.planes);
-        b.bitsPerPixel = int16_t(bits ? bits : MemoryBitmap::BitsPerPixel(f));
-        b.directAccess = 1;
-        port->SetClipRect({0, 0, int16_t(w), int16_t(h)});
-        bitmap.Fill(0x5A);
-    }
-    ~Target() { port->Delete(); }
-    std::vector<uint32_t> Pixels() const {
-        std::vector<uint32_t> out;
-        for (int y = 0; y < bitmap.height; ++y)
-            for (int x = 0; x < bitmap.width; ++x) out.push_back(bitmap.Get(x, y));
-        return out;
-    }
-};
-
-template <class T>
-O_Array* List(std::initializer_list<T> items) {
-    O_Array* a = new O_Array;
-    a->Init(0, sizeof(T), 4);
-    for (const T& t : items) a->Append(&t);
-    return a;
-}
-
-struct Polygon {
-    O_Array* points;
-    O_Array* coords;
-    Polygon(std::initializer_list<Point> p, std::initializer_list<Vec2> c) : points(List(p)), coords(List(c)) {}
-    ~Polygon() {
-        points->Destroy();
-        coords->Destroy();
-    }
-};
-
-TextureMapping MappingOf(const Texels& tex, const Tables& tab) {
-    TextureMapping m{};
-    m.colourTable = &tab.level;
-    m.texture = tex.pixmap;
-    return m;
-}
-
-bool PackedOrPlanar(PixelFormat f) { return f == PixelFormat::Packed4 || f == PixelFormat::Planar4; }
-
-}  // namespace
+using namespace texture_fixture;
 
 // An 8 x 8 square at (2, 1) over a 4 x 4 texture, two pixels a texel: each
 // row is sampled half a row below its top, each texel at u + 0.5, and the
@@ -267,4 +155,66 @@ TEST(PointConversions, CopiesReversedAndFlipsV) {
     points->Destroy();
     uv->Destroy();
     FreePointConversionLists();
+}
+
+// Outlines of zoomed 2-D views reach 16-bit offsets of +-32767: an edge
+// across 60,000 columns steps without wrapping (the step is held in 64 bits),
+// and rows far above the clip are passed in one step. The visible part is
+// then what a small polygon of the same shape shows.
+TEST(TexturedAffine, HugeOutlinesDrawTheirVisiblePart) {
+    Tables tab;
+    Texels tex(4, 4);
+    // A right triangle whose hypotenuse runs from (-30000, -30000) to
+    // (30000, 30000): row y, sampled half a row down with half a pixel added,
+    // is filled from the left clip up to x = y.
+    Polygon huge({{-30000, -30000}, {30000, 30000}, {-30000, 30000}},
+                 {{0, 0}, {F(240000), F(240000)}, {0, F(240000)}});
+    for (PixelFormat f : {PixelFormat::Bits8, PixelFormat::Bits32}) {
+        Target target(f, 16, 12);
+        const Target blank(f, 16, 12);
+        ASSERT_EQ(DrawTexturedPolygonAffine(MappingOf(tex, tab), target.port, huge.coords, huge.points), 1);
+        ASSERT_TRUE(target.bitmap.GuardIntact());
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(target.bitmap.Get(x, y) != blank.bitmap.Get(x, y), x <= y) << FormatName(f) << " x " << x << " y " << y;
+    }
+}
+
+// Texture levels without texels are refused; a polygon wholly above or below
+// the clip is stepped through and answers 1; outlines that cross themselves,
+// repeat points or turn back end their walk.
+TEST(TexturedAffine, EmptyTexturesAndDegenerateOutlines) {
+    Tables tab;
+    Texels tex(4, 4);
+    O_Pixmap* empty = new O_Pixmap;
+    Polygon square({{2, 1}, {10, 1}, {10, 9}, {2, 9}}, {{0, 0}, {F(4), 0}, {F(4), F(4)}, {0, F(4)}});
+    Target target(PixelFormat::Bits8, 16, 12);
+    const std::vector<uint32_t> before = target.Pixels();
+    TextureMapping m = MappingOf(tex, tab);
+    m.texture = empty;
+    EXPECT_EQ(DrawTexturedPolygonAffine(m, target.port, square.coords, square.points), 0);
+    EXPECT_EQ(target.Pixels(), before);
+    empty->Delete();
+    struct Case {
+        const char* what;
+        std::initializer_list<Point> points;
+        int16_t result;
+    } cases[] = {
+        {"above the clip", {{2, -20}, {10, -20}, {10, -9}, {2, -9}}, 1},
+        {"below the clip", {{2, 20}, {10, 20}, {10, 29}, {2, 29}}, 1},
+        {"bow tie", {{2, 1}, {10, 9}, {10, 1}, {2, 9}}, 1},
+        {"repeated points", {{2, 1}, {2, 1}, {10, 1}, {10, 9}, {10, 9}, {2, 9}}, 1},
+        {"spike back up", {{2, 1}, {10, 1}, {6, 9}, {6, 0}, {5, 9}}, 1},
+    };
+    for (const Case& c : cases) {
+        Target t(PixelFormat::Bits32, 16, 12);
+        std::vector<Vec2> uv(c.points.size(), Vec2{F(1), F(1)});
+        O_Array* points = List<Point>(c.points);
+        O_Array* coords = List<Vec2>({});
+        for (const Vec2& q : uv) coords->Append(&q);
+        EXPECT_EQ(DrawTexturedPolygonAffine(MappingOf(tex, tab), t.port, coords, points), c.result) << c.what;
+        EXPECT_TRUE(t.bitmap.GuardIntact()) << c.what;
+        points->Destroy();
+        coords->Destroy();
+    }
 }

@@ -490,9 +490,9 @@ TEST_F(Fixture, SliceOfAnOpenSheetEndsTheCapWhereNoEdgeContinuesIt) {
     o->MakeMesh(vertices, faces);
     AddSlice(o, 0, 0, -FIXED_ONE, FIXED_ONE);  // keeps z <= 1
     EXPECT_EQ(FaceIndices(o, 0), (std::vector<uint16_t>{0, 1, 3, 4}));
-    O_Face* cap = o->FindFaceRecord(o->SliceSurfaceIndex(0));
-    ASSERT_NE(cap, nullptr);
-    EXPECT_EQ(cap->VertexCount(), 1);  // the entering end of the one segment
+    // The chain holds only the entering end of the one segment: a cap of
+    // fewer than three corners is no face at all.
+    EXPECT_EQ(o->FindFaceRecord(o->SliceSurfaceIndex(0)), nullptr);
 }
 
 TEST_F(Fixture, SliceKeepingNothingLeavesNoFaces) {

@@ -1,0 +1,213 @@
+// Walking the Observer: the step arithmetic, Move, and MoveWithCollision in
+// small worlds (into a wall, along it, through openings and doors).
+#include "render/observer_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/render_context.h"
+#include "tests/world/feature_fixture.h"
+#include "world/object3d.h"
+#include "world/render_node.h"
+#include "world/surface.h"
+#include "world/world.h"
+
+using namespace world_builder;
+using namespace feature_fixture;
+
+namespace {
+
+int bumps = 0;
+void CountBump(int16_t kind) {
+    if (kind == SOUND_BUMP) ++bumps;
+}
+
+// A camera on a world, placed and turned, that counts bump sounds.
+struct Walker {
+    O_World* world;
+    O_RenderContext* context = new O_RenderContext;
+    SoundPlayer previous = PlaySoundKind;
+
+    explicit Walker(O_World* w, int16_t x, int16_t y, int16_t z, int16_t heading = 0) : world(w) {
+        context->Init(world);
+        context->SetPosition(x, y, z);
+        context->SetAngles(0, 0, heading);
+        bumps = 0;
+        PlaySoundKind = CountBump;
+    }
+    ~Walker() {
+        PlaySoundKind = previous;
+        context->Destroy();
+        FreeWorld(world);
+    }
+    std::vector<int16_t> At() const { return {context->position[0], context->position[1], context->position[2]}; }
+    O_Object3D* Holder() const { return context->enclosingNode ? context->enclosingNode->object : nullptr; }
+};
+
+// Headings: forward runs along (-sin h, cos h).
+constexpr int16_t NORTH = 0;   // +y
+constexpr int16_t EAST = 192;  // +x
+
+}  // namespace
+
+TEST(ObserverMotion, StepVectorsFromTheByteSineTable) {
+    struct Case {
+        int16_t forward, sideways, up;
+        uint16_t heading;
+        bool narrow;
+        int32_t dx, dy, dz;
+    } cases[] = {
+        {10, 0, 0, 0, true, 0, 10, 0},       // (10 x 127 + 64) >> 7
+        {10, 0, 0, 64, true, -10, 0, 0},     // (10 x -128 + 64) >> 7 = -1216 >> 7
+        {0, 10, 3, 0, true, 10, 0, 3},       // sideways along (cos h, sin h)
+        {100, 0, 0, 32, false, -71, 71, 0},  // q(160) = -91, q(96) = 91
+        {0, -10, 0, 64, false, 0, -10, 0},
+        // Move keeps its products to 16 bits: 300 x 127 = 38100 wraps to
+        // -27436, giving -214; the collision form gives 298.
+        {300, 0, 0, 0, true, 0, -214, 0},
+        {300, 0, 0, 0, false, 0, 298, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t d[3];
+        StepVector(c.forward, c.sideways, c.up, c.heading, c.narrow, d);
+        EXPECT_EQ(std::vector<int32_t>(d, d + 3), (std::vector<int32_t>{c.dx, c.dy, c.dz}))
+            << c.forward << " " << c.sideways << " at " << c.heading << (c.narrow ? " narrow" : "");
+    }
+}
+
+TEST(ObserverMotion, MoveStepsTurnsSaturatesAndDoesNothingForNothing) {
+    Walker w(NewWorld(), 10, 10, 5, 64);
+    const uint16_t stamp = w.world->stamp;
+    w.context->Move(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(w.world->stamp, stamp);
+
+    w.context->Move(10, 0, 0, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{0, 10, 5}));
+    EXPECT_NE(w.world->stamp, stamp);
+
+    // A turn alone turns, wrapping the bytes, and refreshes the trig.
+    w.context->Move(0, 0, 0, 200, -1, 3);
+    EXPECT_EQ(w.context->heading, 8);
+    EXPECT_EQ(w.context->pitch, 255);
+    EXPECT_EQ(w.context->roll, 3);
+    EXPECT_EQ(w.context->trig[TRIG_COS_HEADING], SineTableQ15[56]);
+
+    w.context->SetPosition(32760, -32760, 0);
+    w.context->SetAngles(0, 0, 0);
+    w.context->Move(0, 20, -20, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{32767, -32760, -20}));
+}
+
+TEST(ObserverMotion, WalkingIntoAWallStopsInsideTheRoom) {
+    BoxInRoom scene = MakeBoxInRoom();
+    Walker w(scene.world, 10, 14, 5, NORTH);
+    ASSERT_EQ(w.Holder(), scene.room);
+    // Two steps along the wall's length, then one through the wall at y = 20.
+    w.context->MoveWithCollision(0, 4, 0, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{14, 14, 5}));
+    EXPECT_EQ(bumps, 0);
+    w.context->MoveWithCollision(10, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 1);
+    EXPECT_EQ(w.Holder(), scene.room);
+    // Halved from (14, 24, 5) towards (14, 14, 5): (14, 19, 5) is clear.
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{14, 19, 5}));
+    // Along the wall the walk goes on.
+    w.context->MoveWithCollision(0, -6, 0, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{8, 19, 5}));
+    EXPECT_EQ(bumps, 1);
+}
+
+TEST(ObserverMotion, ATurnNeverBumpsEvenWithinABoundaryZone) {
+    BoxInRoom scene = MakeBoxInRoom();
+    // On the box's top face: inside the room, within the box's boundary zone.
+    Walker w(scene.world, 6, 6, 2, NORTH);
+    ASSERT_GT(w.context->boundaryList->Count(), 0);
+    w.context->MoveWithCollision(0, 0, 0, 16, 0, 0);
+    EXPECT_EQ(bumps, 0);
+    EXPECT_EQ(w.context->heading, 16);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{6, 6, 2}));
+}
+
+TEST(ObserverMotion, ABlockedStepThatCannotBeHalvedReturnsToWhereItStarted) {
+    BoxInRoom scene = MakeBoxInRoom();
+    // Standing on the box, stepping down into it: every halfway point is
+    // still in the box's boundary zone or inside it.
+    Walker w(scene.world, 6, 6, 2, NORTH);
+    w.context->MoveWithCollision(0, 0, -1, 0, 0, 0);
+    EXPECT_EQ(bumps, 1);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{6, 6, 2}));
+}
+
+TEST(ObserverMotion, OpeningFacesOnBothSidesLetTheObserverIntoTheNextRoom) {
+    O_World* world = NewWorld();
+    O_Object3D* west = AddBox(world->root, 0, 0, 0, 20, 20, 10);
+    O_Object3D* east = AddBox(world->root, 20, 0, 0, 40, 20, 10);
+    Walker w(world, 15, 10, 5, EAST);
+    ASSERT_EQ(w.Holder(), west);
+
+    // Closed walls: the step is pulled back.
+    w.context->MoveWithCollision(10, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 1);
+    EXPECT_EQ(w.Holder(), west);
+    w.context->SetPosition(15, 10, 5);
+
+    // An opening in the west room only: the east room's own wall still stops it.
+    BoundSurface(west, 0, 1)->SetColor(Colour{0, 0, 0}, 0x0800, SIDE_BOTH);
+    w.context->MoveWithCollision(10, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 2);
+    EXPECT_EQ(w.Holder(), west);
+    w.context->SetPosition(15, 10, 5);
+
+    BoundSurface(east, 0, -1)->SetColor(Colour{0, 0, 0}, 0x0800, SIDE_BOTH);
+    w.context->MoveWithCollision(10, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 2);
+    EXPECT_EQ(w.Holder(), east);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{25, 10, 5}));
+}
+
+TEST(ObserverMotion, ADoorFeatureLetsTheObserverOutAndTheWallBesideItDoesNot) {
+    O_World* world = NewWorld();
+    O_Object3D* room = AddBox(world->root, 0, 0, 0, 20, 20, 10);
+    O_Surface* wall = BoundSurface(room, 0, 1);
+    O_Feature* door = NewRectFeature(0, 0, 4, 6, 4, 0);
+    door->SetColor(Colour{0, 0, 0}, 0x0800);
+    wall->AddFeature(door, SIDE_BOTH);
+    int16_t lo[3] = {32767, 32767, 32767}, hi[3] = {-32768, -32768, -32768};
+    for (int32_t i = 0; i < door->worldVertices->Count(); ++i) {
+        const Vec3* v = door->worldVertices->At<Vec3>(i);
+        const int16_t c[3] = {int16_t(v->x >> 16), int16_t(v->y >> 16), int16_t(v->z >> 16)};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    ASSERT_EQ(lo[0], 20);
+    const int16_t y = int16_t((lo[1] + hi[1]) / 2), z = int16_t((lo[2] + hi[2]) / 2);
+
+    Walker w(world, 15, y, z, EAST);
+    w.context->MoveWithCollision(10, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 0);
+    EXPECT_EQ(w.Holder(), world->root);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{25, y, z}));
+
+    // Beside the door the wall stops the step within the room.
+    const int16_t beside = int16_t(hi[1] + 3 < 20 ? hi[1] + 3 : lo[1] - 3);
+    w.context->SetPosition(15, beside, z);
+    w.context->MoveWithCollision(10, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 1);
+    EXPECT_EQ(w.Holder(), room);
+    EXPECT_LT(w.At()[0], 20);
+}
+
+TEST(ObserverMotion, PullingBackFarFromTheOriginStaysInTheRoom) {
+    // Positions past 16383: the halfway point must not wrap in 16 bits.
+    O_World* world = NewWorld();
+    O_Object3D* room = AddBox(world->root, 20000, 0, 0, 20020, 20, 10);
+    Walker w(world, 20010, 10, 5, EAST);
+    ASSERT_EQ(w.Holder(), room);
+    w.context->MoveWithCollision(15, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 1);
+    EXPECT_EQ(w.Holder(), room);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{20017, 10, 5}));
+}
