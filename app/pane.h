@@ -247,7 +247,7 @@ public:
     int16_t attached = 0;
 
 private:
-    void ClampScrollIntoRange();
+    void SetEnabled(int16_t on);
     int16_t paintBegun = 0;  // the open scope took its context from BeginPaint
 };
 
