@@ -404,7 +404,7 @@ void O_DocFrame::DropFiles(WPARAM wParam) {
     UINT n = DragQueryFile(drop, 0xFFFF, nullptr, 0);
     for (UINT i = 0; i < n; ++i) {
         char name[257] = {};
-        if (DragQueryFile(drop, i, name, 256) > 0) FrameServices.openDocumentPath(name);
+        if (DragQueryFile(drop, i, name, 256) > 0) FrameServices.openDocument(name, OPEN_DOCUMENT_GIVEN_FILE);
     }
     DragFinish(drop);
 }
@@ -567,6 +567,9 @@ int16_t O_DocFrame::DispatchMenuCommand(uint16_t number, uint16_t position, int1
     found->DoCommand(int16_t(position), flags);
     return 1;
 }
+
+void OpenDocumentAs(int16_t, int16_t mode) { FrameServices.openDocument(nullptr, mode); }
+void NewDocumentWindow() { FrameServices.openDocument(nullptr, OPEN_DOCUMENT_EMPTY); }
 
 void RebuildActiveMenuBar() {
     SetCursorShape(CURSOR_ARROW);

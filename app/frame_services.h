@@ -29,8 +29,9 @@ struct FrameServiceTable {
     void (*readDefaultPrinter)(O_PrintPort* port);
     // The save-changes question naming the document: 1 Yes, 2 No, 3 Cancel.
     int16_t (*askSaveChanges)(const char* title);
-    // Opens the named file as a document (a dropped file).
-    void (*openDocumentPath)(const char* path);
+    // Opens the named file as a document in the open mode (8 a given file),
+    // or with no name a new document (6 untitled, 7 an empty window).
+    void (*openDocument)(const char* path, int16_t mode);
 };
 
 extern FrameServiceTable FrameServices;

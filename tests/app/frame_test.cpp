@@ -18,7 +18,9 @@ std::vector<int16_t> answers;
 
 FrameServiceTable RecordingServices() {
     FrameServiceTable t{};
-    t.openDocumentPath = [](const char* path) { opened.push_back(path); };
+    t.openDocument = [](const char* path, int16_t mode) {
+        opened.push_back(std::string(path ? path : "(none)") + " " + std::to_string(mode));
+    };
     t.askSaveChanges = [](const char* title) -> int16_t {
         asked.push_back(title);
         int16_t a = answers.empty() ? 3 : answers.front();
@@ -271,8 +273,13 @@ TEST_F(FrameTest, DroppedFilesOpenInTheDropsOrder) {
     ASSERT_TRUE(DropHostFiles(at, {"/tmp/a.tlv", "/tmp/b.tlv", "/tmp/c.tlv"}));
     driver::RunUntilIdle();
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_NE(opened[0].find("a.tlv"), std::string::npos);
-    EXPECT_NE(opened[2].find("c.tlv"), std::string::npos);
+    EXPECT_NE(opened[0].find("a.tlv 8"), std::string::npos);
+    EXPECT_NE(opened[1].find("b.tlv 8"), std::string::npos);
+    EXPECT_NE(opened[2].find("c.tlv 8"), std::string::npos);
+    opened.clear();
+    NewDocumentWindow();
+    OpenDocumentAs(0, 5);
+    EXPECT_EQ(opened, (std::vector<std::string>{"(none) 7", "(none) 5"}));
 }
 
 TEST_F(FrameTest, ALinkedDocumentUsesItsParentsFrame) {
