@@ -32,11 +32,11 @@ void ResetDrawingState() {
     SetBackColor(Colour{0xFFFF, 0xFFFF, 0xFFFF});
 }
 
-void ShowHint(const char* text) {
+void O_Pane::ShowHint(const char* text) {
     if (FrameServices.infoLineEnabled()) FrameServices.setInfoText(text);
 }
 
-void ShowHint(Point, const Rect&, const char* text) { ShowHint(text); }
+void O_Pane::ShowHint(Point, const Rect&, const char* text) { ShowHint(text); }
 
 // ---- Scroll-bar records ----------------------------------------------------------
 

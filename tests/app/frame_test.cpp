@@ -363,4 +363,45 @@ TEST_F(FrameTest, TheMdiClientFillsTheFrameWhenItIsResized) {
     EXPECT_EQ(mdi.bottom, client.bottom);
 }
 
+TEST_F(FrameTest, TheFirstDocumentTakesOverTheBaseFramesWindow) {
+    TestFrame* base = NewFrame(FRAME_CREATE_HIDDEN);
+    Forget(base);
+    SetApplicationDocument(base);
+    HWND window = base->FrameWindow(), client = base->MdiClient();
+    TestFrame* document = NewFrame();
+    EXPECT_EQ(document->FrameWindow(), window);
+    EXPECT_EQ(document->MdiClient(), client);
+    EXPECT_EQ(base->FrameWindow(), 0);
+    EXPECT_EQ(reinterpret_cast<O_DocFrame*>(GetWindowLong(window, 0)), document);
+    EXPECT_EQ(CurrentDocument(), document);
+    EXPECT_EQ(FrameWindowHandle(), window);
+    // Commands sent to the window now reach the new frame.
+    SendMessage(window, WM_APP_COMMAND, 0, MakeTag("DUPL"));
+    EXPECT_EQ(document->events, std::vector<int32_t>{int32_t(MakeTag("DUPL"))});
+    ApplicationDocument = nullptr;
+    base->Destroy();
+    base->Free();
+}
+
+TEST_F(FrameTest, MoveClientToIsTheInverseOfTheClientRectangle) {
+    TestFrame* f = NewFrame(FRAME_CREATE_HIDDEN);
+    f->MoveClientTo(Point{50, 60}, 450, 360);
+    Rect client;
+    f->ClientRect(&client);
+    EXPECT_EQ(client.left, 50);
+    EXPECT_EQ(client.top, 60);
+    EXPECT_EQ(client.right, 450);
+    EXPECT_EQ(client.bottom, 360);
+    // While parked only the place it comes back to changes.
+    f->Park();
+    f->MoveClientTo(Point{10, 20}, 210, 220);
+    RECT r;
+    GetWindowRect(f->FrameWindow(), &r);
+    EXPECT_EQ(r.left, FRAME_PARK_POSITION);
+    f->Unpark();
+    f->ClientRect(&client);
+    EXPECT_EQ(client.left, 10);
+    EXPECT_EQ(client.bottom, 220);
+}
+
 }  // namespace
