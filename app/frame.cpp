@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/frame_services.h"
 #include "app/menus.h"
+#include "app/message_loop.h"
 #include "app/pane.h"
 #include "app/queries.h"
 #include "app/window.h"
@@ -483,7 +484,11 @@ int32_t O_DocFrame::HandleEvent(int32_t code, int32_t argument) {
     switch (code) {
     case CMD_PRINT_SETUP: PrintSetup(); return 1;
     case CMD_REBUILD_MENUS: RebuildActiveMenuBar(); return 1;
-    case CMD_END_MODAL: PostQuitMessage(CMD_END_MODAL); return 1;
+    // Only a modal wait is ended: with none running the quit would end the
+    // program without the save question.
+    case CMD_END_MODAL:
+        if (ModalLoopDepth() > 0) PostQuitMessage(CMD_END_MODAL);
+        return 1;
     default: break;
     }
     O_Window* active = ActiveWindowOf(this);

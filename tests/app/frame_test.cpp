@@ -140,11 +140,22 @@ TEST_F(FrameTest, TheCommandMessageRebuildsEndsLoopsOrReachesTheActiveViewFirst)
     driver::RunUntilIdle();
     EXPECT_EQ(backPane->events.size(), 1u);
 
+    // The end code ends a modal wait only: with none running it is stray
+    // and must not end the program.
     PostFrameEvent(CMD_END_MODAL);
     driver::RunUntilIdle();
     MSG m;
-    ASSERT_TRUE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(m.wParam, WPARAM(CMD_END_MODAL));
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
+    bool posted = false;
+    driver::SetScript([&] {
+        if (posted) return false;
+        posted = true;
+        PostFrameEvent(CMD_END_MODAL);
+        return true;
+    });
+    EXPECT_EQ(RunMessageLoop(LoopModal), 0) << "ended by the frame's quit";
+    driver::SetScript(nullptr);
+    EXPECT_TRUE(posted);
 }
 
 TEST_F(FrameTest, AModalWindowsLoopEndsOnTheEndCode) {
