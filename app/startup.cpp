@@ -55,6 +55,8 @@ void OpenCommandLine(const char* commandLine) {
 
 }  // namespace
 
+void OpenDocumentFile(const char* path, int16_t mode) { documentLayer.openDocumentFile(path, mode); }
+
 DocumentLayerHooks InstallDocumentLayer(const DocumentLayerHooks& hooks) {
     DocumentLayerHooks previous = documentLayer;
     documentLayer.startDocumentLayer = hooks.startDocumentLayer ? hooks.startDocumentLayer : NoDocumentLayer;
