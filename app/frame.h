@@ -143,7 +143,6 @@ void SetApplicationDocument(O_DocFrame* frame);
 O_DocFrame* FrontDocument();
 // Open modes of documents this file asks for.
 constexpr int16_t OPEN_DOCUMENT_EMPTY = 7;
-constexpr int16_t OPEN_DOCUMENT_GIVEN_FILE = 8;
 // A document opened in the mode, without a file; an empty document window.
 void OpenDocumentAs(int16_t ignored, int16_t mode);
 void NewDocumentWindow();

@@ -18,9 +18,6 @@ std::vector<int16_t> answers;
 
 FrameServiceTable RecordingServices() {
     FrameServiceTable t{};
-    t.openDocument = [](const char* path, int16_t mode) {
-        opened.push_back(std::string(path ? path : "(none)") + " " + std::to_string(mode));
-    };
     t.askSaveChanges = [](const char* title) -> int16_t {
         asked.push_back(title);
         int16_t a = answers.empty() ? 3 : answers.front();
@@ -273,7 +270,11 @@ TEST_F(FrameTest, ADestroyedFrameLeavesALiveCurrentFrame) {
 }
 
 TEST_F(FrameTest, DroppedFilesOpenInTheDropsOrder) {
-    InstallFrameServices(RecordingServices());
+    DocumentLayerHooks hooks{};
+    hooks.openDocumentFile = [](const char* path, int16_t mode) {
+        opened.push_back(std::string(path ? path : "(none)") + " " + std::to_string(mode));
+    };
+    DocumentLayerHooks saved = InstallDocumentLayer(hooks);
     opened.clear();
     TestFrame* f = NewFrame();
     NewWindow(f, Rect{0, 0, 100, 80}, WF_CAPTION);
@@ -291,6 +292,7 @@ TEST_F(FrameTest, DroppedFilesOpenInTheDropsOrder) {
     NewDocumentWindow();
     OpenDocumentAs(0, 5);
     EXPECT_EQ(opened, (std::vector<std::string>{"(none) 7", "(none) 5"}));
+    InstallDocumentLayer(saved);
 }
 
 TEST_F(FrameTest, ALinkedDocumentUsesItsParentsFrame) {

@@ -16,6 +16,7 @@
 #include "app/frame_services.h"
 #include "app/menus.h"
 #include "app/pane.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "core/array.h"
 #include "platform/window_driver.h"
