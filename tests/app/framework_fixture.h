@@ -83,6 +83,7 @@ public:
     }
     void Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) override {
         layouts.push_back(mode);
+        if (mode == LAYOUT_RESIZE) shrunkSeen.push_back(shrunk);
         if (mode == LAYOUT_POPUP) *rect = Rect{0, 0, popUpSize.x, popUpSize.y};
         else if (place.right > place.left) *rect = place;
     }
@@ -137,6 +138,7 @@ public:
     std::vector<ScrollPair> drawnAt;
     std::vector<Rect> drawnIn;
     std::vector<int16_t> layouts;
+    std::vector<int16_t> shrunkSeen;
     std::vector<PaneCall> calls;
     std::vector<int32_t> events;
     std::vector<uint16_t> keys;
