@@ -11,6 +11,8 @@
 #include "app/queries.h"
 #include "raster/copy_bits.h"
 #include "raster/offscreen.h"
+#include "raster/picture.h"
+#include "raster/port_services.h"
 
 O_Pane* DrawingPane = nullptr;
 O_Pane* PendingPane = nullptr;
@@ -20,6 +22,18 @@ void SetPendingPane(O_Pane* pane) { PendingPane = pane; }
 O_Pane* PaneOf(HWND hwnd) {
     if (!hwnd) return nullptr;
     return reinterpret_cast<O_Pane*>(GetWindowLong(hwnd, 0));
+}
+
+void ForgetDeletedPort(O_Offscreen* port) {
+    if (SharedOffscreen == port) SharedOffscreen = nullptr;
+    if (PopUpOffscreen == port) PopUpOffscreen = nullptr;
+    if (ScratchPort == port) ScratchPort = nullptr;
+}
+
+void InstallPaneBufferServices() {
+    RasterServiceTable services = RasterServices;
+    services.portDeleted = ForgetDeletedPort;
+    InstallRasterServices(services);
 }
 
 void ResetDrawingState() {
