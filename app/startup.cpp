@@ -26,8 +26,7 @@ namespace {
 void NoDocumentLayer() {}
 void OpenNothing(const char*, int16_t) {}
 
-constexpr DocumentLayerHooks NO_DOCUMENT_LAYER = {NoDocumentLayer, NoDocumentLayer, OpenNothing,
-                                                  NoDocumentLayer};
+constexpr DocumentLayerHooks NO_DOCUMENT_LAYER = {NoDocumentLayer, NoDocumentLayer, OpenNothing};
 DocumentLayerHooks documentLayer = NO_DOCUMENT_LAYER;
 
 LPFNNOTIFYCALLBACK notifyCallback = nullptr;
@@ -62,7 +61,6 @@ DocumentLayerHooks InstallDocumentLayer(const DocumentLayerHooks& hooks) {
     documentLayer.startDocumentLayer = hooks.startDocumentLayer ? hooks.startDocumentLayer : NoDocumentLayer;
     documentLayer.stopDocumentLayer = hooks.stopDocumentLayer ? hooks.stopDocumentLayer : NoDocumentLayer;
     documentLayer.openDocumentFile = hooks.openDocumentFile ? hooks.openDocumentFile : OpenNothing;
-    documentLayer.placeFrontGallery = hooks.placeFrontGallery ? hooks.placeFrontGallery : NoDocumentLayer;
     return previous;
 }
 
@@ -122,7 +120,9 @@ int16_t InitApplication(HINSTANCE instance, HINSTANCE previous, const char* comm
         return 3;
     }
     OpenCommandLine(commandLine);
-    documentLayer.placeFrontGallery();
+    // The gallery strip of the front frame is placed once the frame stands.
+    O_DocFrame* front = FrontDocument();
+    if (front && front->ActiveGallery()) front->Relayout(-1);
     return 0;
 }
 

@@ -27,8 +27,6 @@ struct DocumentLayerHooks {
     // Opens the file at the path (platform form), or with a null path a new
     // document of the mode.
     void (*openDocumentFile)(const char* path, int16_t mode);
-    // After the command line: places the front frame's gallery strip.
-    void (*placeFrontGallery)();
 };
 
 // Installs the hooks; null entries take the defaults. Returns the previous.

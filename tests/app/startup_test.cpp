@@ -80,7 +80,7 @@ TEST(CommandLine, HostArgumentsBecomePlatformPathsQuotedWhenTheyHoldBlanks) {
 // ---- The program from WinMain --------------------------------------------------
 
 struct Recorded {
-    std::vector<std::string> calls;  // "start", "stop", "open <path> <mode>", "gallery"
+    std::vector<std::string> calls;  // "start", "stop", "open <path> <mode>"
     std::vector<std::string> alerts;
     std::vector<std::string> boxes;
     int terminations = 0;
@@ -93,7 +93,6 @@ void StopLayer() { rec.calls.push_back("stop"); }
 void Open(const char* path, int16_t mode) {
     rec.calls.push_back(std::string("open ") + (path ? path : "-") + " " + std::to_string(mode));
 }
-void Gallery() { rec.calls.push_back("gallery"); }
 void Alert(const char* text) { rec.alerts.push_back(text); }
 void Terminate(HTASK, WORD flags) {
     ++rec.terminations;
@@ -105,7 +104,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(driver::Start(800, 600));
         rec = Recorded{};
-        InstallDocumentLayer(DocumentLayerHooks{StartLayer, StopLayer, Open, Gallery});
+        InstallDocumentLayer(DocumentLayerHooks{StartLayer, StopLayer, Open});
         RasterServiceTable r = RasterServices;
         r.showAlert = Alert;
         rasterBefore = InstallRasterServices(r);
@@ -145,7 +144,7 @@ TEST_F(ProgramTest, StartsWithItsClassesAndStopsCleanlyOnAPostedQuit) {
     EXPECT_EQ(Run(""), 0);
     EXPECT_TRUE(runningSeen);
     EXPECT_EQ(idles, 1) << "the posted quit ended the loop";
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"start", "open - 6", "gallery", "stop"}));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"start", "open - 6", "stop"}));
     EXPECT_TRUE(rec.alerts.empty());
     EXPECT_EQ(rec.terminations, 0);
     struct Class {
@@ -183,14 +182,14 @@ TEST_F(ProgramTest, StartsWithItsClassesAndStopsCleanlyOnAPostedQuit) {
 TEST_F(ProgramTest, EveryWordIsOpenedInOrderButTheProgramsOwnPath) {
     Run("C:\\ZS\\ZSARNTH3.EXE C:\\W\\house.tlv  C:\\W\\tree.Exe C:\\W\\garden.aml");
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"start", "open C:\\W\\house.tlv 8", "open C:\\W\\garden.aml 8",
-                                                   "gallery", "stop"}));
+                                                   "stop"}));
 }
 
 TEST_F(ProgramTest, ASecondInstanceRegistersNoClassesAndStillStarts) {
     Run("", PROGRAM_INSTANCE);
     WNDCLASS wc{};
     EXPECT_FALSE(GetClassInfo(PROGRAM_INSTANCE, "Ombrel:DocProc", &wc));
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"start", "open - 6", "gallery", "stop"}));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"start", "open - 6", "stop"}));
 }
 
 TEST_F(ProgramTest, RefusedClassesAreToldAndTheProgramEndsWithoutWaiting) {
