@@ -388,7 +388,8 @@ void O_Pane::EndDraw() {
 }
 
 void O_Pane::Update(int16_t type) {
-    if (!owner || !owner->IsVisible()) return;
+    // A pane whose child window could not be made has no context to draw in.
+    if (!owner || !owner->IsVisible() || !handle) return;
     BeginDraw();
     Draw(type, HScrollPos(), VScrollPos());
     if (greyWhenDisabled && (type == 4 || type == 6 || type == 8)) {
