@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/frame.h"
 #include "app/pane.h"
 #include "platform/pool.h"
 #include "platform/user.h"
@@ -290,7 +291,9 @@ int16_t O_Menu::TrackPopup(HWND paneWindow, Point point) {
     Build();
     POINT screen{point.x, point.y};
     ClientToScreen(paneWindow, &screen);
-    HWND frame = FrameWindowHandle();
+    // Owned by the front document's frame, where its choice is posted.
+    O_DocFrame* front = FrontDocument();
+    HWND frame = front && front->FrameWindow() ? front->FrameWindow() : FrameWindowHandle();
     RECT tolerance{screen.x - 20, screen.y - 10, screen.x + 10, screen.y + 10};
     TrackPopupMenu(menuHandle, TPM_LEFTALIGN, screen.x, screen.y, 0, frame, &tolerance);
     // The pane's own tracking ends at the point it knows, in its client
