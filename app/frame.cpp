@@ -13,6 +13,7 @@
 #include "app/message_loop.h"
 #include "app/pane.h"
 #include "app/queries.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "core/array.h"
 #include "platform/shell.h"
@@ -405,7 +406,7 @@ void O_DocFrame::DropFiles(WPARAM wParam) {
     UINT n = DragQueryFile(drop, 0xFFFF, nullptr, 0);
     for (UINT i = 0; i < n; ++i) {
         char name[257] = {};
-        if (DragQueryFile(drop, i, name, 256) > 0) FrameServices.openDocumentPath(name);
+        if (DragQueryFile(drop, i, name, 256) > 0) OpenDocumentFile(name, OPEN_GIVEN_FILE);
     }
     DragFinish(drop);
 }
@@ -572,6 +573,9 @@ int16_t O_DocFrame::DispatchMenuCommand(uint16_t number, uint16_t position, int1
     found->DoCommand(int16_t(position), flags);
     return 1;
 }
+
+void OpenDocumentAs(int16_t, int16_t mode) { OpenDocumentFile(nullptr, mode); }
+void NewDocumentWindow() { OpenDocumentFile(nullptr, OPEN_DOCUMENT_EMPTY); }
 
 void RebuildActiveMenuBar() {
     SetCursorShape(CURSOR_ARROW);

@@ -54,6 +54,8 @@ void OpenCommandLine(const char* commandLine) {
 
 }  // namespace
 
+void OpenDocumentFile(const char* path, int16_t mode) { documentLayer.openDocumentFile(path, mode); }
+
 DocumentLayerHooks InstallDocumentLayer(const DocumentLayerHooks& hooks) {
     DocumentLayerHooks previous = documentLayer;
     documentLayer.startDocumentLayer = hooks.startDocumentLayer ? hooks.startDocumentLayer : NoDocumentLayer;
@@ -100,6 +102,7 @@ BOOL NOTIFYREGISTERCALLBACK(WORD id, DWORD) {
 int16_t InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandLine) {
     if (!previous && !RegisterWindowClasses(instance)) return 1;
     StartGraphics(instance);
+    InstallPaneBufferServices();
     StartupFreeMemory = FreeMemoryTotal();
     if (!(ScratchPort = MakeScratchPort())) return 2;
     if (!(SharedOffscreen = MakeScratchPort())) return 2;

@@ -31,6 +31,9 @@ struct DocumentLayerHooks {
 
 // Installs the hooks; null entries take the defaults. Returns the previous.
 DocumentLayerHooks InstallDocumentLayer(const DocumentLayerHooks& hooks);
+// Opens a document through the installed hook (dropped files, the frames'
+// new and empty document windows).
+void OpenDocumentFile(const char* path, int16_t mode);
 
 // Start-up, the main loop, the document layer's stop and shutdown. 0.
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
