@@ -16,7 +16,7 @@
 #include "render/gdi_backend.h"
 #include "render/pick.h"
 #include "render/point_conversions.h"
-#include "tests/render/points_fixture.h"
+#include "tests/render/engine_fixture.h"
 
 using namespace render_fixture;
 
@@ -27,10 +27,7 @@ constexpr Fixed F(double v) { return Fixed(v * 65536); }
 class PolySetModes : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(HeadlessStart(200, 100, gdi::PixelFormat::Bgrx32));
-        InstallPolyEngine();
-        StartGraphics(1);
-        BuildDeviceList();
+        ASSERT_TRUE(StartEngineScreen(gdi::PixelFormat::Bgrx32));
         target = new O_Offscreen;
         ASSERT_EQ(target->Init({0, 0, 64, 48}, -1, nullptr), 0);
         ASSERT_EQ(target->RasterFlag(), 1);
@@ -42,8 +39,7 @@ protected:
         PickMode = 0;
         RenderTarget = nullptr;
         target->Delete();
-        DestroyDeviceList();
-        StopGraphics();
+        StopEngineScreen();
     }
     O_Offscreen* target = nullptr;
     int16_t savedFlash = 0;
