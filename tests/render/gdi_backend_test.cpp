@@ -334,3 +334,22 @@ TEST(RectangleClip, OutsideInsideAndCut) {
     // Cut by the right side: x stops at 10, y negated.
     EXPECT_EQ(clip({{0, 0}, {20, 0}, {20, 4}, {0, 4}}, r, 0, 0), (V{{0, -4}, {0, 0}, {10, -4}, {10, 0}}));
 }
+
+TEST(RectangleClip, IndexedPointsAreGatheredFirst) {
+    O_Array points, indices;
+    points.Init(0, sizeof(WidePoint), 8);
+    indices.Init(0, sizeof(int16_t), 8);
+    for (WidePoint p : {WidePoint{-500, 3}, WidePoint{1, 1}, WidePoint{6, 1}, WidePoint{6, 5}}) points.Append(&p);
+    for (int16_t i : {int16_t(1), int16_t(2), int16_t(3)}) indices.Append(&i);
+    O_Array* out = ClipIndexedPolygonToRect(&points, &indices, {-10, -10, 10, 10}, 0, 0);
+    ASSERT_EQ(out->Count(), 3);
+    EXPECT_EQ(out->At<Point>(0)->x, 1);
+    EXPECT_EQ(out->At<Point>(0)->y, -1);
+    EXPECT_EQ(out->At<Point>(2)->y, -5);
+    // Point 0 lies far outside: with it the left side cuts the polygon.
+    int16_t first = 0;
+    indices.Insert(0, &first);
+    out = ClipIndexedPolygonToRect(&points, &indices, {-10, -10, 10, 10}, 0, 0);
+    for (int32_t i = 0; i < out->Count(); ++i) EXPECT_GE(out->At<Point>(i)->x, -10);
+    EXPECT_GT(out->Count(), 3);
+}
