@@ -110,6 +110,18 @@ TEST_F(PolySetModes, WindowsInRasterMode) {
     O_Array* two = ScreenPoints({{10, 10}, {40, 10}});
     EXPECT_EQ(O_PolySet::IntersectPolygon(pane, two), nullptr);
     two->Destroy();
+    // A window whose corners run counter-clockwise holds every point outside:
+    // nothing is drawn through it.
+    O_Array* backwards = ScreenPoints({{10, 30}, {40, 30}, {40, 10}, {10, 10}});
+    O_PolySet* reversed = O_PolySet::IntersectPolygon(pane, backwards);
+    backwards->Destroy();
+    ASSERT_NE(reversed, nullptr);
+    const Point inside[3] = {{15, 15}, {30, 15}, {20, 25}};
+    const FixedPoint* clipped;
+    int n;
+    EXPECT_EQ(inner->ClipPolygon(inside, 3, &clipped, &n, 0), 0);
+    EXPECT_EQ(reversed->ClipPolygon(inside, 3, &clipped, &n, 0), -1);
+    O_PolySet::Delete(reversed);
     // An empty window yields nothing.
     inner->empty = 1;
     O_Array* any = ScreenPoints({{12, 12}, {30, 12}, {30, 28}});
