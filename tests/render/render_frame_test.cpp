@@ -239,9 +239,13 @@ TEST(FrameInterruption, AStopLeavesOnlyTheEnclosingObjectAndTouchesTheWorld) {
     FramePixels cut = r.Render(1);
     EXPECT_EQ(r.context->interrupted, 1);
     EXPECT_NE(world->stamp, before);  // nothing cached by the cut frame survives
-    int red = 0;
-    for (const Colour& p : cut.pixels) red += p == RED;
+    int red = 0, sky = 0;
+    for (const Colour& p : cut.pixels) {
+        red += p == RED;
+        sky += p == BLUE;
+    }
     EXPECT_LT(red, full);
+    EXPECT_GT(sky, 0);  // the enclosing object (the root, with its sky) is still drawn
     // Frames that may not be interrupted do not ask.
     world->Touch();
     r.Render(0);
