@@ -3,7 +3,7 @@
 // 320 x 200 in 8 bits. Beside the frames per second each run measures one
 // memset of the same frame's pixel memory and reports frame time / memset
 // time (ratio). The textured variant lays one 64 x 64 texture made here on
-// every box face and the floor, each face showing it once.
+// every box face and the floor.
 //
 // The scene is ../shared/bench/walk-scene.txt from the source tree (or the
 // file named by ZS_WALK_SCENE); without it the benchmarks skip.
@@ -25,6 +25,7 @@
 #include "tests/render/render_fixture.cpp"
 #include "tests/world/world_builder.cpp"
 #include "world/face.h"
+#include "world/render_node.h"
 #include "world/object3d.h"
 #include "world/world.h"
 
@@ -79,22 +80,33 @@ bool LoadScene(Scene* scene) {
     return scene->width > 0 && scene->height > 0;
 }
 
-// Every face of every object in the world shows the texture once on both
-// sides: its four corners take the texture's four corners.
+// Every face of every object in the world, sliced pieces too, carries the
+// texture on both sides at one texel per world unit, laid along the two axes
+// across the face's normal.
 void TextureEveryFace(O_World* world, Texture* texture) {
-    const Vec2 corners[4] = {{0, 0}, {64 * FIXED_ONE, 0}, {64 * FIXED_ONE, 64 * FIXED_ONE}, {0, 64 * FIXED_ONE}};
     O_Array* children = world->root->children;
     for (int32_t i = 0; children && i < children->Count(); ++i) {
         O_Object3D* object = *children->At<O_Object3D*>(i);
         object->texture0 = object->texture2 = texture;
-        for (int32_t k = 0; k < 64; ++k) {
-            O_Face* face = object->FindFaceRecord(k);
-            if (!face) continue;
-            for (int16_t side : {0, 2}) {
-                O_Array* pairs = face->TextureVertices(side);
-                if (!pairs) continue;
-                pairs->SetCount(0);
-                for (int32_t v = 0; v < face->VertexCount(); ++v) pairs->Append(&corners[v % 4]);
+        for (int32_t n = 0; n < object->RenderNodeCount(); ++n) {
+            const RenderNode* node = object->RenderNodeAt(n);
+            for (int32_t f = 0; node && node->faceList && f < node->faceList->Count(); ++f) {
+                O_Face* face = *node->faceList->At<O_Face*>(f);
+                const int16_t* nrm = face->worldNormal;
+                const int across = std::abs(nrm[2]) >= std::max(std::abs(nrm[0]), std::abs(nrm[1])) ? 2
+                                   : std::abs(nrm[0]) >= std::abs(nrm[1])                         ? 0
+                                                                                                  : 1;
+                for (int16_t side : {0, 2}) {
+                    O_Array* pairs = face->TextureVertices(side);
+                    if (!pairs) continue;
+                    pairs->SetCount(0);
+                    for (int32_t v = 0; v < face->VertexCount(); ++v) {
+                        const Vec3* w = object->worldVertices->At<Vec3>(face->VertexIndex(v));
+                        const Fixed c[3] = {w->x, w->y, w->z};
+                        const Vec2 uv{c[across == 0 ? 1 : 0], c[across == 2 ? 1 : 2]};
+                        pairs->Append(&uv);
+                    }
+                }
             }
         }
     }
