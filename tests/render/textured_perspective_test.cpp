@@ -603,3 +603,45 @@ TEST(TexturedPerspective, NextStripXKeepsStripsOfFourPixels) {
         if (c.cuts) EXPECT_NEAR((e.xmax - x) / 65536.0, c.at, 0.05) << c.what;
     }
 }
+
+// Whatever the outline (self-crossing, spiky, far off screen at the 16-bit
+// limits), the depths (equal, huge, zero or negative) and the coordinates, the
+// filler writes only inside its window and stays inside the bitmap.
+TEST(TexturedPerspective, ArbitraryPolygonsStayInsideTheirWindow) {
+    Scratch scratch;
+    Tables tab;
+    Texels tex(16, 8);
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int32_t((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    const Rect box{4, 3, 60, 29};
+    for (PixelFormat f : ALL_FORMATS) {
+        Window window(box);
+        for (int round = 0; round < 150; ++round) {
+            Target target(f, 64, 32);
+            const Target blank(f, 64, 32);
+            const int n = next(3, 9), spread = round % 3 == 0 ? 32767 : round % 3 == 1 ? 80 : 3;
+            Face face({}, {}, {});
+            const bool oneDepth = round % 5 == 0;
+            for (int i = 0; i < n; ++i) {
+                const Point p{int16_t(std::clamp(32 + next(-spread, spread), -32768, 32767)),
+                              int16_t(std::clamp(16 + next(-spread, spread), -32768, 32767))};
+                const Vec2 uv{Fixed(next(-0x400000, 0x400000)) * 16, Fixed(next(-0x400000, 0x400000)) * 16};
+                ProjectedVertex r{};
+                r.reciprocal = oneDepth ? F(2) : round % 7 == 0 ? next(-0x20000, 0x20000) : Fixed(next(1, 0x7FFFFF)) * 64;
+                face.points->Append(&p);
+                face.coords->Append(&uv);
+                face.depths->Append(&r);
+            }
+            DrawTexturedPolygon(target.port, face.coords, face.points, face.depths, window.set, MappingOf(tex, tab));
+            ASSERT_TRUE(target.bitmap.GuardIntact()) << FormatName(f) << " round " << round;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
+                        ASSERT_EQ(target.bitmap.Get(x, y), blank.bitmap.Get(x, y))
+                            << FormatName(f) << " round " << round << " x " << x << " y " << y;
+        }
+    }
+}
