@@ -254,4 +254,47 @@ TEST_P(FaceFrames, ATexturedWallShowsItsTexelsAndGdiFallsBackToItsColour) {
     FreeShadeTables(nullptr);
 }
 
+TEST_P(FaceFrames, FeaturesOfTheSideSeenAreDrawnOverPlainAndTexturedWalls) {
+    // A yellow poster on the inside of the east wall. Where it lands is read
+    // from its world outline: 10 units away a unit is 6.2 pixels.
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_TEXTURES));
+    O_Feature* poster = NewRectFeature(0, 0, 4, 4, 8, 3);
+    poster->SetColor(YELLOW, MATERIAL_DEFAULT);
+    EastWall()->AddFeature(poster, SIDE_INSIDE);
+    double y = 0, z = 0;
+    const int32_t n = poster->worldVertices->Count();
+    for (int32_t i = 0; i < n; ++i) {
+        y += FixedToDouble(poster->worldVertices->At<Vec3>(i)->y) / n;
+        z += FixedToDouble(poster->worldVertices->At<Vec3>(i)->z) / n;
+    }
+    const int px = int(32 - (y - 10) * 6.2), py = int(24 - (z - 5) * 6.2);
+    ASSERT_TRUE(px > 4 && px < 60 && py > 4 && py < 44) << px << "," << py;
+    FramePixels f = r.Render();
+    EXPECT_EQ(f.At(px, py), Shown(r, YELLOW));
+    EXPECT_EQ(f.At(0, 0), Shown(r, RED));
+
+    // The same wall textured: its fill gives way to the texture, and the
+    // poster still goes over it.
+    BuildShadeTables(nullptr, nullptr);
+    ASSERT_EQ(CreateTextureScratch(), 0);
+    const uint8_t green = uint8_t(NearestAppPaletteIndex(GREEN));
+    Texture* texture = image_texture::NewImageTexture(2, 2, [&](int, int) { return green; });
+    texture->settings.shaded = 0;
+    room->texture0 = texture;
+    O_Face* east = room->FindFaceRecord(FaceIndex(room, 0, 1));
+    for (int32_t i = 0; i < east->VertexCount(); ++i) {
+        const Vec2 p{0, 0};
+        east->TextureVertices(0)->Append(&p);
+    }
+    world->Touch();
+    f = r.Render();
+    SavePpm(f, "/tmp/face_poster.ppm");
+    EXPECT_EQ(f.At(px, py), Shown(r, YELLOW));
+    EXPECT_EQ(f.At(0, 0), Shown(r, GREEN));
+    room->texture0 = nullptr;
+    image_texture::FreeImageTexture(texture);
+    FreeTextureScratch();
+    FreeShadeTables(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, FaceFrames, ::testing::ValuesIn(FRAME_FORMATS), FormatName);
