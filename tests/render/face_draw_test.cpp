@@ -86,6 +86,7 @@ protected:
         }
         std::fclose(out);
     }
+    static int32_t CountOf(const O_Array* list) { return list ? list->Count() : 0; }
     static int Count(const FramePixels& f, Colour c) {
         int n = 0;
         for (const Colour& p : f.pixels) n += p == c;
@@ -295,6 +296,39 @@ TEST_P(FaceFrames, FeaturesOfTheSideSeenAreDrawnOverPlainAndTexturedWalls) {
     image_texture::FreeImageTexture(texture);
     FreeTextureScratch();
     FreeShadeTables(nullptr);
+}
+
+TEST_P(FaceFrames, AConnectedOpeningShowsTheRoomBehindItThroughItsFace) {
+    // A second room east of the first, yellow inside and green outside,
+    // connected wall to wall at x = 20; both walls are openings.
+    O_Object3D* next = AddBox(world->root, 20, 0, 0, 40, 20, 10);
+    next->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_OUTSIDE);
+    next->SetColor(YELLOW, MATERIAL_DEFAULT, SIDE_INSIDE);
+    O_Surface* wall = EastWall();
+    O_Surface* other = BoundSurface(next, 0, -1);
+    wall->Connect(next, other);
+    ASSERT_GT(CountOf(wall->shared[0]), 0);
+    wall->SetColor(RED, 0x0800, SIDE_BOTH);
+    other->SetColor(GREEN, 0x0800, SIDE_BOTH);
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_OUT | OPTION_CONNECTIONS));
+    FramePixels f = r.Render();
+    SavePpm(f, "/tmp/face_connected.ppm");
+    EXPECT_EQ(Count(f, Shown(r, YELLOW)), f.width * f.height);
+
+    // A piece whose surface lost its face record has no face to be seen
+    // through and is passed over, as are pieces a stale split count names
+    // beyond the list.
+    O_Surface* loose = next->GetSurface(FaceIndex(next, 2, 1));
+    DropFaces(loose);
+    SurfaceLink link{next, loose};
+    wall->shared[0]->Insert(0, &link);
+    const int16_t split = wall->sharedSplit;
+    wall->sharedSplit = int16_t(CountOf(wall->shared[0]) + 3);
+    world->Touch();
+    f = r.Render();
+    EXPECT_EQ(Count(f, Shown(r, YELLOW)), f.width * f.height);
+    wall->shared[0]->Delete(0);
+    wall->sharedSplit = split;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FaceFrames, ::testing::ValuesIn(FRAME_FORMATS), FormatName);
