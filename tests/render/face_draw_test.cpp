@@ -15,6 +15,7 @@
 #include "raster/shade_tables.h"
 #include "raster/port_services.h"
 #include "render/face_shade.h"
+#include "render/pick.h"
 #include "render/render_context.h"
 #include "render/scratch_pools.h"
 #include "tests/render/image_texture.h"
@@ -329,6 +330,51 @@ TEST_P(FaceFrames, AConnectedOpeningShowsTheRoomBehindItThroughItsFace) {
     EXPECT_EQ(Count(f, Shown(r, YELLOW)), f.width * f.height);
     wall->shared[0]->Delete(0);
     wall->sharedSplit = split;
+}
+
+TEST_P(FaceFrames, AnOpeningWithEdgesOnDrawsOnlyItsOutline) {
+    // The box's opening from the see-into scene, its face spanning x about
+    // 9 to 55 on the middle row: outlined in three quarters of its green,
+    // with the yellow inside within.
+    O_Object3D* box = AddBox(room, 14, 7, 2, 18, 13, 8);
+    box->SetColor(YELLOW, MATERIAL_DEFAULT, SIDE_INSIDE);
+    BoundSurface(box, 0, -1)->SetColor(GREEN, 0x0800, SIDE_BOTH);
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_INTO | OPTION_EDGES, 6));
+    const FramePixels f = r.Render();
+    SavePpm(f, "/tmp/face_outline.ppm");
+    const Colour edge = Shown(r, OutlineColour(GREEN, false));
+    int outlined = 0;
+    for (int x = 5; x < 14; ++x) outlined += f.At(x, 24) == edge;
+    EXPECT_GE(outlined, 1);
+    EXPECT_EQ(f.At(32, 24), Shown(r, YELLOW));
+}
+
+TEST_P(FaceFrames, InPickModeFillsNameTheirFaceAndTexturesAreLeftOut) {
+    // The east wall textured: in pick mode its fill is tested instead of its
+    // texture, and the hit names the room, the wall's surface and side 0.
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_TEXTURES));
+    BuildShadeTables(nullptr, nullptr);
+    Texture* texture = image_texture::NewImageTexture(2, 2, [](int, int) { return uint8_t(5); });
+    room->texture0 = texture;
+    const int32_t index = FaceIndex(room, 0, 1);
+    O_Face* east = room->FindFaceRecord(index);
+    for (int32_t i = 0; i < east->VertexCount(); ++i) {
+        const Vec2 p{0, 0};
+        east->TextureVertices(0)->Append(&p);
+    }
+    PickMode = 1;
+    PickPoint = Point{32, 24};
+    PickResult = ClearedPickRecord();
+    r.Render();
+    PickMode = 0;
+    EXPECT_EQ(PickResult.object, room);
+    EXPECT_EQ(PickResult.node, room->renderNode);
+    EXPECT_EQ(PickResult.feature, nullptr);
+    EXPECT_EQ(PickResult.surfaceIndex, index);
+    EXPECT_EQ(PickResult.side, 0);
+    room->texture0 = nullptr;
+    image_texture::FreeImageTexture(texture);
+    FreeShadeTables(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FaceFrames, ::testing::ValuesIn(FRAME_FORMATS), FormatName);
