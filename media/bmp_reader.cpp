@@ -74,8 +74,12 @@ struct PieceSource {
     }
 };
 
-// One row of RLE8 or RLE4 into `row` (stride bytes). 0 for a row (also one
-// ended by the data running out), -1 for a run past the row.
+// Results of decoding one row besides -1, a run past the row.
+constexpr int16_t ROW_DONE = 0;        // ended by (0, 0), a delta or the data running out
+constexpr int16_t ROW_LAST = 1;        // ended by the end-of-bitmap marker (0, 1)
+constexpr int16_t ROW_NO_DATA = 2;     // the data had ended before the row began
+
+// One row of RLE8 or RLE4 into `row` (stride bytes).
 int16_t DecodeRow(PieceSource& in, uint8_t* row, int32_t stride, bool rle4) {
     const int64_t limit = rle4 ? int64_t(stride) * 2 : stride;  // nibbles or bytes
     int64_t at = 0;
@@ -88,27 +92,29 @@ int16_t DecodeRow(PieceSource& in, uint8_t* row, int32_t stride, bool rle4) {
             row[at++ >> 1] |= uint8_t(value & 0x0F);
         }
     };
-    for (;;) {
+    for (bool first = true;; first = false) {
         uint8_t count, value;
-        if (!in.Next(&count) || !in.Next(&value)) return 0;
+        if (!in.Next(&count)) return first ? ROW_NO_DATA : ROW_DONE;
+        if (!in.Next(&value)) return ROW_DONE;
         if (count > 0) {
             if (at + count > limit) return -1;
             for (int i = 0; i < count; ++i) put(rle4 ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
             continue;
         }
-        if (value == 0 || value == 1) return 0;  // end of row, end of bitmap
+        if (value == 0) return ROW_DONE;
+        if (value == 1) return ROW_LAST;
         if (value == 2) {                        // delta: not applied
             uint8_t skip;
             in.Next(&skip);
             in.Next(&skip);
-            return 0;
+            return ROW_DONE;
         }
         const int n = value;
         if (at + n > limit) return -1;
         const int bytes = rle4 ? (n + 1) / 2 : n;
         for (int i = 0, pixel = 0; i < bytes; ++i) {
             uint8_t b;
-            if (!in.Next(&b)) return 0;
+            if (!in.Next(&b)) return ROW_DONE;
             if (!rle4) {
                 put(b);
             } else {
@@ -122,6 +128,28 @@ int16_t DecodeRow(PieceSource& in, uint8_t* row, int32_t stride, bool rle4) {
             in.Next(&pad);
         }
     }
+}
+
+// Whether the file holds the pixels its header promises: the data starts
+// inside the file and, uncompressed, every row but a short last one is there.
+// Compressed data may end early (the rows after it are index 0).
+bool PixelsPresent(O_Stream* s, const BITMAPINFOHEADER& h, uint32_t bitsOffset, bool compressed) {
+    int32_t length = 0;
+    s->GetLength(&length);
+    if (int64_t(bitsOffset) >= length) return false;
+    if (compressed) return true;
+    const int64_t stride = ((int64_t(h.biBitCount) * h.biWidth + 31) & ~int64_t(31)) / 8;
+    return length - int64_t(bitsOffset) >= (int64_t(h.biHeight) - 1) * stride + 1;
+}
+
+// Whether a port row of the screen's format holds the width: the platform
+// caps a bitmap's row, so how wide an image may be depends on the screen.
+bool ScreenHoldsWidth(int32_t width) {
+    HDC screen = GetDrawingDC(0);
+    HBITMAP probe = screen ? CreateCompatibleBitmap(screen, width, 1) : 0;
+    ReleaseDrawingDC(0, screen);
+    if (probe) DeleteObject(probe);
+    return probe != 0;
 }
 
 bool DepthAccepted(uint16_t bits) {
@@ -254,7 +282,12 @@ int16_t O_BmpReader::ReadHeader(BmpHeaderBlock* block, uint32_t* bitsOffset) {
         const int64_t entries = int64_t(1) << h.biBitCount;
         const int64_t listed = (size == 40 && h.biClrUsed != 0) ? int64_t(h.biClrUsed) : entries;
         if (paletteStart + entryBytes * listed > int64_t(*bitsOffset)) return 3;
-        for (int64_t i = 0; i < entries; ++i) {
+        // A short palette is all the file holds (the pixels follow it); the
+        // entries it leaves out stay black. The block holds no more than
+        // 2^bits entries, so a larger count is cut to that.
+        const int64_t stored = listed < entries ? listed : entries;
+        if (size == 40 && h.biClrUsed != 0) h.biClrUsed = uint32_t(stored);
+        for (int64_t i = 0; i < stored; ++i) {
             uint8_t bgr[4] = {0, 0, 0, 0};
             if (stream->Transfer(bgr, int32_t(entryBytes)) != 0) return 3;
             block->colours[i] = RGBQUAD{bgr[0], bgr[1], bgr[2], 0};
@@ -296,6 +329,8 @@ int16_t O_BmpReader::Read(int16_t) {
                int64_t(h.biWidth) * h.biHeight > BMP_MAX_PIXELS) {
         // Top-down and empty images, and sides the ports can't hold.
         Alert(BMP_MSG_FORMAT);
+    } else if (!ScreenHoldsWidth(h.biWidth) || !PixelsPresent(stream, h, bitsOffset, h.biCompression != BI_RGB)) {
+        Alert(BMP_MSG_FORMAT);
     } else {
         compression = int16_t(h.biCompression & 0xFFFF);
         h.biCompression = BI_RGB;
@@ -322,7 +357,8 @@ int16_t O_BmpReader::ReadRows(BmpHeaderBlock* block, uint32_t) {
     const int32_t height = h.biHeight;
 
     int32_t band = compressed ? 1 : height;
-    while (band > 0 && int64_t(band) * packed >= BAND_LIMIT) band /= 2;
+    // A row wider than the limit still goes on its own.
+    while (band > 1 && int64_t(band) * packed >= BAND_LIMIT) band /= 2;
     uint8_t* rows = nullptr;
     while (band > 0 && !(rows = static_cast<uint8_t*>(PoolAllocate(size_t(band) * stride, true)))) band /= 2;
     if (!rows) return -1;
@@ -347,14 +383,19 @@ int16_t O_BmpReader::ReadRows(BmpHeaderBlock* block, uint32_t) {
             uint8_t* row = rows + size_t(i) * stride;
             if (i % 16 == 0) SetCursorShape(CURSOR_BUSY);
             if (compressed) {
-                // Rows after the end of the data stay at index 0.
-                if (source.ended && !dataEnded) {
-                    std::memset(rows, 0, size_t(stride));
-                    dataEnded = true;
-                }
-                if (!dataEnded && DecodeRow(source, row, stride, compression == BI_RLE4) != 0) {
+                // Rows after the end of the data, or after the end-of-bitmap
+                // marker (padding after it is not data), are index 0.
+                if (source.ended) dataEnded = true;
+                const int16_t decoded =
+                    dataEnded ? ROW_NO_DATA : DecodeRow(source, row, stride, compression == BI_RLE4);
+                if (decoded < 0) {
                     Alert(BMP_MSG_FORMAT);
                     result = -1;
+                } else if (decoded == ROW_NO_DATA) {
+                    std::memset(row, 0, size_t(stride));
+                    dataEnded = true;
+                } else if (decoded == ROW_LAST) {
+                    dataEnded = true;
                 }
             } else {
                 const int32_t got = ReadSome(stream, row, stride);

@@ -413,6 +413,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     }
     SpanPaint paint = SolidPaint(0);
     if (RopUsesPattern(code) && !BrushPaint(dc, dc->brush, &paint)) return TRUE;
+    paint.clearGaps = false;  // a raster operation combines the whole pattern
     int rop2 = Rop3ToRop2(code);
     int x0 = dc->SurfaceX(x), y0 = dc->SurfaceY(y);
     int top = std::max(y0, int(dc->clipBox.top)), bottom = std::min(y0 + h, int(dc->clipBox.bottom));

@@ -274,11 +274,18 @@ void RegisterDialogClass(const char* name, WNDPROC proc) {
 // Runs a dialog window modally over its owner until done says so.
 template <class F>
 void RunModal(HWND dlg, HWND owner, F&& done) {
+    user::CancelModes();
     bool enabled = owner && IsWindowEnabled(owner);
     if (enabled) EnableWindow(owner, FALSE);
     ShowWindow(dlg, SW_SHOW);
     MSG msg;
+    user::IdleWatch watch;
     while (!done() && IsWindow(dlg)) {
+        // The owner hears that the dialog waits.
+        if (watch.Due()) {
+            if (owner && IsWindow(owner)) SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, LPARAM(dlg));
+            continue;
+        }
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(int(msg.wParam));
             break;

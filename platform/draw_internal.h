@@ -14,16 +14,20 @@ struct PenPaint {
     SpanPaint ink;
     SpanPaint gap;     // the back colour, for gaps of styled pens
     bool opaqueGaps;   // styled pen and OPAQUE background
+    bool insideFrame;  // PS_INSIDEFRAME: a shape's frame stays inside its box
     int rop2;
 };
 
 // The DC's pen; false for a null pen.
 bool GetPenPaint(const DcObj* dc, PenPaint* out);
 
-// A line from (x0, y0) to (x1, y1) in surface coordinates, leaving out the
-// last pixel. Thin lines take one pixel per step of the longer axis; wide
-// ones a width x width square centred on each of those pixels, painted once.
+// A line from (x0, y0) to (x1, y1) in surface coordinates. Thin lines take
+// one pixel per step of the longer axis and leave out the last pixel; wide
+// ones are centred on the line with round caps beyond both ends, painted once.
 void StrokeLine(DcObj* dc, const PenPaint& pen, int x0, int y0, int x1, int y1);
+// A chain of lines through the points, closed back to the first when asked.
+// A wide pen paints the whole chain once, joints rounded.
+void StrokePath(DcObj* dc, const PenPaint& pen, const RgnPoint* points, int count, bool closed);
 
 // Paints every pixel of a region in surface coordinates.
 void PaintRegion(DcObj* dc, const Region& region, const SpanPaint& paint, int rop2);

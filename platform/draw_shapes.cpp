@@ -46,6 +46,17 @@ void StyledFrame(DcObj* dc, const PenPaint& pen, const SurfaceRect& r) {
     StrokeLine(dc, pen, r.left, bottom, r.left, r.top);
 }
 
+// The box a shape's pen frame covers, and the inside it leaves. A thin or
+// inside-frame pen keeps the frame inside the box; a wide solid pen centres
+// it on the outline, width / 2 pixels outside the thin frame's pixels.
+void FrameBoxes(const SurfaceRect& r, const PenPaint* pen, SurfaceRect* outer, SurfaceRect* inner) {
+    const int w = pen ? pen->width : 0;
+    const int out = pen && !pen->insideFrame ? w / 2 : 0;   // past the left and top edges
+    const int outFar = pen && !pen->insideFrame ? (w - 1) / 2 : 0;  // past the right and bottom
+    *outer = {r.left - out, r.top - out, r.right + outFar, r.bottom + outFar};
+    *inner = {outer->left + w, outer->top + w, outer->right - w, outer->bottom - w};
+}
+
 // The part of a shape's area that its pen covers and the inside left for
 // the brush: outer minus inner, inner.
 void PaintRing(DcObj* dc, const Region& outer, const Region& inner, const PenPaint* pen,
@@ -99,12 +110,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
             for (const RgnSpan& s : scan.Row(y)) FillSpan(dc, y, s.x0, s.x1, brush, dc->rop2);
     }
     PenPaint pen;
-    if (GetPenPaint(dc, &pen))
-        for (int i = 0; i < count; ++i) {
-            const RgnPoint& a = pts[size_t(i)];
-            const RgnPoint& b = pts[size_t(i + 1 < count ? i + 1 : 0)];
-            StrokeLine(dc, pen, a.x, a.y, b.x, b.y);
-        }
+    if (GetPenPaint(dc, &pen)) StrokePath(dc, pen, pts.data(), count, true);
     return TRUE;
 }
 
@@ -116,14 +122,19 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     PenPaint pen;
     SpanPaint brush;
     bool hasPen = GetPenPaint(dc, &pen), hasBrush = BrushPaint(dc, dc->brush, &brush);
-    int w = hasPen ? pen.width : 0;
     if (hasPen && pen.style != PS_SOLID) {
         StyledFrame(dc, pen, r);
         hasPen = false;
     }
+    SurfaceRect o, i;
+    FrameBoxes(r, hasPen ? &pen : nullptr, &o, &i);
+    if (!hasPen) {  // the brush alone fills the box less its right column and bottom row
+        o.right -= 1;
+        o.bottom -= 1;
+    }
     Region outer, inner;
-    outer.SetRect(r.left, r.top, r.right, r.bottom);
-    inner.SetRect(r.left + w, r.top + w, r.right - w, r.bottom - w);
+    outer.SetRect(o.left, o.top, o.right, o.bottom);
+    inner.SetRect(i.left, i.top, i.right, i.bottom);
     PaintRing(dc, outer, inner, hasPen ? &pen : nullptr, hasBrush, brush);
     return TRUE;
 }
@@ -135,11 +146,12 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     PenPaint pen;
     SpanPaint brush;
     bool hasPen = GetPenPaint(dc, &pen), hasBrush = BrushPaint(dc, dc->brush, &brush);
-    int w = hasPen ? pen.width : 0;
+    SurfaceRect o, i;
+    FrameBoxes(r, hasPen ? &pen : nullptr, &o, &i);
     Region outer, inner;  // only the rows the clip lets through
     const int rowTop = dc->clipBox.top, rowBottom = dc->clipBox.bottom;
-    outer.SetEllipse(r.left, r.top, r.right, r.bottom, rowTop, rowBottom);
-    inner.SetEllipse(r.left + w, r.top + w, r.right - w, r.bottom - w, rowTop, rowBottom);
+    outer.SetEllipse(o.left, o.top, o.right, o.bottom, rowTop, rowBottom);
+    inner.SetEllipse(i.left, i.top, i.right, i.bottom, rowTop, rowBottom);
     PaintRing(dc, outer, inner, hasPen ? &pen : nullptr, hasBrush, brush);
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include "platform/font_file.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -108,7 +109,10 @@ void BitmapFont::SetInk(const BitmapGlyph& glyph, int x, int y) {
         static_cast<uint8_t>(0x80 >> (x & 7));
 }
 
-FontFileResult ReadFontResource(const uint8_t* data, size_t size, BitmapFont& font) {
+namespace {
+
+// Reads one resource whose glyphs may unpack to at most `budget` bytes.
+FontFileResult ReadResourceWithin(const uint8_t* data, size_t size, size_t budget, BitmapFont& font) {
     font = BitmapFont();
     Bytes b{data, size};
     if (size < 2) return FONTFILE_TOO_SHORT;
@@ -147,6 +151,7 @@ FontFileResult ReadFontResource(const uint8_t* data, size_t size, BitmapFont& fo
         entries[i] = {width, offset};
         totalBits += glyphBytes;
     }
+    if (totalBits > budget) return FONTFILE_TOO_LARGE;
 
     f.bits.assign(totalBits, 0);
     f.glyphs.reserve(count);
@@ -161,6 +166,12 @@ FontFileResult ReadFontResource(const uint8_t* data, size_t size, BitmapFont& fo
     }
     font = std::move(f);
     return FONTFILE_OK;
+}
+
+}  // namespace
+
+FontFileResult ReadFontResource(const uint8_t* data, size_t size, BitmapFont& font) {
+    return ReadResourceWithin(data, size, FONTFILE_MAX_GLYPH_BYTES, font);
 }
 
 FontFileResult ReadFontFile(const uint8_t* data, size_t size, std::vector<BitmapFont>& fonts) {
@@ -186,6 +197,8 @@ FontFileResult ReadFontFile(const uint8_t* data, size_t size, std::vector<Bitmap
     if (!b.ok || shift > 16) return FONTFILE_BAD_CONTAINER;
     at += 2;
     std::vector<BitmapFont> found;
+    std::set<uint64_t> offsetsRead;
+    size_t budget = FONTFILE_MAX_GLYPH_BYTES;
     for (;;) {
         uint16_t type = b.U16(at);
         if (!b.ok) return FONTFILE_BAD_CONTAINER;
@@ -200,9 +213,12 @@ FontFileResult ReadFontFile(const uint8_t* data, size_t size, std::vector<Bitmap
             if (offset >= size) return FONTFILE_BAD_CONTAINER;
             // The last resource may be padded past the end of the file.
             length = std::min<uint64_t>(length, size - offset);
+            // Naming one resource again adds nothing but unpacking work.
+            if (!offsetsRead.insert(offset).second) continue;
             BitmapFont f;
-            FontFileResult r = ReadFontResource(data + offset, static_cast<size_t>(length), f);
+            FontFileResult r = ReadResourceWithin(data + offset, static_cast<size_t>(length), budget, f);
             if (r != FONTFILE_OK) return r;
+            budget -= f.bits.size();
             found.push_back(std::move(f));
         }
     }

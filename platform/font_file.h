@@ -28,12 +28,16 @@ enum FontFileResult : int {
     FONTFILE_BAD_GLYPH,      // glyph bitmap outside the file or too large
     FONTFILE_BAD_CONTAINER,  // container tables outside the file
     FONTFILE_NO_FONTS,       // a container without font resources
+    FONTFILE_TOO_LARGE,      // the glyphs would unpack to more than the cap
 };
 
 // Limits that keep a hostile file from asking for huge allocations; real
 // bitmap fonts are far smaller.
 constexpr int FONTFILE_MAX_HEIGHT = 512;
 constexpr int FONTFILE_MAX_WIDTH = 512;
+// Unpacked glyph bytes of one file, all its fonts together. Glyphs may share
+// a bitmap, so a small file can ask for far more than its size.
+constexpr size_t FONTFILE_MAX_GLYPH_BYTES = size_t(16) << 20;
 
 struct BitmapGlyph {
     uint16_t width = 0;    // advance and bitmap width in pixels
@@ -90,7 +94,8 @@ struct BitmapFont {
 FontFileResult ReadFontResource(const uint8_t* data, size_t size, BitmapFont& font);
 
 // Reads a font file: the executable container with its font resources, or a
-// bare font resource. On failure `fonts` is left empty.
+// bare font resource. A resource that several entries name is read once. On
+// failure `fonts` is left empty.
 FontFileResult ReadFontFile(const uint8_t* data, size_t size, std::vector<BitmapFont>& fonts);
 
 // Writes one font resource in the font's version (0x200 or 0x300).

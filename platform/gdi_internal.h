@@ -268,6 +268,7 @@ struct SpanPaint {
     uint32_t colour[64];  // ColourPattern: pixel values row by row
     int orgX;
     int orgY;
+    bool clearGaps;       // MonoPattern: the 1 bits leave the pixels alone
 };
 
 SpanPaint SolidPaint(uint32_t value);

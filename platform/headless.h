@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 class HeadlessBackend : public Backend {
 public:
@@ -17,6 +18,14 @@ public:
 
     void PushInput(const InputEvent& event) { input_.push_back(event); }
     int Presents() const { return presents_; }
+
+    // Sounds are recorded, not played: the WAV bytes of each, oldest first.
+    void PlaySound(const void* wave, size_t bytes) override {
+        const uint8_t* p = static_cast<const uint8_t*>(wave);
+        sounds_.emplace_back(p, p + bytes);
+    }
+    const std::vector<std::vector<uint8_t>>& PlayedSounds() const { return sounds_; }
+    void ClearSounds() { sounds_.clear(); }
 
     // Test clock: once stepped or set, GetTickCount reads it and nothing
     // else moves it.
@@ -55,6 +64,7 @@ public:
 
 private:
     std::deque<InputEvent> input_;
+    std::vector<std::vector<uint8_t>> sounds_;
     int presents_ = 0;
     bool manualClock_ = false;
     uint32_t clock_ = 0;

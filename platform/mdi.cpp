@@ -19,6 +19,8 @@ struct MdiClient {
     int cascade;
     DWORD bars;       // WS_HSCROLL and WS_VSCROLL the client was made with
     bool scrolling;   // the bars are being set or the children scrolled
+    HMENU sysItem;    // the maximised child's system menu, item 0 of sysItemBar
+    HMENU sysItemBar; // the frame's menu bar that holds it
 };
 
 MdiClient* ClientOf(Wnd* w) {
@@ -31,8 +33,35 @@ Wnd* ClientOfChild(Wnd* child) {
     return ClientOf(p) ? p : nullptr;
 }
 
+// Takes the maximised child's system menu out of the bar it was put in.
+void RemoveSysItem(MdiClient* mc) {
+    if (mc->sysItem && GetMenuItemCount(mc->sysItemBar) > 0 && GetSubMenu(mc->sysItemBar, 0) == mc->sysItem)
+        RemoveMenu(mc->sysItemBar, 0, MF_BYPOSITION);  // the menu stays the child's
+    mc->sysItem = mc->sysItemBar = 0;
+}
+
+// While a child shows maximised, its system menu is item 0 of the frame's
+// menu bar (drawn as its box): positions, counts and GetSubMenu of the bar
+// count it, as programs expect.
+void SyncSysItem(Wnd* client) {
+    MdiClient* mc = ClientOf(client);
+    Wnd* frame = client ? Find(client->parent) : nullptr;
+    if (!mc || !frame) return;
+    Wnd* a = Find(mc->active);
+    HMENU want = (mc->maximised && a && (a->style & WS_MAXIMIZE)) ? GetSystemMenu(a->handle, FALSE) : 0;
+    HMENU bar = IsTopLevel(frame) && IsMenu(frame->menu) ? frame->menu : 0;
+    if (!bar) want = 0;
+    if (want == mc->sysItem && bar == mc->sysItemBar) return;
+    RemoveSysItem(mc);
+    if (!want) return;
+    InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_BITMAP, UINT(want), nullptr);
+    mc->sysItem = want;
+    mc->sysItemBar = bar;
+}
+
 // The frame's title shows the maximised child's: "Frame - [Child]".
 void UpdateFrameTitle(Wnd* client) {
+    SyncSysItem(client);
     MdiClient* mc = ClientOf(client);
     Wnd* frame = client ? Find(client->parent) : nullptr;
     if (!mc || !frame) return;
@@ -145,11 +174,14 @@ void ActivateChild(Wnd* client, HWND child) {
             mc = ClientOf(Find(ch));
             if (mc) mc->maximised = true;
         }
-        SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // Raised as an activated child (it hears WM_CHILDACTIVATE), lit,
+        // given the focus, and only then told: focus it moves in its
+        // WM_MDIACTIVATE stays where it put it.
+        SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         if ((c = Find(child))) Send(c, WM_NCACTIVATE, TRUE, 0);
-        if ((c = Find(child))) Send(c, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
         Wnd* frame = TopLevelOf(Find(ch));
         if (frame && frame->handle == GetActiveWindow() && Find(child)) SetFocus(child);
+        if ((c = Find(child))) Send(c, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
     }
     if ((client = Find(ch))) {
         UpdateWindowMenu(client);
@@ -340,6 +372,10 @@ LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         UpdateClientScroll(hwnd);
         return 0;
     }
+    case WM_DESTROY:
+        // The bar outlives the children: it must not keep a system menu of theirs.
+        if (mc) RemoveSysItem(mc);
+        return 0;
     case WM_HSCROLL:
     case WM_VSCROLL: ScrollClient(hwnd, message == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam, lParam); return 0;
     case WM_MDICREATE: return CreateChild(w, reinterpret_cast<const MDICREATESTRUCT*>(lParam));
@@ -378,7 +414,11 @@ LRESULT ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             mc->windowMenu = wm;
             UpdateWindowMenu(w);
         }
-        if (fm && frame) SetMenu(frame->handle, fm);
+        if (fm && frame) {
+            RemoveSysItem(mc);
+            SetMenu(frame->handle, fm);
+            if ((w = Find(hwnd))) UpdateFrameTitle(w);
+        }
         return old;
     }
     case WM_SIZE:

@@ -87,13 +87,12 @@ std::vector<RECT> BarLayout(Wnd* w, HDC dc) {
     HDC use = dc ? dc : GetDC(0);
     HGDIOBJ old = SelectObject(use, UiFont());
     int x = bar.left;
-    // A maximised MDI child's system box comes first.
-    if (MaximisedChildOf(w)) x += Metric(SM_CYMENU);
     for (const MenuItem& it : m->items) {
         std::string label = it.text.substr(0, it.text.find('\t'));
         RECT t{0, 0, 0, 0};
         DrawText(use, label.c_str(), int(label.size()), &t, DT_CALCRECT | DT_SINGLELINE);
-        int width = (t.right - t.left) + 16;
+        // A bitmap item (a maximised MDI child's system box) is a box wide.
+        int width = (it.flags & MF_BITMAP) ? Metric(SM_CYMENU) : (t.right - t.left) + 16;
         out.push_back(RECT{int16_t(x), bar.top, int16_t(x + width), int16_t(bar.bottom - 1)});
         x += width;
     }
@@ -122,11 +121,14 @@ void DrawMenuBarIn(Wnd* w, HDC dc) {
     FillRect(dc, &line, GetSysColorBrush(COLOR_WINDOWFRAME));
     std::vector<RECT> items = BarLayout(w, dc);
     for (size_t i = 0; i < items.size(); ++i)
-        DrawBarItem(dc, m->items[i], items[i], m->hilite == int(i) || (m->items[i].flags & MF_HILITE));
+        if (!(m->items[i].flags & MF_BITMAP))
+            DrawBarItem(dc, m->items[i], items[i], m->hilite == int(i) || (m->items[i].flags & MF_HILITE));
     RECT sys, restore;
     if (MaximisedChildBoxes(w, &sys, &restore)) {
         DrawCaptionBox(dc, sys, HTSYSMENU);
         DrawCaptionBox(dc, restore, 0);
+        if (m->hilite == 0 && !m->items.empty() && (m->items[0].flags & MF_BITMAP))
+            PatBlt(dc, sys.left + 1, sys.top + 1, sys.right - sys.left - 2, sys.bottom - sys.top - 2, DSTINVERT);
     }
 }
 

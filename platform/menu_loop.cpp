@@ -8,6 +8,9 @@
 
 namespace user {
 
+void ForgetMenuKey();
+void HiliteSysBox(Wnd* w, bool on);
+
 namespace {
 
 constexpr char POPUP_CLASS[] = "#32768";
@@ -28,11 +31,14 @@ struct Loop {
     bool done;
     bool chosen;
     UINT id;
-    UINT align = 0;  // TPM_ alignment of the first pop-up about its point
-    RECT keep{};     // clicks here, outside the menus, do not cancel (screen)
+    UINT align = 0;    // TPM_ alignment of the first pop-up about its point
+    RECT keep{};       // clicks here, outside the menus, do not cancel (screen)
+    HMENU sysBox = 0;  // a window without a bar: its highlighted system box
 };
 
 Loop* g_loop = nullptr;
+
+HMENU PrepareSystemMenu(Wnd* w);
 
 int RowHeight() {
     HDC dc = GetDC(0);
@@ -230,6 +236,9 @@ void SelectBar(int i, bool open, bool selectFirst) {
         const MenuItem& it = b->items[size_t(i)];
         SendMessage(g_loop->owner, WM_MENUSELECT, WPARAM(it.id), MAKELPARAM(WORD(it.flags), g_loop->bar));
         if (open && (it.flags & MF_POPUP) && !(it.flags & (MF_GRAYED | MF_DISABLED))) {
+            // A maximised MDI child's system menu, first on the frame's bar.
+            if (Wnd* child = MaximisedChildOf(w); child && HMENU(it.id) == GetSystemMenu(child->handle, FALSE))
+                PrepareSystemMenu(child);
             std::vector<RECT> items = BarLayout(w, 0);
             POINT at{int16_t(w->rect.left + items[size_t(i)].left), int16_t(w->rect.top + items[size_t(i)].bottom + 1)};
             OpenPopup(HMENU(it.id), i, at, selectFirst);
@@ -336,6 +345,17 @@ void Mouse(const MSG& msg) {
     if (down && !PtInRect(&g_loop->keep, msg.pt)) g_loop->done = true;  // a click elsewhere cancels
 }
 
+// Where the system menu of w drops down: under its box.
+POINT SystemMenuAnchor(const Wnd* w) {
+    RECT cap = CaptionRect(w);
+    if (IsRectEmpty(&cap)) return POINT{w->rect.left, w->rect.top};
+    return POINT{cap.left, int16_t(cap.bottom + 1)};
+}
+
+void DropSysBox() {
+    if (Wnd* w = Find(g_loop->owner)) OpenPopup(g_loop->sysBox, 0, SystemMenuAnchor(w), true);
+}
+
 void Key(const MSG& msg) {
     bool inPopup = !g_loop->stack.empty();
     if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
@@ -368,7 +388,8 @@ void Key(const MSG& msg) {
     }
     switch (msg.wParam) {
     case VK_ESCAPE:
-        if (inPopup && (g_loop->stack.size() > 1 || g_loop->bar)) CloseFrom(g_loop->stack.size() - 1);
+        if (inPopup && (g_loop->stack.size() > 1 || g_loop->bar || g_loop->sysBox))
+            CloseFrom(g_loop->stack.size() - 1);
         else g_loop->done = true;
         return;
     case VK_F10:
@@ -377,6 +398,7 @@ void Key(const MSG& msg) {
     case VK_DOWN:
         if (inPopup) MoveSel(g_loop->stack.back(), msg.wParam == VK_UP ? -1 : 1);
         else if (g_loop->bar) SelectBar(std::max(0, g_loop->barSel), true, true);
+        else if (g_loop->sysBox) DropSysBox();
         return;
     case VK_LEFT:
     case VK_RIGHT: {
@@ -405,6 +427,7 @@ void Key(const MSG& msg) {
     }
     case VK_RETURN:
         if (inPopup) Activate(g_loop->stack.size() - 1, true);
+        else if (g_loop->sysBox) DropSysBox();
         else if (g_loop->bar) {
             Menu* b = FindMenu(g_loop->bar);
             if (b && g_loop->barSel >= 0) {
@@ -424,16 +447,34 @@ void Run(Loop& loop, HMENU popup, POINT at, int startBar, bool open, bool select
     g_loop = &loop;
     HWND owner = loop.owner;
     HWND oldCapture = SetCapture(owner);
-    SendMessage(owner, WM_INITMENU, WPARAM(loop.bar ? loop.bar : popup), 0);
+    HMENU top = loop.bar ? loop.bar : loop.sysBox ? loop.sysBox : popup;
+    SendMessage(owner, WM_INITMENU, WPARAM(top), 0);
     if (popup) OpenPopup(popup, 0, at, selectFirst);
-    else if (startBar >= 0) {
+    else if (loop.sysBox) {
+        // Only the box lights up; Enter or an arrow drops the menu down.
+        if (Wnd* w = Find(owner)) HiliteSysBox(w, true);
+        SendMessage(owner, WM_MENUSELECT, WPARAM(loop.sysBox),
+                    MAKELPARAM(WORD(MF_POPUP | MF_SYSMENU | MF_HILITE), loop.sysBox));
+    } else if (startBar >= 0) {
         if (open) SelectBar(startBar, true, selectFirst);
         else {
             loop.barSel = startBar;
             RedrawBar();
+            Menu* b = FindMenu(loop.bar);
+            if (b && size_t(startBar) < b->items.size()) {
+                const MenuItem& it = b->items[size_t(startBar)];
+                SendMessage(owner, WM_MENUSELECT, WPARAM(it.id), MAKELPARAM(WORD(it.flags | MF_HILITE), loop.bar));
+            }
         }
     }
+    IdleWatch watch;
     while (!loop.done) {
+        // Nothing to do: the owner hears that the menu waits.
+        if (watch.Due()) {
+            HWND shown = loop.stack.empty() ? owner : loop.stack.back().window;
+            SendMessage(owner, WM_ENTERIDLE, MSGF_MENU, LPARAM(shown));
+            continue;
+        }
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(int(msg.wParam));
@@ -444,19 +485,25 @@ void Run(Loop& loop, HMENU popup, POINT at, int startBar, bool open, bool select
             (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK)) {
             Mouse(msg);
         } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
-            if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-                TranslateMessage(&msg);
-            }
             Key(msg);
+            // Characters serve the mnemonics. The keys the menu acts on give
+            // none: left in the queue after the menu closes, the Enter that
+            // chose or the Escape that left would reach the focus window.
+            bool own = msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE;
+            if (!loop.done && !own && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN))
+                TranslateMessage(&msg);
         } else {
             DispatchMessage(&msg);
         }
     }
     CloseFrom(0);
+    // The Alt or F10 that left the menu must not enter it again on its release.
+    ForgetMenuKey();
     if (Menu* b = FindMenu(loop.bar)) {
         b->hilite = -1;
         DrawMenuBar(owner);
     }
+    if (loop.sysBox) HiliteSysBox(Find(owner), false);
     if (GetCapture() == owner) ReleaseCapture();
     if (oldCapture && oldCapture != owner && IsWindow(oldCapture)) SetCapture(oldCapture);
     g_loop = outer;
@@ -474,6 +521,22 @@ void RegisterMenuClass() {
     wc.lpszClassName = POPUP_CLASS;
     RegisterClass(&wc);
 }
+
+namespace {
+// The system menu of w with its items enabled for the window's state.
+HMENU PrepareSystemMenu(Wnd* w) {
+    HMENU m = GetSystemMenu(w->handle, FALSE);
+    if (!m) return 0;
+    bool iconic = w->style & WS_MINIMIZE, zoomed = w->style & WS_MAXIMIZE;
+    bool sizable = w->style & WS_THICKFRAME;
+    EnableMenuItem(m, SC_RESTORE, (iconic || zoomed) ? MF_ENABLED : MF_GRAYED);
+    EnableMenuItem(m, SC_MOVE, zoomed ? MF_GRAYED : MF_ENABLED);
+    EnableMenuItem(m, SC_SIZE, (sizable && !iconic && !zoomed) ? MF_ENABLED : MF_GRAYED);
+    EnableMenuItem(m, SC_MINIMIZE, ((w->style & WS_MINIMIZEBOX) && !iconic) ? MF_ENABLED : MF_GRAYED);
+    EnableMenuItem(m, SC_MAXIMIZE, ((w->style & WS_MAXIMIZEBOX) && !zoomed) ? MF_ENABLED : MF_GRAYED);
+    return m;
+}
+}  // namespace
 
 void MenuBarMouse(Wnd* w, POINT screen) {
     if (g_loop || !HasMenuBar(w)) return;
@@ -504,8 +567,11 @@ void MenuBarKey(Wnd* w, WPARAM key, bool mnemonic) {
     if (g_loop || !w) return;
     if (!HasMenuBar(w)) {
         if (!mnemonic && (w->style & WS_SYSMENU)) {
-            extern void RunSystemMenu(Wnd*);
-            RunSystemMenu(w);
+            HMENU m = PrepareSystemMenu(w);
+            if (!m) return;
+            Loop loop{w->handle, 0, -1, true, {}, false, false, 0};
+            loop.sysBox = m;
+            Run(loop, 0, POINT{0, 0}, -1, false, false);
         }
         return;
     }
@@ -516,7 +582,11 @@ void MenuBarKey(Wnd* w, WPARAM key, bool mnemonic) {
         for (size_t i = 0; i < b->items.size(); ++i) {
             if (Mnemonic(b->items[i].text) != c) continue;
             if (!(b->items[i].flags & MF_POPUP)) {
-                if (Choosable(b->items[i])) PostMessage(w->handle, WM_COMMAND, WPARAM(b->items[i].id), 0);
+                // A command on the bar itself: the menu is entered for it.
+                UINT id = b->items[i].id;
+                bool choosable = Choosable(b->items[i]);
+                SendMessage(w->handle, WM_INITMENU, WPARAM(w->menu), 0);
+                if (choosable && Find(w->handle)) PostMessage(w->handle, WM_COMMAND, WPARAM(id), 0);
                 return;
             }
             Run(loop, 0, POINT{0, 0}, int(i), true, true);
@@ -529,22 +599,13 @@ void MenuBarKey(Wnd* w, WPARAM key, bool mnemonic) {
     Run(loop, 0, POINT{0, 0}, 0, false, false);
 }
 
+
 void RunSystemMenu(Wnd* w) {
     if (g_loop || !w) return;
-    HMENU m = GetSystemMenu(w->handle, FALSE);
+    HMENU m = PrepareSystemMenu(w);
     if (!m) return;
-    bool iconic = w->style & WS_MINIMIZE, zoomed = w->style & WS_MAXIMIZE;
-    bool sizable = w->style & WS_THICKFRAME;
-    EnableMenuItem(m, SC_RESTORE, (iconic || zoomed) ? MF_ENABLED : MF_GRAYED);
-    EnableMenuItem(m, SC_MOVE, zoomed ? MF_GRAYED : MF_ENABLED);
-    EnableMenuItem(m, SC_SIZE, (sizable && !iconic && !zoomed) ? MF_ENABLED : MF_GRAYED);
-    EnableMenuItem(m, SC_MINIMIZE, ((w->style & WS_MINIMIZEBOX) && !iconic) ? MF_ENABLED : MF_GRAYED);
-    EnableMenuItem(m, SC_MAXIMIZE, ((w->style & WS_MAXIMIZEBOX) && !zoomed) ? MF_ENABLED : MF_GRAYED);
     Loop loop{w->handle, 0, -1, true, {}, false, false, 0};
-    RECT cap = CaptionRect(w);
-    POINT at{cap.left, int16_t(cap.bottom + 1)};
-    if (IsRectEmpty(&cap)) at = POINT{w->rect.left, w->rect.top};
-    Run(loop, m, at, -1, true, true);
+    Run(loop, m, SystemMenuAnchor(w), -1, true, true);
 }
 
 }  // namespace user

@@ -34,7 +34,7 @@ MSG g_last{};
 UINT g_newBits = 0;
 bool g_activity = true;
 DWORD g_lastPresent = 0;
-bool g_altAlone = false;  // Alt went down and nothing else since
+int g_menuKeyAlone = 0;  // Alt or F10 went down and no other key or click since
 
 struct ClickMemory {
     HWND window;
@@ -42,6 +42,42 @@ struct ClickMemory {
     DWORD time;
     POINT pt;
 } g_click{};
+
+// The hit test of the mouse event last looked at without being taken: the
+// same event taken next asks the window once, not twice.
+struct HitMemo {
+    bool valid;
+    InputEvent event;
+    HWND window;
+    int hit;
+} g_hitMemo{};
+
+bool SameEvent(const InputEvent& a, const InputEvent& b) {
+    return a.kind == b.kind && a.button == b.button && a.x == b.x && a.y == b.y && a.time == b.time;
+}
+
+int HitTest(Wnd* w, const InputEvent& e, bool remove) {
+    if (g_hitMemo.valid && g_hitMemo.window == w->handle && SameEvent(g_hitMemo.event, e)) {
+        if (remove) g_hitMemo.valid = false;
+        return g_hitMemo.hit;
+    }
+    int hit = int(int16_t(Send(w, WM_NCHITTEST, 0, MAKELPARAM(WORD(e.x), WORD(e.y)))));
+    g_hitMemo = HitMemo{!remove, e, w->handle, hit};
+    return hit;
+}
+
+// A press in a child tells its parents (unless a window on the way asks not
+// to), each in its own client coordinates, before the child hears of it.
+void NotifyParentsOfPress(Wnd* w, UINT message, POINT screen) {
+    while (w && (w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY)) {
+        Wnd* p = Find(w->parent);
+        if (!p || p == Desktop()) return;
+        HWND ph = p->handle;
+        POINT c{int16_t(screen.x - p->client.left), int16_t(screen.y - p->client.top)};
+        Send(p, WM_PARENTNOTIFY, WPARAM(message), MAKELPARAM(WORD(c.x), WORD(c.y)));
+        w = Find(ph);
+    }
+}
 
 DWORD SteadyMs() {
     using namespace std::chrono;
@@ -124,6 +160,9 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
         out->hwnd = target;
         int vk = e.key & 0xFF;
         LPARAM lp = 1 | (LPARAM(vk) << 16);
+        // The Alt key's own messages say how it is after them: down while
+        // it goes down, up as it comes up.
+        if (vk == VK_MENU && e.kind != InputEvent::Char) alt = e.kind == InputEvent::KeyDown;
         if (alt) lp |= KF_ALTDOWN_BIT;
         if (e.kind == InputEvent::KeyDown) {
             if (g_keys[vk] & 0x80) lp |= LPARAM(1) << 30;
@@ -138,7 +177,10 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
             out->wParam = WPARAM(e.character & 0xFF);
         }
         out->lParam = LPARAM(uint32_t(lp));
-        if (remove && e.kind == InputEvent::KeyDown) g_altAlone = vk == VK_MENU;
+        if (remove && e.kind == InputEvent::KeyDown) {
+            if (vk != VK_MENU && vk != VK_F10) g_menuKeyAlone = 0;
+            else if (!(g_keys[vk] & 0x80)) g_menuKeyAlone = vk;  // not a repeat
+        }
         if (remove && e.kind != InputEvent::Char) {
             if (e.kind == InputEvent::KeyDown) {
                 if (!(g_keys[vk] & 0x80)) g_keys[vk] ^= 0x01;
@@ -156,7 +198,7 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
     Wnd* w = Find(target);
     if (!w) return false;
     int hit = HTCLIENT;
-    if (!capture) hit = int(int16_t(Send(w, WM_NCHITTEST, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)))));
+    if (!capture) hit = HitTest(w, e, remove);
     if (!(w = Find(target))) return false;
     UINT message = WM_MOUSEMOVE;
     if (e.kind != InputEvent::MouseMove) message = ButtonMessage(e);
@@ -164,6 +206,7 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
     if (remove && e.kind != InputEvent::MouseMove) {
         int vk = e.button == 2 ? VK_RBUTTON : e.button == 3 ? VK_MBUTTON : VK_LBUTTON;
         g_keys[vk] = down ? 0x80 : 0;
+        if (down) g_menuKeyAlone = 0;  // Alt held through a click is not Alt alone
     }
     Wnd* top = TopLevelOf(w);
     bool disabled = (w->style & WS_DISABLED) || (top && (top->style & WS_DISABLED));
@@ -180,16 +223,25 @@ bool ConvertInput(const InputEvent& e, bool remove, MSG* out) {
         }
         return false;
     }
+    // A press: the parents hear of it, then an inactive window is asked
+    // whether to activate; the cursor is set for the message that follows.
+    if (remove && down && !capture) {
+        NotifyParentsOfPress(w, message, pt);
+        if (!(w = Find(target))) return false;
+    }
+    bool eaten = false;
+    if (remove && down && top && top->handle != ActiveHandle() && !capture) {
+        HWND th = top->handle;
+        LRESULT r = Send(w, WM_MOUSEACTIVATE, th, MAKELPARAM(WORD(hit), WORD(message)));
+        if (r != MA_NOACTIVATE && Find(th)) Activate(Find(th), WA_CLICKACTIVE, true);
+        eaten = r == MA_ACTIVATEANDEAT;
+        if (!(w = Find(target))) return false;
+    }
     if (remove && !capture) {
         Send(w, WM_SETCURSOR, target, MAKELPARAM(WORD(hit), WORD(message)));
         if (!(w = Find(target))) return false;
     }
-    if (remove && down && top && top->handle != ActiveHandle() && !capture) {
-        LRESULT r = Send(w, WM_MOUSEACTIVATE, top->handle, MAKELPARAM(WORD(hit), WORD(message)));
-        if (r != MA_NOACTIVATE && Find(top->handle)) Activate(Find(top->handle), WA_CLICKACTIVE, true);
-        if (r == MA_ACTIVATEANDEAT) return false;
-        if (!(w = Find(target))) return false;
-    }
+    if (eaten) return false;
     if (remove && down && (w->style & WS_CHILD)) {
         // A click inside an MDI child that is not the active one activates it.
         for (Wnd* a = w; a && (a->style & WS_CHILD); a = Find(a->parent)) {
@@ -374,6 +426,16 @@ void ClearQueueFor(HWND window) {
 
 void ScreenTouched() { g_activity = true; }
 
+bool QueueEmpty() {
+    PumpBackend();
+    return g_posted.empty() && g_raw.empty() && !g_quit && !FindPaintWindow(0);
+}
+
+void CancelModes() {
+    HWND target = FocusHandle() ? FocusHandle() : ActiveHandle();
+    if (Wnd* w = Find(target)) Send(w, WM_CANCELMODE, 0, 0);
+}
+
 void PresentIfDirty(bool force) {
     if (!g_activity && !force) return;
     g_activity = false;
@@ -398,7 +460,8 @@ void ResetQueueState() {
 }
 
 void DiscardInput() { g_raw.clear(); }
-bool AltUsedWithKey() { return !g_altAlone; }
+bool MenuKeyAlone(int vk) { return g_menuKeyAlone == vk; }
+void ForgetMenuKey() { g_menuKeyAlone = 0; }
 void SetCursorPoint(POINT p) { g_cursor = p; }
 
 }  // namespace user

@@ -247,6 +247,17 @@ int NcHitTest(Wnd* w, POINT p) {
     return HTBORDER;
 }
 
+namespace {
+// The window whose system box shows highlighted while the keyboard is in its
+// menu without the menu dropped down.
+HWND g_sysBoxHilite = 0;
+}  // namespace
+
+void HiliteSysBox(Wnd* w, bool on) {
+    g_sysBoxHilite = on && w ? w->handle : 0;
+    if (w) NcPaint(w, IsActiveCaption(w));
+}
+
 void NcPaint(Wnd* w, bool active) {
     if (!IsVisibleChain(w)) return;
     HDC dc = MakeDc(w, true, nullptr);
@@ -305,6 +316,8 @@ void NcPaint(Wnd* w, bool active) {
         if (!IsRectEmpty(&cp.sys)) {
             RECT s = ToWindow(w, cp.sys);
             DrawBox(dc, s, HTSYSMENU);
+            if (g_sysBoxHilite == w->handle)
+                PatBlt(dc, s.left + 1, s.top + 1, s.right - s.left - 2, s.bottom - s.top - 2, DSTINVERT);
             text.left = s.right;
         }
         if (!IsRectEmpty(&cp.min)) {

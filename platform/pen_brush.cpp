@@ -78,6 +78,8 @@ bool BrushPaint(const DcObj* dc, HBRUSH brush, SpanPaint* out) {
         bool hatch = b->brush.lbStyle == UINT(BS_HATCHED);
         p.fore = ColorToPixel(dc, hatch ? b->brush.lbColor : dc->textColor);
         p.back = ColorToPixel(dc, dc->bkColor);
+        // A hatch's gaps are background: a transparent background keeps them.
+        p.clearGaps = hatch && dc->bkMode == TRANSPARENT;
     } else {
         p.kind = SpanPaint::ColourPattern;
         PixelFormat to = dc->Format();

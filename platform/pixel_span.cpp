@@ -163,6 +163,22 @@ void FillSpanRaw(BitmapObj& bm, int y, int x0, int x1, const SpanPaint& paint, i
 }
 
 void FillSpan(DcObj* dc, int y, int x0, int x1, const SpanPaint& paint, int rop2) {
+    if (paint.kind == SpanPaint::MonoPattern && paint.clearGaps) {
+        // Only the pattern's 0 bits are painted, as runs of their colour.
+        const SpanPaint ink = SolidPaint(paint.fore);
+        const uint8_t bits = paint.mono[(y - paint.orgY) & 7];
+        auto inkAt = [&](int x) { return ((bits >> (7 - ((x - paint.orgX) & 7))) & 1) == 0; };
+        for (int x = x0; x < x1;) {
+            if (!inkAt(x)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < x1 && inkAt(x)) ++x;
+            FillSpan(dc, y, start, x, ink, rop2);
+        }
+        return;
+    }
     BitmapObj& bm = *dc->surface;
     WithFormat(bm.format, [&](auto tag) {
         ForEachClipSpan(dc, y, x0, x1, [&](int a, int b) {

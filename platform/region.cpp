@@ -221,10 +221,11 @@ bool Region::operator==(const Region& other) const {
 
 // ---- PolygonScanner -----------------------------------------------------
 
-// An edge from top (x0, y0) to bottom (x1, y1) crosses row y at the height of
-// the pixel centres, y + 0.5, at xc = x0 + (2 (y - y0) + 1) dx / (2 dy). The
-// pixels right of it start at q = ceil(xc - 0.5), kept exactly as the
-// fraction (numerator, d = 2 dy) and stepped by 2 dx per row.
+// An edge from top (x0, y0) to bottom (x1, y1) crosses row y (sampled on the
+// integer grid, where lines run) at xc = x0 + (y - y0) dx / dy. The pixels
+// right of it start at q = ceil(xc): a crossing on a pixel's corner takes that
+// pixel for a left edge and leaves it for a right one. q is kept exactly as
+// the fraction (numerator, d = dy) and stepped by dx per row.
 void PolygonScanner::AddEdge(RgnPoint a, RgnPoint b) {
     a = {ClampCoord(a.x), ClampCoord(a.y)};
     b = {ClampCoord(b.x), ClampCoord(b.y)};
@@ -236,12 +237,12 @@ void PolygonScanner::AddEdge(RgnPoint a, RgnPoint b) {
     int64_t dy = int64_t(b.y) - a.y;
     e.y0 = a.y;
     e.y1 = b.y;
-    e.d = 2 * dy;
-    int64_t num = (2 * int64_t(a.x) - 1) * dy + dx;
+    e.d = dy;
+    int64_t num = int64_t(a.x) * dy;
     e.q = CeilDiv(num, e.d);
     e.s = e.q * e.d - num;
-    e.stepQ = FloorDiv(2 * dx, e.d);
-    e.stepR = 2 * dx - e.stepQ * e.d;
+    e.stepQ = FloorDiv(dx, e.d);
+    e.stepR = dx - e.stepQ * e.d;
     e.x0 = a.x;
     e.dx = dx;
     e.row = a.y;
@@ -258,8 +259,7 @@ void PolygonScanner::AdvanceTo(Edge& e, int32_t y) {
             e.q += 1;
         }
     } else {  // rows skipped: compute directly
-        int64_t dy = e.d / 2;
-        int64_t num = (2 * e.x0 - 1) * dy + (2 * (int64_t(y) - e.y0) + 1) * e.dx;
+        int64_t num = e.x0 * e.d + (int64_t(y) - e.y0) * e.dx;
         e.q = CeilDiv(num, e.d);
         e.s = e.q * e.d - num;
     }

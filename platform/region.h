@@ -8,11 +8,13 @@
 // joined), so two regions hold the same pixels exactly when their data are
 // equal.
 //
-// Polygons and ellipses are scan-converted by sampling pixel centres: pixel
-// (x, y) belongs to the shape when (x + 0.5, y + 0.5) lies inside; a centre
-// exactly on an edge belongs to the pixel run right of that edge. The same
-// scanners drive Polygon and Ellipse drawing, so regions and painted pixels
-// agree pixel for pixel.
+// Polygons are scan-converted on the integer grid the lines run on: row y
+// is sampled at y, and the pixels of a run start at the ceiling of the left
+// crossing and end before the ceiling of the right one, so a polygon's fill
+// and its frame meet without gaps or overlaps. Ellipses sample pixel centres:
+// pixel (x, y) belongs when (x + 0.5, y + 0.5) lies inside. The same scanners
+// drive Polygon and Ellipse drawing, so regions and painted pixels agree
+// pixel for pixel.
 #pragma once
 
 #include <cstddef>
@@ -116,7 +118,7 @@ private:
         int32_t dir;     // +1 when the edge runs down, -1 up
         int64_t q;       // first pixel right of the crossing on the current row
         int64_t s;       // remainder: numerator = q * d - s, 0 <= s < d
-        int64_t d;       // denominator 2 * dy
+        int64_t d;       // denominator dy
         int64_t stepQ, stepR;
         int64_t x0, dx;  // top x and run, for jumps over rows
         int32_t row;     // row that q and s describe

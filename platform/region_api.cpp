@@ -115,7 +115,9 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     EnsureStarted();
     RgnBox b = OrderedBox(left, top, right, bottom);
     Region r;
-    r.SetEllipse(b.left, b.top, b.right, b.bottom);
+    // Like every region, one pixel inside the right and bottom edges of the
+    // box an Ellipse call with the same corners fills.
+    r.SetEllipse(b.left, b.top, b.right - 1, b.bottom - 1);
     return NewRegionHandle(&r);
 }
 

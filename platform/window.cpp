@@ -325,6 +325,22 @@ void NotifyParents(Wnd* w, UINT event) {
     }
 }
 
+}  // namespace
+
+void user::SendSizeAndMove(HWND h) {
+    Wnd* w = Find(h);
+    if (!w) return;
+    WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    Send(w, WM_SIZE, kind,
+         MAKELPARAM(WORD(w->client.right - w->client.left), WORD(w->client.bottom - w->client.top)));
+    if (!(w = Find(h))) return;
+    if (Wnd* p = Find(w->parent))
+        Send(w, WM_MOVE, 0,
+             MAKELPARAM(WORD(w->client.left - p->client.left), WORD(w->client.top - p->client.top)));
+}
+
+namespace {
+
 void FreeTree(Wnd* w) {
     for (HWND c : std::vector<HWND>(w->children))
         if (Wnd* cw = Find(c)) FreeTree(cw);
@@ -432,13 +448,14 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     if (Send(w, WM_CREATE, 0, LPARAM(&cs)) == -1) return fail();
     if (!(w = Find(h))) return 0;
     w->created = true;
-    Send(w, WM_SIZE, SIZE_RESTORED,
-         MAKELPARAM(WORD(w->client.right - w->client.left), WORD(w->client.bottom - w->client.top)));
-    if (!(w = Find(h))) return 0;
-    if (Wnd* p = Find(w->parent))
-        Send(w, WM_MOVE, 0,
-             MAKELPARAM(WORD(w->client.left - p->client.left), WORD(w->client.top - p->client.top)));
-    if (!(w = Find(h))) return 0;
+    // Children and pop-ups hear their size and place now; overlapped windows
+    // at their first show.
+    if (child || (style & WS_POPUP)) {
+        SendSizeAndMove(h);
+        if (!(w = Find(h))) return 0;
+    } else {
+        w->needSize = true;
+    }
     NotifyParents(w, WM_CREATE);
     if (!(w = Find(h))) return 0;
     if (style & WS_VISIBLE) {
@@ -498,12 +515,23 @@ BOOL DestroyWindow(HWND window) {
         if (o && o->owner == window && !o->destroying) DestroyWindow(o->handle);
     }
     if (!(w = Find(window))) return TRUE;
+    // The parents hear first, while the child is still in sight.
+    NotifyParents(w, WM_DESTROY);
+    if (!(w = Find(window))) return TRUE;
     if (w->style & WS_VISIBLE) {
+        if (w->style & WS_CHILD) {
+            Send(w, WM_SHOWWINDOW, FALSE, 0);
+            if (!(w = Find(window))) return TRUE;
+        }
         SetWindowPos(window, 0, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (!(w = Find(window))) return TRUE;
     }
-    NotifyParents(w, WM_DESTROY);
+    // Whatever holds the focus inside is told it loses it before it goes.
+    if (FocusWithin(window)) {
+        SetFocus(0);
+        if (!(w = Find(window))) return TRUE;
+    }
     SendDestroyTree(window);
     NcDestroyTree(window);
     return TRUE;

@@ -7,7 +7,7 @@
 namespace user {
 void TrackMoveSize(HWND h, WPARAM cmd, POINT start);
 void RunSystemMenu(Wnd* w);
-bool AltUsedWithKey();
+bool MenuKeyAlone(int vk);
 
 namespace {
 
@@ -83,22 +83,40 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         FillRect(HDC(wParam), &r, b);
         return 1;
     }
+    case WM_WINDOWPOSCHANGING: {
+        // A sizable or overlapped window keeps to the sizes it answers to
+        // WM_GETMINMAXINFO.
+        WINDOWPOS* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!wp || (wp->flags & SWP_NOSIZE) || (w->style & WS_MINIMIZE)) return 0;
+        if (!(w->style & WS_THICKFRAME) && (w->style & (WS_POPUP | WS_CHILD))) return 0;
+        MINMAXINFO mmi;
+        if (!QueryMinMax(hwnd, &mmi) || !(w = Find(hwnd))) return 0;
+        if (w->style & WS_MAXIMIZE) {
+            wp->cx = int16_t(std::min<int>(wp->cx, mmi.ptMaxSize.x));
+            wp->cy = int16_t(std::min<int>(wp->cy, mmi.ptMaxSize.y));
+        } else {
+            wp->cx = int16_t(std::clamp<int>(wp->cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x)));
+            wp->cy = int16_t(std::clamp<int>(wp->cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y)));
+        }
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
+        // The place first, then the size.
         const WINDOWPOS* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!wp) return 0;
+        if (!(wp->flags & SWP_NOMOVE) || (wp->flags & SWP_FRAMECHANGED)) {
+            Wnd* p = Find(w->parent);
+            if (p)
+                SendMessage(hwnd, WM_MOVE, 0,
+                            MAKELPARAM(WORD(w->client.left - p->client.left), WORD(w->client.top - p->client.top)));
+            if (!(w = Find(hwnd))) return 0;
+        }
         if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
             WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
                           : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                                      : SIZE_RESTORED;
             SendMessage(hwnd, WM_SIZE, kind,
                         MAKELPARAM(WORD(w->client.right - w->client.left), WORD(w->client.bottom - w->client.top)));
-            if (!(w = Find(hwnd))) return 0;
-        }
-        if (!(wp->flags & SWP_NOMOVE) || (wp->flags & SWP_FRAMECHANGED)) {
-            Wnd* p = Find(w->parent);
-            if (p)
-                SendMessage(hwnd, WM_MOVE, 0,
-                            MAKELPARAM(WORD(w->client.left - p->client.left), WORD(w->client.top - p->client.top)));
         }
         return 0;
     }
@@ -149,14 +167,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT)) {
             if (Wnd* top = TopLevelOf(w)) PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-        } else if (wParam == VK_F10) {
-            if (Wnd* top = TopLevelOf(w)) SendMessage(top->handle, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
         return 0;
     case WM_SYSKEYUP:
-        // Alt pressed and released alone enters the menu bar.
-        if (wParam == VK_MENU && !(GetKeyState(VK_CONTROL) & 0x8000)) {
-            if (!AltUsedWithKey())
+        // Alt or F10 pressed and released alone enters the menu bar, on the
+        // release; one that left a menu, or went with a click, does not.
+        if ((wParam == VK_MENU || wParam == VK_F10) && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+            if (MenuKeyAlone(int(wParam)))
                 if (Wnd* top = TopLevelOf(w)) SendMessage(top->handle, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }
         return 0;

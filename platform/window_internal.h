@@ -57,6 +57,7 @@ struct Wnd {
     bool destroying;
     bool inPaint;
     bool created;                // WM_CREATE answered
+    bool needSize;               // an overlapped window hears WM_SIZE and WM_MOVE at its first show
     HFONT font;                  // WM_SETFONT of the controls
     ScrollBarState scroll[2];
     HMENU sysMenu;
@@ -109,9 +110,29 @@ void PresentIfDirty(bool force);
 // ---- Messages -------------------------------------------------------------
 LRESULT Send(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam);
 void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Runs a nested loop (menus, moving, message boxes) until done() says so.
-template <class F>
-void RunModalLoop(F&& done);
+// Whether nothing waits: no sent, posted or input message and no paint.
+bool QueueEmpty();
+// Of a modal loop: Due() is true once each time the loop goes idle after
+// handling messages (the moment its owner hears WM_ENTERIDLE); otherwise
+// the loop goes on to take a message.
+struct IdleWatch {
+    bool busy = true;
+    bool Due() {
+        if (busy && QueueEmpty()) {
+            busy = false;
+            return true;
+        }
+        busy = true;
+        return false;
+    }
+};
+// A modal box or dialog is about to take over: the focus window (else the
+// active one) hears WM_CANCELMODE, so that a drag in progress lets go.
+void CancelModes();
+// Runs a nested loop (menus, moving, message boxes) until done() says so;
+// idle() is called whenever the loop is about to wait for input.
+template <class F, class I>
+void RunModalLoop(F&& done, I&& idle);
 void ProcessOneMessage(MSG* msg);
 void ClearQueueFor(HWND window);
 DWORD Now();
@@ -121,7 +142,14 @@ WPARAM MouseKeyBits();
 // ---- Activation and focus ------------------------------------------------------
 void Activate(Wnd* w, WPARAM how, bool raise);
 void WindowGone(Wnd* w);  // forget focus, capture and activation held by w
+bool FocusWithin(HWND window);  // the focus is window or one of its descendants
 void RaiseWindow(Wnd* w);
+// The window's answer to WM_GETMINMAXINFO about the defaults for its place
+// (maximised size and position in its parent's client coordinates, and the
+// tracking sizes). False when the window went away meanwhile.
+bool QueryMinMax(HWND window, MINMAXINFO* out);
+// WM_SIZE and WM_MOVE with the window's present client area.
+void SendSizeAndMove(HWND window);
 
 // ---- Non-client areas -----------------------------------------------------------
 int NcHitTest(Wnd* w, POINT screen);
@@ -152,10 +180,15 @@ void ResetCaret();
 
 }  // namespace user
 
-template <class F>
-void user::RunModalLoop(F&& done) {
+template <class F, class I>
+void user::RunModalLoop(F&& done, I&& idle) {
     MSG msg;
+    IdleWatch watch;
     while (!done()) {
+        if (watch.Due()) {
+            idle();
+            continue;
+        }
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(int(msg.wParam));
             return;

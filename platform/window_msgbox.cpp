@@ -173,6 +173,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     AdjustWindowRectEx(&outer, style, FALSE, WS_EX_DLGMODALFRAME);
     int w = outer.right - outer.left, h = outer.bottom - outer.top;
     int sx = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, sy = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    CancelModes();
     Box* outerBox = g_box;
     g_box = &box;
     HWND top = owner ? (TopLevelOf(Find(owner)) ? TopLevelOf(Find(owner))->handle : 0) : 0;
@@ -187,7 +188,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (ownerWasEnabled) EnableWindow(top, FALSE);
     ShowWindow(hwnd, SW_SHOW);
     SetFocus(hwnd);
-    RunModalLoop([&] { return box.result != 0 || !IsWindow(hwnd); });
+    RunModalLoop([&] { return box.result != 0 || !IsWindow(hwnd); },
+                 [&] {
+                     if (top && IsWindow(top)) SendMessage(top, WM_ENTERIDLE, MSGF_DIALOGBOX, LPARAM(hwnd));
+                 });
     if (ownerWasEnabled) EnableWindow(top, TRUE);
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
     if (focus && IsWindow(focus)) SetFocus(focus);

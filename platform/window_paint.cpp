@@ -236,7 +236,9 @@ Region ClientRegionOf(Wnd* w, HRGN region) {
     return r;
 }
 
-bool ChildrenFollow(const Wnd* w) { return (w->style & WS_CLIPCHILDREN) != 0; }
+// A parent that does not clip its children paints over them: they share its
+// invalidation, so they paint again after it.
+bool ChildrenFollow(const Wnd* w) { return (w->style & WS_CLIPCHILDREN) == 0; }
 
 void ValidateIn(Wnd* w, const Region& r, bool children) {
     w->update.Combine(w->update, r, RgnOp::Diff);

@@ -75,6 +75,19 @@ RECT MaximisedRect(const Wnd* w) {
     return r;
 }
 
+// The defaults WM_GETMINMAXINFO offers: the maximised place, the smallest
+// sizes a drag leaves and the largest.
+MINMAXINFO DefaultMinMax(const Wnd* w) {
+    MINMAXINFO mmi{};
+    RECT max = MaximisedRect(w);
+    mmi.ptMaxSize = POINT{int16_t(max.right - max.left), int16_t(max.bottom - max.top)};
+    mmi.ptMaxPosition = POINT{max.left, max.top};
+    mmi.ptMinTrackSize = POINT{int16_t(Metric(SM_CXMINTRACK)), int16_t(Metric(SM_CYMINTRACK))};
+    mmi.ptMaxTrackSize = mmi.ptMaxSize;
+    if (!IsTopLevel(w)) mmi.ptMaxTrackSize = POINT{32000, 32000};
+    return mmi;
+}
+
 RECT IconRect(const Wnd* w) {
     // The first slot no other icon of the parent sits in, so that icons never
     // pile up after one of them was restored.
@@ -94,6 +107,14 @@ RECT IconRect(const Wnd* w) {
 
 }  // namespace
 
+bool QueryMinMax(HWND window, MINMAXINFO* out) {
+    Wnd* w = Find(window);
+    if (!w) return false;
+    *out = DefaultMinMax(w);
+    Send(w, WM_GETMINMAXINFO, 0, LPARAM(out));
+    return Find(window) != nullptr;
+}
+
 RECT IconSlotRect(const Wnd* parent, int k) {
     const int spacing = 72, margin = 8, rowHeight = 40;
     int h = parent->client.bottom - parent->client.top;
@@ -101,6 +122,27 @@ RECT IconSlotRect(const Wnd* parent, int k) {
     int x = margin + (k % perRow) * spacing;
     int bottom = h - margin - (k / perRow) * rowHeight;
     return RECT{int16_t(x), int16_t(bottom - 32), int16_t(x + Metric(SM_CXICON)), int16_t(bottom)};
+}
+
+bool FocusWithin(HWND window) { return g_focus && (g_focus == window || IsChild(window, g_focus)); }
+
+// The active window w goes out of sight: the next window takes the
+// activation, or none does and the program loses it; either way w hears of
+// it, and the focus leaves it with WM_KILLFOCUS.
+void HandOnActivation(Wnd* w) {
+    HWND h = w->handle;
+    if (Wnd* n = NextToActivate(w)) {
+        Activate(n, WA_ACTIVE, true);
+    } else {
+        Send(w, WM_NCACTIVATE, FALSE, 0);
+        if ((w = Find(h))) Send(w, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(0, (w->style & WS_MINIMIZE) ? 1 : 0));
+        if (g_active == h) g_active = 0;
+        if (g_appActive && !g_active) {
+            g_appActive = false;
+            if ((w = Find(h))) Send(w, WM_ACTIVATEAPP, FALSE, 0);
+        }
+    }
+    if (FocusWithin(h)) SetFocus(0);
 }
 
 void WindowGone(Wnd* w) {
@@ -231,11 +273,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     bool chainVisible = IsVisibleChain(w);
 
     if (hide) {
-        // Focus and activation leave a window that goes out of sight.
-        if (g_focus == window || IsChild(window, g_focus)) {
-            HWND p = (w->style & WS_CHILD) ? w->parent : 0;
-            g_focus = 0;
-            if (p && p != Desktop()->handle) SetFocus(p);
+        // A child going out of sight hands the focus to its parent; it hears
+        // that it loses it (a top-level window loses it with the activation).
+        if ((w->style & WS_CHILD) && FocusWithin(window)) {
+            SetFocus(w->parent);
+            if (FocusWithin(window)) SetFocus(0);
         }
         if (!(w = Find(window))) return FALSE;
         if (g_capture == window) g_capture = 0;
@@ -248,9 +290,15 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         w->rect = scr;
         w->client = ClientFromWindow(scr, w->style, w->exStyle, HasMenuBar(w));
         if (sized || (flags & SWP_FRAMECHANGED)) {
+            // The new window rectangle, the old one and the old client area,
+            // in the parent's client coordinates.
             NCCALCSIZE_PARAMS nc{};
             nc.rgrc[0] = want;
-            Send(w, WM_NCCALCSIZE, 0, LPARAM(&nc));
+            nc.rgrc[1] = rel;
+            nc.rgrc[2] = oldClient;
+            OffsetRect(&nc.rgrc[2], -p->client.left, -p->client.top);
+            nc.lppos = &wp;
+            Send(w, WM_NCCALCSIZE, TRUE, LPARAM(&nc));
             if (!(w = Find(window))) return FALSE;
         }
         int dx = w->client.left - oldClient.left, dy = w->client.top - oldClient.top;
@@ -267,8 +315,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         if (nowVisible) InvalidateWindowTree(w, true);
     }
     if (hide && g_active == window) {
-        g_active = 0;
-        if (Wnd* n = NextToActivate(w)) Activate(n, WA_ACTIVE, true);
+        HandOnActivation(w);
         if (!(w = Find(window))) return TRUE;
     }
     if (!moved) wp.flags |= SWP_NOMOVE;
@@ -278,10 +325,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     wp.y = fin.top;
     wp.cx = int16_t(fin.right - fin.left);
     wp.cy = int16_t(fin.bottom - fin.top);
-    // Activation comes before the window hears that it has changed.
+    // Activation comes before the window hears that it has changed; a child
+    // activated so hears WM_CHILDACTIVATE (MDI children become the active one).
     if (!(flags & SWP_NOACTIVATE) && IsTopLevel(w) && (w->style & WS_VISIBLE) &&
         !(w->style & WS_DISABLED) && (show || zorder)) {
         Activate(w, WA_ACTIVE, true);
+        if (!(w = Find(window))) return TRUE;
+    } else if (!(flags & SWP_NOACTIVATE) && (w->style & WS_CHILD) && !hide) {
+        Send(w, WM_CHILDACTIVATE, 0, 0);
         if (!(w = Find(window))) return TRUE;
     }
     Send(w, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
@@ -321,9 +372,14 @@ BOOL ShowWindow(HWND window, int command) {
     case SW_SHOWMAXIMIZED:
         activate = true;
         if (!(mm & WS_MAXIMIZE)) {
+            // The window says where it goes maximised.
+            MINMAXINFO mmi;
+            if (!QueryMinMax(window, &mmi)) return wasVisible;
+            w = Find(window);
             if (!mm) w->normal = target;
             w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
-            target = MaximisedRect(w);
+            target = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, int16_t(mmi.ptMaxPosition.x + mmi.ptMaxSize.x),
+                          int16_t(mmi.ptMaxPosition.y + mmi.ptMaxSize.y)};
             place = true;
         }
         break;
@@ -377,6 +433,11 @@ BOOL ShowWindow(HWND window, int command) {
     else swp &= ~SWP_NOZORDER;
     SetWindowPos(window, HWND_TOP, target.left, target.top, target.right - target.left,
                  target.bottom - target.top, swp);
+    // An overlapped window hears its size and place at its first show.
+    if ((w = Find(window)) && w->needSize && showing) {
+        w->needSize = false;
+        SendSizeAndMove(window);
+    }
     if (popups && fromIcon && Find(window)) ShowOwnedPopups(window, TRUE);
     return wasVisible;
 }

@@ -27,10 +27,15 @@ int16_t BitOffsetOf(PixelFormat f, int64_t x) {
     return int16_t(f == PixelFormat::Packed4 ? (x & 1) : f == PixelFormat::Planar4 ? (x & 7) : 0);
 }
 
-// The format the target's rows are written in; depth 0 counts as 8 bits.
+// The format the target's rows are written in. Depth 0 counts as 8 bits,
+// written only where every row holds a byte per pixel.
 bool TargetFormat(O_Offscreen* target, PixelFormat* out) {
     const PixelFormatBlock& b = target->format;
     if (SpanColumnOf(b.planes, b.bitsPerPixel) < 0) return false;
+    if (b.planes * b.bitsPerPixel == 0) {
+        *out = PixelFormat::Bits8;
+        return b.directAccess && b.rowArray && b.widthBytes >= b.width;
+    }
     return FormatFromLayout(b.planes, b.bitsPerPixel, out) && target->HasPixelFormat(*out);
 }
 

@@ -525,12 +525,12 @@ int16_t ConstantDepthDirection(const TexVertex* v, int32_t n, Fixed* slope) {
             found = i;
             break;
         }
-    // Walking back from the last vertex; where both walks meet at a vertex
-    // lying at the middle depth, the walk goes on to the next crossing, so
-    // that the two points span the line.
-    for (int32_t k = 0, i = n - 1; k < n && found >= 0; ++k, i = Prev(i, n)) {
-        if (!encloses(v[i], v[Prev(i, n)])) continue;
-        second = at(v[i], v[Prev(i, n)]);
+    // The same walking back from the last edge, the closing one. Where both
+    // walks meet at a vertex lying at the middle depth, this walk goes on to
+    // the next crossing, so that the two points span the line.
+    for (int32_t i = n - 1; i > found && found >= 0; --i) {
+        if (!encloses(v[i], v[Next(i, n)])) continue;
+        second = at(v[i], v[Next(i, n)]);
         if (second.x != first.x || second.y != first.y) break;
     }
     const int64_t dx = int64_t(second.x) - first.x, dy = int64_t(second.y) - first.y;
@@ -721,7 +721,7 @@ bool NextStripX(const StripCutter& cutter, const DepthExtents& e, Fixed* x) {
         distance = w;
     }
     if (upper <= e.zmin || distance == 0) return false;
-    const Fixed found = NextCutDepthOver(Clamp32(upper), e.zmin, distance >> 16);
+    const Fixed found = NextCutDepthOver(Clamp32(upper), e.zmin, distance);
     if (e.zmin >= found) return false;
     const int64_t g = Mul(Div(upper - found, upper - e.zmin), distance);
     const int64_t strip = int64_t(STRIP_STEP) << 16;

@@ -91,7 +91,7 @@ Fixed DepthGradient(const TexVertex& a, const TexVertex& b);
 // piece stays close enough. zB - 1 when no cut is needed before B (also when
 // zA < zB, zA <= 0 or A and B coincide).
 Fixed NextCutDepth(const TexVertex& a, const TexVertex& b);
-// The same over a distance in pixels instead of two points.
+// The same over a distance (16.16 pixels) instead of between two points.
 Fixed NextCutDepthOver(Fixed zA, Fixed zB, int64_t distance);
 
 // Points of the edge A-B at a depth or an x (fraction from A, held to [0, 1]).

@@ -211,7 +211,8 @@ BitmapFont RenderText(FT_Library lib, const std::string& ttfDir, const Face& fac
 //   height H / ascent A / width W / font F.ttf / em E   (settings)
 //   CODE U+XXXX [note]                                  (rendered from F)
 //   CODE bitmap [note] followed by H rows of W '.'/'#'  (hand-drawn)
-// Codes 1..255; codes not listed are blank.
+//   CODE like OTHER [note]                              (OTHER's picture)
+// Codes 1..255, each listed once; codes not listed are blank.
 BitmapFont ReadGlyphSource(FT_Library lib, const std::string& dir, const std::string& ttfDir,
                            const Face& face) {
     std::ifstream in(dir + "/" + face.source);
@@ -219,6 +220,7 @@ BitmapFont ReadGlyphSource(FT_Library lib, const std::string& dir, const std::st
     int height = 16, ascent = 13, width = 16, em = 14;
     std::string ttf = "DejaVuSans.ttf";
     std::map<int, Picture> pictures;
+    std::map<int, int> likes;  // code -> the code whose picture it shares
     std::string line;
     int lineNo = 0;
     auto bad = [&](const std::string& why) { Fail(face.source + ":" + std::to_string(lineNo) + ": " + why); };
@@ -237,7 +239,13 @@ BitmapFont ReadGlyphSource(FT_Library lib, const std::string& dir, const std::st
         else {
             int code = std::stoi(first);
             if (code < 1 || code > 255) bad("code outside 1..255");
-            if (second.rfind("U+", 0) == 0) {
+            if (pictures.count(code) || likes.count(code)) bad("code listed twice");
+            if (second == "like") {
+                int other = 0;
+                words >> other;
+                if (other < 1 || other > 255) bad("like names no code");
+                likes[code] = other;
+            } else if (second.rfind("U+", 0) == 0) {
                 TrueType tt(lib, ttfDir + "/" + ttf, em);
                 uint32_t cp = static_cast<uint32_t>(std::stoul(second.substr(2), nullptr, 16));
                 if (!tt.Has(cp)) bad(ttf + " has no " + second);
@@ -269,6 +277,12 @@ BitmapFont ReadGlyphSource(FT_Library lib, const std::string& dir, const std::st
                 bad("expected U+XXXX or bitmap");
             }
         }
+    }
+    for (const auto& [code, other] : likes) {
+        auto it = pictures.find(other);
+        if (it == pictures.end()) Fail(face.source + ": code " + std::to_string(code) + " is like " +
+                                       std::to_string(other) + ", which has no picture");
+        pictures[code] = it->second;
     }
     BitmapFont f;
     f.firstChar = 1;

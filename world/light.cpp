@@ -218,13 +218,12 @@ Colour ShadeFace(const O_LightList* lights, Colour colour, int16_t nx, int16_t n
 }
 
 int16_t ShadeIndex(const O_LightList* lights, int16_t levels, int16_t nx, int16_t ny, int16_t nz) {
-    Colour lit = ShadeFace(lights, Colour{0xFFFF, 0xFFFF, 0xFFFF}, nx, ny, nz);
-    // Extended precision, rounded to a double once: in plain doubles two
-    // saturating lights give 65534.999... and so row 1 instead of row 0.
-    long double y = (long double)0.299 * lit.red + (long double)0.587 * lit.green +
-                    (long double)0.114 * lit.blue;
-    double yd = double(y);
     int32_t top = levels - 1;
     if (top <= 0) return 0;
-    return int16_t(top - int32_t(double(top) * yd / 65535.0));
+    Colour lit = ShadeFace(lights, Colour{0xFFFF, 0xFFFF, 0xFFFF}, nx, ny, nz);
+    // The luminance in thousandths, exactly: floating point would make the
+    // row of two saturating lights depend on the target's long double (a
+    // plain double gives 65534.999... and so row 1 instead of row 0).
+    uint64_t y1000 = 299u * uint64_t(lit.red) + 587u * uint64_t(lit.green) + 114u * uint64_t(lit.blue);
+    return int16_t(top - int32_t(uint64_t(top) * y1000 / (65535u * 1000u)));
 }

@@ -192,7 +192,7 @@ void O_Object3D::TakeUnitFrom(const O_Unit* parentUnit) {
     DropUnit();
 }
 
-void O_Object3D::AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* parentUnit) {
+void O_Object3D::AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* parentUnit, bool refreshShading) {
     if (!child || child->kind == KIND_BLANK) return;  // a blank child has no render node
     child->TakeUnitFrom(parentUnit);
     child->parent = parent;
@@ -205,12 +205,12 @@ void O_Object3D::AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* 
         AddChildNodes(container, child);
         AddContactsDeep(container, child);
     }
-    child->RefreshShading();
+    if (refreshShading) child->RefreshShading();
 }
 
-void O_Object3D::AttachChild(O_Object3D* parent, O_Object3D* child) {
+void O_Object3D::AttachChild(O_Object3D* parent, O_Object3D* child, bool refreshShading) {
     if (!parent || !child || parent->kind == KIND_BLANK || child->kind == KIND_BLANK) return;
-    AttachOne(parent, child, parent->GetUnit());
+    AttachOne(parent, child, parent->GetUnit(), refreshShading);
     if (parent->kind == KIND_GROUP) RefreshGroupBoxes(parent);
 }
 

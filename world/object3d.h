@@ -122,7 +122,9 @@ public:
     void DestroyChildren();
 
     // ---- tree
-    static void AttachChild(O_Object3D* parent, O_Object3D* child);
+    // `refreshShading` false leaves the child's shading to a later refresh of
+    // an ancestor (the tree reader refreshes once, at the outermost attach).
+    static void AttachChild(O_Object3D* parent, O_Object3D* child, bool refreshShading = true);
     static void DetachChild(O_Object3D* parent, O_Object3D* child);
     // Lists of O_Object3D pointers.
     static void AttachChildren(O_Object3D* parent, const O_Array* list);
@@ -359,7 +361,8 @@ private:
     void SetText(O_Array** text, const uint8_t* bytes, int32_t length);
     static int32_t CopyText(const O_Array* text, uint8_t* buffer, int32_t capacity);
     void TakeUnitFrom(const O_Unit* parentUnit);
-    static void AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* parentUnit);
+    static void AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* parentUnit,
+                          bool refreshShading = true);
     static void DetachTail(O_Object3D* parent, O_Object3D* child, const O_Unit* parentUnit);
     void RescaleGeometry(Fixed factor);
     void ReverseOutlineSlots();

@@ -21,6 +21,11 @@ int16_t IconBuildingFlag = 0;
 
 namespace {
 
+// Children being read at the moment, outermost first; every read of a tree
+// (document, clipboard, gallery) goes through ReadChild, so one count bounds
+// the recursion of all of them.
+int32_t childDepth = 0;
+
 enum class Reader { ROOT, GROUP, SOLID };
 
 bool Writing(const O_Stream* stream) { return stream->GetMode() != STREAM_READ; }
@@ -253,12 +258,20 @@ int16_t O_Object3D::WriteChildren(O_Stream* stream) {
 }
 
 int16_t O_Object3D::ReadChild(O_Stream* stream, O_Array** dropped, bool isGroup) {
+    // Too deep a child ends the read as a shortage does: every enclosing loop
+    // stops, what was attached before stays, and the caller sees a failure.
+    if (childDepth >= TREE_NESTING_LIMIT) return TREE_TOO_DEEP;
     O_Object3D* child = world ? world->CreateObject() : new O_Object3D;
     if (!child) return STREAM_NO_MEMORY;
     child->Init(world);
+    ++childDepth;
     int16_t result = isGroup ? child->SerializeGroup(stream) : child->Serialize(stream);
+    --childDepth;
     if (result == 0 && child->IsValid()) {
-        AttachChild(this, child);
+        // The shading of a whole subtree depends on its lights up to the root:
+        // refreshed once, when its outermost object is attached, instead of at
+        // every level (which made deep trees cost the cube of their depth).
+        AttachChild(this, child, childDepth == 0);
         if (child->parent == this) return 0;
         // Not taken (this object is blank): the child is dropped like an invalid one.
     }

@@ -47,6 +47,10 @@ constexpr uint16_t SEEN_PLTX = 0x0200;
 // Results of the tree readers and writers besides the stream's own.
 constexpr int16_t TREE_CANCELLED = -2;
 constexpr int16_t TREE_MEMORY_SHORTAGE = -3;
+// A child nested deeper than TREE_NESTING_LIMIT levels below the object whose
+// read began: the file is damaged or hostile (no real document comes near).
+constexpr int16_t TREE_TOO_DEEP = -5;
+constexpr int32_t TREE_NESTING_LIMIT = 1000;
 
 // Set by the galleries while they build item icons under a progress display
 // of their own; the object readers then report no progress.

@@ -143,6 +143,9 @@ public:
     // Removes the connections whose object is not in the list (of object pointers).
     void DisconnectObject(const O_Array* keepList, int16_t relation);
     int16_t IsConnected(const O_Object3D* object, const O_Surface* surface, int16_t relation) const;
+    // 1 when any of the three lists holds exactly this record, whatever the
+    // two owners are to each other now.
+    int16_t HoldsLink(const O_Object3D* object, const O_Surface* surface) const;
     // Appends this surface's "CONN" records (surface j of child i); *count
     // receives how many were written. The first failed write's result, or 0.
     int16_t WriteConnections(O_Stream* stream, int16_t i, int16_t j, const O_Array* children,

@@ -226,6 +226,15 @@ int16_t O_Surface::IsConnected(const O_Object3D* object, const O_Surface* surfac
     return 0;
 }
 
+int16_t O_Surface::HoldsLink(const O_Object3D* object, const O_Surface* surface) const {
+    for (const O_Array* list : connections)
+        for (int32_t i = 0; i < CountOf(list); ++i) {
+            const SurfaceLink* link = list->At<SurfaceLink>(i);
+            if (link->object == object && link->surface == surface) return 1;
+        }
+    return 0;
+}
+
 // ---------------------------------------------------------------- connect and disconnect
 
 int16_t O_Surface::Connect(O_Object3D* otherObject, O_Surface* otherSurface) {
@@ -258,8 +267,11 @@ void RemoveMatching(O_Surface* s, int16_t relation, Match match) {
             }
             s->connections[r]->Delete(i);
             s->SplitShared(kListA[r], link, kListB[r]);
-            if (link.surface && link.surface->IsConnected(s->owner, s, -1))
-                link.surface->Disconnect(s->owner, s, -1);
+            // The partner's record is looked up in all its lists, not by the
+            // present relation: objects taken out of the tree together keep
+            // their connections while no longer related to anything, and the
+            // two directions must still go together.
+            if (link.surface && link.surface->HoldsLink(s->owner, s)) link.surface->Disconnect(s->owner, s, -1);
         }
         s->ConnectionCount(r);
     }

@@ -377,17 +377,19 @@ int16_t TextureLibrary::SerializeTable(O_Stream* stream) {
         int16_t end = stream->EndChunk();
         return result != 0 ? result : end;
     }
-    return ReadTable(stream);
+    return ReadTable(stream, true);
 }
 
-int16_t TextureLibrary::ReadTable(O_Stream* stream) {
+int16_t TextureLibrary::ReadTable(O_Stream* stream, bool outermost) {
     int16_t result = 0;
     while (result == 0) {
         uint32_t tag = stream->ReadChunkHeader();
         if (tag == 0) break;
-        if (tag == FORM_TAG) {
+        // A document or a library file is one "FORM": a "FORM" inside it is
+        // skipped like any unknown chunk, so no file can nest the reader deeper.
+        if (tag == FORM_TAG && outermost) {
             uint32_t type = 0;
-            if (stream->TransferValue(&type, VALUE_LONG) == 0 && type == TMDL_TAG) result = ReadTable(stream);
+            if (stream->TransferValue(&type, VALUE_LONG) == 0 && type == TMDL_TAG) result = ReadTable(stream, false);
         } else if (tag == TXTB_TAG) {
             result = SerializeTextures(stream);
         }

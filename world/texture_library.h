@@ -107,7 +107,7 @@ public:
     const void* readingDocument = nullptr;
 
 private:
-    int16_t ReadTable(O_Stream* stream);
+    int16_t ReadTable(O_Stream* stream, bool outermost);
     int16_t ReadEntry(O_Stream* stream);
     int16_t WriteEntry(O_Stream* stream, Texture* texture);
     int16_t Tick(O_Stream* stream);

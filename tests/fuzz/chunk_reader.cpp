@@ -44,7 +44,11 @@ void ReadBody(O_Stream* stream, uint32_t tag) {
     if (list.SetCount(left) == ARRAY_OK) Check(list.WriteTo(stream) == STREAM_OK);
 }
 
-void ReadContainer(O_Stream* stream) {
+// Containers deeper than this are read as plain bodies: the harness's own
+// recursion must not be what a long run finds.
+constexpr int32_t MAX_CONTAINER_DEPTH = 500;
+
+void ReadContainer(O_Stream* stream, int32_t level = 0) {
     for (;;) {
         int32_t before = stream->GetPosition();
         int32_t depth = stream->ChunkDepth();
@@ -56,9 +60,9 @@ void ReadContainer(O_Stream* stream) {
         Check(stream->ChunkDepth() == depth + 1);
         CheckBytesLeft(stream);
         int32_t type = 0;
-        bool container = tag == MakeTag("FORM") || tag == MakeTag("CAT ");
+        bool container = (tag == MakeTag("FORM") || tag == MakeTag("CAT ")) && level < MAX_CONTAINER_DEPTH;
         if (container && stream->TransferValue(&type, VALUE_LONG) == STREAM_OK) {
-            ReadContainer(stream);
+            ReadContainer(stream, level + 1);
         } else if (!container) {
             ReadBody(stream, tag);
         }

@@ -231,4 +231,154 @@ TEST_F(BmpReaderTest, TruncatedFilesAreRefused) {
     }
 }
 
+TEST_F(BmpReaderTest, ShortPalettesAreReadAsFarAsTheyGo) {
+    // A 16 x 16 two-colour 8-bit file as small-palette writers make it: 374
+    // bytes, far below 54 + 4 * 256 plus its pixels.
+    BmpSpec two;
+    two.width = 16;
+    two.height = 16;
+    two.coloursUsed = 2;
+    two.palette = {0x102030, 0xF0E0D0};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) two.bits_.push_back(uint8_t((x + y) & 1));
+    ASSERT_EQ(MakeBmp(two).size(), 318u);
+    Picture p = ReadPicture(two);
+    ASSERT_EQ(p.size(), 16u);
+    EXPECT_EQ(p[15][0], 0x102030u);
+    EXPECT_EQ(p[15][1], 0xF0E0D0u);
+    // A 4-bit file listing 2 of 16 colours, long enough that reading 16
+    // entries would take its pixel bytes as colours: the rest are black.
+    BmpSpec four;
+    four.width = 8;
+    four.height = 16;
+    four.bits = 4;
+    four.coloursUsed = 2;
+    four.palette = {0x00FF00, 0x0000FF};
+    for (int y = 0; y < 16; ++y)
+        for (uint8_t b : {0x01, 0x23, 0x45, 0xFF}) four.bits_.push_back(b);
+    p = ReadPicture(four);
+    ASSERT_EQ(p.size(), 16u);
+    EXPECT_EQ(p[0], (std::vector<uint32_t>{0x00FF00, 0x0000FF, 0, 0, 0, 0, 0, 0}));
+    // More colours used than the depth has: only 2^bits entries count.
+    BmpSpec many;
+    many.width = 2;
+    many.height = 1;
+    many.bits = 1;
+    many.coloursUsed = 300;
+    many.offset = 54 + 4 * 300;
+    many.palette = {0xFF0000, 0x0000FF};
+    many.bits_ = {0x40, 0, 0, 0};
+    EXPECT_EQ(ReadPicture(many), (Picture{{0xFF0000, 0x0000FF}}));
+    EXPECT_TRUE(RecordedAlerts().empty());
+}
+
+TEST_F(BmpReaderTest, RunLengthRowsAfterTheEndOfBitmapAreIndexZero) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        Picture picture;  // top row first
+    } cases[] = {
+        {"marker at the end", {2, 1, 0, 1}, {{0, 0}, {0, 0}, {0xFF0000, 0xFF0000}}},
+        {"padding after the marker", {2, 1, 0, 1, 0, 0, 0, 0, 0, 0}, {{0, 0}, {0, 0}, {0xFF0000, 0xFF0000}}},
+        {"coded rows after the marker", {2, 1, 0, 1, 2, 3, 0, 0, 2, 4, 0, 0}, {{0, 0}, {0, 0}, {0xFF0000, 0xFF0000}}},
+        {"data ending at a row's start", {2, 1, 0, 0, 1, 2, 0, 0}, {{0, 0}, {0x00FF00, 0xFF0000}, {0xFF0000, 0xFF0000}}},
+        // Kept: a row ending early inside the data keeps the row below's pixels,
+        // and a delta ends its row.
+        {"row ending early", {2, 1, 0, 0, 1, 2, 0, 0, 1, 3, 0, 1}, {{0x0000FF, 0xFF0000}, {0x00FF00, 0xFF0000}, {0xFF0000, 0xFF0000}}},
+        {"delta", {2, 1, 0, 0, 1, 2, 0, 2, 5, 5, 2, 3, 0, 1}, {{0x0000FF, 0x0000FF}, {0x00FF00, 0xFF0000}, {0xFF0000, 0xFF0000}}},
+    };
+    for (const Case& c : cases) {
+        BmpSpec s;
+        s.width = 2;
+        s.height = 3;
+        s.compression = 1;
+        s.palette = PALETTE;
+        s.bits_ = c.data;
+        EXPECT_EQ(ReadPicture(s), c.picture) << c.what;
+    }
+}
+
+TEST_F(BmpReaderTest, FilesWithoutTheirPixelsAreRefused) {
+    auto spec = [](auto change) {
+        BmpSpec s;
+        s.width = 4;
+        s.height = 3;
+        s.palette = PALETTE;
+        s.bits_ = std::vector<uint8_t>(12, 1);
+        change(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        BmpSpec spec;
+        int64_t offset;  // written into the header when not 0
+    } cases[] = {
+        {"offset 2^31", spec([](BmpSpec&) {}), int64_t(1) << 31},
+        {"offset 0xFFFFFFFF", spec([](BmpSpec&) {}), 0xFFFFFFFF},
+        {"offset at the end", spec([](BmpSpec& s) { s.bits_.clear(); }), 0},
+        {"RLE offset at the end", spec([](BmpSpec& s) { s.compression = 1; s.bits_.clear(); }), 0},
+        {"two rows of three missing", spec([](BmpSpec& s) { s.bits_.resize(4); }), 0},
+        {"4096 x 4096 x 32 in 54 bytes", spec([](BmpSpec& s) { s.width = s.height = 4096; s.bits = 32; s.bits_.clear(); }),
+         0},
+    };
+    for (const Case& c : cases) {
+        RecordedAlerts().clear();
+        O_Offscreen* port = nullptr;
+        std::vector<uint8_t> bytes = MakeBmp(c.spec);
+        for (int k = 0; c.offset && k < 4; ++k) bytes[10 + k] = uint8_t(c.offset >> (8 * k));
+        EXPECT_EQ(ReadBytes(bytes, &port), -1) << c.what;
+        ASSERT_EQ(RecordedAlerts().size(), 1u) << c.what;
+        EXPECT_EQ(RecordedAlerts()[0], Message(BMP_MSG_FORMAT)) << c.what;
+    }
+    // A short last row is tolerated: its missing bytes are index 0.
+    BmpSpec shortTop = spec([](BmpSpec& s) { s.bits_.resize(9); });
+    EXPECT_EQ(ReadPicture(shortTop)[0], (std::vector<uint32_t>{0xFF0000, 0, 0, 0}));
+}
+
+TEST_F(BmpReaderTest, WideImagesReadOrGetTheFormatMessageOnEveryScreen) {
+    auto screen = [](gdi::PixelFormat format) {
+        DestroyDeviceList();
+        DeleteAppPalette();
+        ASSERT_TRUE(HeadlessStart(320, 200, format));
+        CreateAppPalette();
+        BuildDeviceList();
+    };
+    // One 32-bit row of 16,384 pixels is 65,536 bytes: a band of its own.
+    BmpSpec wide;
+    wide.width = 16384;
+    wide.height = 2;
+    wide.bits = 32;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < wide.width; ++x)
+            for (uint8_t b : {uint8_t(y ? 0 : 0xFF), uint8_t(0), uint8_t(y ? 0xFF : 0), uint8_t(0)})
+                wide.bits_.push_back(b);
+    // 8,192 8-bit pixels fit a port row of an 8-bit screen, not of a 32-bit one.
+    BmpSpec eightBit;
+    eightBit.width = 8192;
+    eightBit.height = 1;
+    eightBit.palette = PALETTE;
+    eightBit.bits_ = std::vector<uint8_t>(8192, 3);
+    for (gdi::PixelFormat format : {gdi::PixelFormat::Indexed8, gdi::PixelFormat::Bgrx32}) {
+        screen(format);
+        const bool small = format == gdi::PixelFormat::Indexed8;
+        for (const BmpSpec* s : {&wide, &eightBit}) {
+            RecordedAlerts().clear();
+            O_Offscreen* port = nullptr;
+            int16_t r = ReadBytes(MakeBmp(*s), &port);
+            if (small) {
+                ASSERT_EQ(r, 0) << s->width;
+                EXPECT_EQ(Rgb(port, s->width - 1, 0), s == &wide ? 0xFF0000u : 0x0000FFu);
+                if (s == &wide) {
+                    EXPECT_EQ(Rgb(port, 5, 1), 0x0000FFu);
+                }
+                port->Delete();
+            } else {
+                EXPECT_EQ(r, -1) << s->width;
+                ASSERT_EQ(RecordedAlerts().size(), 1u) << s->width;
+                EXPECT_EQ(RecordedAlerts()[0], Message(BMP_MSG_FORMAT)) << s->width;
+            }
+        }
+    }
+}
+
 }  // namespace

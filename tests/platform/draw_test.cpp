@@ -1,13 +1,16 @@
 // Lines, shapes, brush fills and clipping on pixels, in every screen format
 // and on monochrome bitmaps. Expected pixels come from the pixel rules:
 // lines leave out their last pixel, rectangles hold their left and top edges,
-// polygons and ellipses the pixels whose centres lie inside.
+// polygons the pixels from the ceiling of each row's left crossing to before
+// that of its right one, ellipses the pixels whose centres lie inside.
 #include "platform/gdi.h"
 #include "platform/gdi_internal.h"
 #include "platform/headless.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -220,23 +223,94 @@ TEST_P(Draw, DottedRectangleFrameRunsRoundOnce) {
               "........\n");
 }
 
-TEST_P(Draw, WidePensPaintSquaresCentredOnTheLine) {
+TEST_P(Draw, WidePensPaintRoundCapsAtBothEnds) {
+    // Both end points are painted, with the cap beyond them; width 3 caps
+    // come out square on the grid.
     UsePen(PS_SOLID, 3);
     Line(2, 2, 6, 2);
-    Line(9, 1, 9, 4);
-    EXPECT_EQ(Mask(12, 6),
-              "........###.\n"
-              ".######.###.\n"
-              ".######.###.\n"
-              ".######.###.\n"
-              "........###.\n"
-              "............\n");
-    // Wide strokes are painted once per line even where squares overlap.
+    Line(11, 1, 11, 4);
+    EXPECT_EQ(Mask(14, 7),
+              "..........###.\n"
+              ".#######..###.\n"
+              ".#######..###.\n"
+              ".#######..###.\n"
+              "..........###.\n"
+              "..........###.\n"
+              "..............\n");
+    // An even width lies width / 2 pixels above the line.
+    Clear();
+    UsePen(PS_SOLID, 2);
+    Line(2, 2, 5, 2);
+    EXPECT_EQ(Mask(8, 4), "........\n.#####..\n.#####..\n........\n");
+    // A line of no length is a dot.
+    Clear();
+    UsePen(PS_SOLID, 3);
+    Line(2, 2, 2, 2);
+    UsePen(PS_SOLID, 4);
+    Line(8, 2, 8, 2);
+    EXPECT_EQ(Mask(11, 5),
+              ".......##..\n"
+              ".###..####.\n"
+              ".###..####.\n"
+              ".###...##..\n"
+              "...........\n");
+    // Wide strokes are painted once per line even where their pieces overlap.
     Clear();
     SetROP2(dc_, R2_NOT);
     Line(1, 1, 10, 5);
     Line(1, 1, 10, 5);
     EXPECT_EQ(Mask(), Blank());
+}
+
+namespace {
+
+// Distance from (px, py) to the segment (ax, ay)-(bx, by).
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return std::hypot(ax + t * dx - px, ay + t * dy - py);
+}
+
+}  // namespace
+
+TEST_P(Draw, WideLinesAndJointsCoverThePixelsWithinHalfTheirWidth) {
+    // A chain drawn with an inverting pen: each pixel within width / 2 of a
+    // segment turns black once, so no joint is notched by a second inversion.
+    // Odd widths measure from the pixel's grid point, even ones from half a
+    // pixel right of and below it.
+    struct Case {
+        int width;
+        std::vector<POINT> chain;
+    } cases[] = {
+        {3, {{3, 3}, {30, 9}}},
+        {4, {{2, 20}, {13, 2}}},
+        {5, {{5, 5}, {30, 5}, {30, 18}}},
+        {6, {{4, 18}, {20, 4}, {36, 18}}},
+        {7, {{20, 12}, {20, 12}}},
+        {2, {{3, 10}, {37, 13}, {8, 21}, {9, 4}}},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        UsePen(PS_SOLID, c.width);
+        SetROP2(dc_, R2_NOT);
+        if (c.chain.size() == 2) {
+            Line(c.chain[0].x, c.chain[0].y, c.chain[1].x, c.chain[1].y);
+        } else {
+            ASSERT_TRUE(Polyline(dc_, c.chain.data(), int(c.chain.size())));
+        }
+        const double e = c.width % 2 ? 0 : 0.5, r = c.width / 2.0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double d = 1e9;
+                for (size_t i = 0; i + 1 < c.chain.size(); ++i)
+                    d = std::min(d, SegmentDistance(x + e, y + e, c.chain[i].x, c.chain[i].y, c.chain[i + 1].x,
+                                                    c.chain[i + 1].y));
+                if (std::abs(d - r) < 1e-9) continue;  // exactly on the rim
+                ASSERT_EQ(GetPixel(dc_, x, y) == kBlack, d < r)
+                    << "width " << c.width << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST_P(Draw, SixteenBitCoordinatesClipInsteadOfWrapping) {
@@ -311,28 +385,100 @@ TEST_P(Draw, RectanglePenFrameInsideAndBrushInterior) {
     Clear();
     SelectObject(dc_, GetStockObject(NULL_PEN));
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc_, 6, 5, 1, 1);  // reversed corners are put in order
+    // Reversed corners are put in order; with the null pen the brush fills
+    // one pixel less in width and height, and a 1 x 1 box not at all.
+    Rectangle(dc_, 6, 5, 1, 1);
+    Rectangle(dc_, 7, 1, 8, 2);
     EXPECT_EQ(Mask(8, 6),
               "........\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
+              ".####...\n"
+              ".####...\n"
+              ".####...\n"
+              "........\n"
               "........\n");
     // A wide pen's frame and the brush interior each paint a pixel once.
     Clear();
-    UsePen(PS_SOLID, 2);
+    UsePen(PS_INSIDEFRAME, 2);
     SelectObject(dc_, GetStockObject(WHITE_BRUSH));
     SetROP2(dc_, R2_NOT);
     Rectangle(dc_, 0, 0, 7, 6);
     EXPECT_EQ(Mask(8, 7),
               "#######.\n#######.\n#######.\n#######.\n#######.\n#######.\n........\n");
-    // Drawn with R2_COPYPEN the wide frame is two pixels thick inside.
+    // An inside-frame pen's frame is two pixels thick inside the box.
     Clear();
     SetROP2(dc_, R2_COPYPEN);
     Rectangle(dc_, 0, 0, 7, 6);
     EXPECT_EQ(Mask(8, 7),
               "#######.\n#######.\n##...##.\n##...##.\n#######.\n#######.\n........\n");
+    // A wide solid pen centres the frame on the thin frame's pixels: width / 2
+    // of it outside them.
+    Clear();
+    UsePen(PS_SOLID, 2);
+    Rectangle(dc_, 1, 1, 8, 7);
+    EXPECT_EQ(Mask(9, 8),
+              "########.\n########.\n##....##.\n##....##.\n##....##.\n########.\n########.\n.........\n");
+    Clear();
+    UsePen(PS_SOLID, 3);
+    Rectangle(dc_, 2, 2, 8, 7);
+    EXPECT_EQ(Mask(10, 9),
+              "..........\n.########.\n.########.\n.########.\n.###..###.\n.########.\n.########.\n"
+              ".########.\n..........\n");
+}
+
+TEST_P(Draw, WideSolidEllipseFramesAreCentredOnTheOutline) {
+    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    UsePen(PS_INSIDEFRAME, 4);
+    Ellipse(dc_, 6, 4, 30, 20);
+    const std::string inside = Mask();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (x < 6 || x >= 30 || y < 4 || y >= 20) {
+                ASSERT_EQ(GetPixel(dc_, x, y), kWhite) << x << "," << y;
+            }
+    Clear();
+    UsePen(PS_SOLID, 4);
+    Ellipse(dc_, 6, 4, 30, 20);
+    // Two pixels past the left and top edges, one past the right and bottom.
+    EXPECT_EQ(GetPixel(dc_, 4, 12), kBlack);
+    EXPECT_EQ(GetPixel(dc_, 3, 12), kWhite);
+    EXPECT_EQ(GetPixel(dc_, 18, 2), kBlack);
+    EXPECT_EQ(GetPixel(dc_, 18, 1), kWhite);
+    EXPECT_EQ(GetPixel(dc_, 30, 12), kBlack);
+    EXPECT_EQ(GetPixel(dc_, 31, 12), kWhite);
+    EXPECT_EQ(GetPixel(dc_, 18, 20), kBlack);
+    EXPECT_EQ(GetPixel(dc_, 18, 21), kWhite);
+    EXPECT_NE(Mask(), inside);
+}
+
+TEST_P(Draw, HatchGapsAreBackColourWhenOpaqueAndLeftAloneWhenTransparent) {
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlack);
+    SelectObject(dc_, hatch);
+    SelectObject(dc_, GetStockObject(NULL_PEN));
+    SetBkColor(dc_, kWhite);
+    Clear(kBlack);
+    // Opaque: the gaps take the back colour (white on black).
+    RECT left{0, 0, 9, 9};
+    FillRect(dc_, &left, hatch);
+    // Transparent: the gaps keep the black under them, in every brush fill.
+    SetBkMode(dc_, TRANSPARENT);
+    RECT right{10, 0, 19, 9};
+    FillRect(dc_, &right, hatch);
+    POINT square[] = {{20, 0}, {29, 0}, {29, 9}, {20, 9}};
+    Polygon(dc_, square, 4);
+    Rectangle(dc_, 30, 0, 40, 10);
+    EXPECT_EQ(Mask(9, 9, kWhite),
+              "####.####\n####.####\n####.####\n####.####\n.........\n####.####\n####.####\n####.####\n"
+              "####.####\n");
+    for (int y = 0; y < 9; ++y)
+        for (int x = 10; x < W; ++x) ASSERT_EQ(GetPixel(dc_, x, y), kBlack) << x << "," << y;
+    // On white, the transparent hatch shows its lines only.
+    Clear(kWhite);
+    FillRect(dc_, &right, hatch);
+    EXPECT_EQ(GetPixel(dc_, 12, 2), kBlack);   // the upright line: column 4 of the cell
+    EXPECT_EQ(GetPixel(dc_, 11, 4), kBlack);   // the level line: row 4
+    EXPECT_EQ(GetPixel(dc_, 11, 2), kWhite);
+    SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+    DeleteObject(hatch);
 }
 
 TEST_P(Draw, BrushRectanglesIgnoreTheRasterOperationAndReversedCorners) {
@@ -429,6 +575,67 @@ TEST_P(Draw, PolygonPixelRules) {
     EXPECT_FALSE(Polygon(dc_, tri, 1));
 }
 
+// A polygon filled and framed in one call: the frame closes the fill in. No
+// fill pixel lies outside the frame and none inside it is left unpainted.
+TEST(PolygonFrame, EnclosesItsFillExactly) {
+    ASSERT_TRUE(HeadlessStart(64, 48, PixelFormat::Bgrx32));
+    constexpr int w = 64, h = 48;
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(0, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const COLORREF frame = RGB(255, 0, 0), fill = RGB(0, 0, 255);
+    HGDIOBJ oldPen = SelectObject(dc, CreatePen(PS_SOLID, 1, frame));
+    HGDIOBJ oldBrush = SelectObject(dc, CreateSolidBrush(fill));
+    SetPolyFillMode(dc, WINDING);
+    const std::vector<std::vector<POINT>> shapes = {
+        {{4, 4}, {40, 10}, {12, 34}},
+        {{60, 2}, {3, 20}, {30, 45}},
+        {{2, 44}, {33, 3}, {61, 41}},
+        {{10, 2}, {11, 46}, {55, 23}},
+        {{5, 40}, {58, 37}, {57, 38}, {31, 5}},
+        {{32, 2}, {42, 44}, {4, 16}, {60, 16}, {22, 44}},   // pentagram
+        {{32, 1}, {38, 18}, {62, 24}, {38, 30}, {32, 47}, {26, 30}, {2, 24}, {26, 18}},  // four points
+        {{3, 3}, {61, 9}, {20, 24}, {60, 44}, {2, 40}},
+    };
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        Polygon(dc, shapes[k].data(), int(shapes[k].size()));
+        // Outside: reached from the border through pixels that are no frame.
+        std::vector<char> outside(size_t(w * h), 0);
+        std::vector<std::pair<int, int>> todo;
+        for (int x = 0; x < w; ++x) todo.insert(todo.end(), {{x, 0}, {x, h - 1}});
+        for (int y = 0; y < h; ++y) todo.insert(todo.end(), {{0, y}, {w - 1, y}});
+        while (!todo.empty()) {
+            auto [x, y] = todo.back();
+            todo.pop_back();
+            if (x < 0 || y < 0 || x >= w || y >= h || outside[size_t(y * w + x)]) continue;
+            if (GetPixel(dc, x, y) == frame) continue;
+            outside[size_t(y * w + x)] = 1;
+            todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        int filled = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                COLORREF c = GetPixel(dc, x, y);
+                if (c == frame) continue;
+                filled += c == fill;
+                if (outside[size_t(y * w + x)])
+                    ASSERT_NE(c, fill) << "shape " << k << ": fill outside the frame at " << x << "," << y;
+                else
+                    ASSERT_EQ(c, fill) << "shape " << k << ": unpainted inside the frame at " << x << "," << y;
+            }
+        EXPECT_GT(filled, 100) << "shape " << k;
+    }
+    DeleteObject(SelectObject(dc, oldPen));
+    DeleteObject(SelectObject(dc, oldBrush));
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST_P(Draw, ShapesRespectTheWindowOrigin) {
     SelectObject(dc_, GetStockObject(NULL_PEN));
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
@@ -449,7 +656,16 @@ TEST_P(Draw, EllipseMatchesItsRegionAndRingsItWithThePen) {
     SelectObject(dc_, GetStockObject(NULL_PEN));
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
     Ellipse(dc_, 3, 2, 30, 19);
-    HRGN whole = CreateEllipticRgn(3, 2, 30, 19);
+    // Regions stay one pixel inside the right and bottom edges of their box,
+    // so the region of the fill is that of a box one pixel larger.
+    HRGN whole = CreateEllipticRgn(3, 2, 31, 20);
+    HRGN same = CreateEllipticRgn(3, 2, 30, 19);
+    EXPECT_FALSE(EqualRgn(whole, same));
+    RECT bounds;
+    GetRgnBox(same, &bounds);
+    EXPECT_EQ(bounds.right, 29);
+    EXPECT_EQ(bounds.bottom, 18);
+    DeleteObject(same);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             ASSERT_EQ(GetPixel(dc_, x, y) == kBlack, bool(PtInRegion(whole, x, y))) << x << "," << y;
@@ -458,7 +674,7 @@ TEST_P(Draw, EllipseMatchesItsRegionAndRingsItWithThePen) {
     SelectObject(dc_, GetStockObject(BLACK_PEN));
     SelectObject(dc_, GetStockObject(NULL_BRUSH));
     Ellipse(dc_, 3, 2, 30, 19);
-    HRGN inner = CreateEllipticRgn(4, 3, 29, 18);
+    HRGN inner = CreateEllipticRgn(4, 3, 30, 19);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             ASSERT_EQ(GetPixel(dc_, x, y) == kBlack,
@@ -508,9 +724,11 @@ TEST_P(Draw, ClipRegionsLimitEveryPrimitive) {
             ASSERT_EQ(GetPixel(dc_, x, y) == kBlack, bool(PtInRegion(kept, x, y))) << x << "," << y;
     RECT box;
     EXPECT_EQ(GetClipBox(dc_, &box), COMPLEXREGION);
-    EXPECT_EQ(box.left, 10);  // the left tip (9, 9) covers no pixel centre on its row
+    // The tips' row (9) runs from the left tip to before the right one; the
+    // top vertex's row (1) has no width.
+    EXPECT_EQ(box.left, 9);
     EXPECT_EQ(box.top, 2);
-    EXPECT_EQ(box.right, 30);
+    EXPECT_EQ(box.right, 31);
     EXPECT_EQ(box.bottom, 22);
     DeleteObject(kept);
 
@@ -616,9 +834,11 @@ TEST_F(RegionApi, QueriesAndEdits) {
     SetRectRgn(r, 0, 0, 0, 5);
     EXPECT_EQ(GetRgnBox(r, &box), NULLREGION);
     EXPECT_EQ(box.right, 0);
-    RECT inside{1, 1, 3, 3};
-    HRGN e = CreateEllipticRgnIndirect(&inside), q = CreateRectRgnIndirect(&inside);
-    EXPECT_TRUE(EqualRgn(e, q));  // a 2 x 2 ellipse holds all four pixels
+    RECT inside{1, 1, 3, 3}, cell{1, 1, 4, 4};
+    // The region of a 3 x 3 box stays inside its right and bottom edges: the
+    // 2 x 2 ellipse there holds all four pixels.
+    HRGN e = CreateEllipticRgnIndirect(&cell), q = CreateRectRgnIndirect(&inside);
+    EXPECT_TRUE(EqualRgn(e, q));
     POINT two[] = {{0, 0}, {5, 5}};
     HRGN line = CreatePolygonRgn(two, 2, WINDING);
     EXPECT_NE(line, 0);

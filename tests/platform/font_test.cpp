@@ -1,6 +1,7 @@
 // Font file reading and writing against hand-built bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/font_file.h"
@@ -268,4 +269,77 @@ TEST(FontFile, RefusesBadContainers) {
     EXPECT_TRUE(fonts.empty());
     for (size_t n = 0; n + 16 <= good.size(); n += 7)
         EXPECT_NE(ReadFontFile(good.data(), n, fonts), FONTFILE_OK) << n;
+}
+
+namespace {
+
+// A version 3 resource whose 256 glyphs of 512 x 512 pixels all point at one
+// 32 KB bitmap: 33 KB that unpack to 8 MB.
+std::vector<uint8_t> SharedBitmapFont() {
+    const size_t table = 148, bitsAt = table + 257 * 6, glyphBytes = 64 * 512;
+    std::vector<uint8_t> b(bitsAt + glyphBytes + 6, 0);
+    Put16(b, 0, 0x300);
+    Put32(b, 2, uint32_t(b.size()));
+    Put16(b, 74, 400);  // ascent
+    Put16(b, 88, 512);  // pixel height
+    b[95] = 0;
+    b[96] = 255;
+    Put32(b, 105, uint32_t(bitsAt + glyphBytes));  // face
+    Put32(b, 113, uint32_t(bitsAt));
+    for (size_t i = 0; i < 257; ++i) {
+        Put16(b, table + 6 * i, 512);
+        Put32(b, table + 6 * i + 2, uint32_t(bitsAt));
+    }
+    for (size_t i = 0; i < glyphBytes; i += 65) b[bitsAt + i] = 0x81;
+    std::memcpy(&b[bitsAt + glyphBytes], "Wide", 5);
+    return b;
+}
+
+// A container whose font table has one entry per element of `copies`, naming
+// the copy of `font` with that index; the copies follow the table.
+std::vector<uint8_t> FontContainer(const std::vector<uint8_t>& font, const std::vector<int>& copies) {
+    const int distinct = copies.empty() ? 0 : *std::max_element(copies.begin(), copies.end()) + 1;
+    const size_t entries = 0x8A, tableEnd = entries + 12 * copies.size() + 2;
+    const size_t first = (tableEnd + 15) & ~size_t(15), stride = (font.size() + 15) & ~size_t(15);
+    std::vector<uint8_t> b(first + stride * size_t(distinct), 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, 0x40);
+    b[0x40] = 'N';
+    b[0x41] = 'E';
+    Put16(b, 0x40 + 0x24, 0x40);  // resource table at 0x80
+    Put16(b, 0x80, 4);            // alignment shift
+    Put16(b, 0x82, 0x8008);
+    Put16(b, 0x84, uint32_t(copies.size()));
+    for (size_t i = 0; i < copies.size(); ++i) {
+        Put16(b, entries + 12 * i, uint32_t((first + stride * size_t(copies[i])) >> 4));
+        Put16(b, entries + 12 * i + 2, uint32_t(stride >> 4));
+    }
+    for (int c = 0; c < distinct; ++c) std::memcpy(&b[first + stride * size_t(c)], font.data(), font.size());
+    return b;
+}
+
+}  // namespace
+
+TEST(FontFile, GlyphBytesAreCappedAndARepeatedResourceIsReadOnce) {
+    const std::vector<uint8_t> font = SharedBitmapFont();
+    std::vector<BitmapFont> fonts;
+    // Sharing one bitmap inside a font stays allowed.
+    ASSERT_EQ(ReadFontFile(font.data(), font.size(), fonts), FONTFILE_OK);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(Picture(fonts[0], 'a'), Picture(fonts[0], 'z'));
+    EXPECT_TRUE(fonts[0].Ink(fonts[0].Glyph('q'), 0, 0));
+
+    // One resource named 300 times is one font, not 2.4 GB of glyphs.
+    std::vector<uint8_t> repeated = FontContainer(font, std::vector<int>(300, 0));
+    ASSERT_LT(repeated.size(), 40000u);
+    ASSERT_EQ(ReadFontFile(repeated.data(), repeated.size(), fonts), FONTFILE_OK);
+    EXPECT_EQ(fonts.size(), 1u);
+    // Two copies fit under the cap, three do not.
+    std::vector<uint8_t> two = FontContainer(font, {0, 1, 0});
+    ASSERT_EQ(ReadFontFile(two.data(), two.size(), fonts), FONTFILE_OK);
+    EXPECT_EQ(fonts.size(), 2u);
+    std::vector<uint8_t> three = FontContainer(font, {0, 1, 2});
+    EXPECT_EQ(ReadFontFile(three.data(), three.size(), fonts), FONTFILE_TOO_LARGE);
+    EXPECT_TRUE(fonts.empty());
 }

@@ -1,5 +1,5 @@
-// The region engine against first principles: pixel-centre sampling of
-// polygons and ellipses, and set algebra checked pixel by pixel.
+// The region engine against first principles: grid sampling of polygons,
+// pixel-centre sampling of ellipses, and set algebra checked pixel by pixel.
 #include "platform/region.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +36,10 @@ const std::vector<Shape>& Shapes() {
     return shapes;
 }
 
-// Winding number of the pixel centre (x + 0.5, y + 0.5), counting an edge as
-// left of the centre when it crosses the centre's row at or left of it. Exact
-// rational arithmetic, one pixel at a time.
+// Winding number at the grid point (x, y), the pixel's top-left corner,
+// where lines run: an edge counts when its rows [top, bottom) hold y and it
+// crosses that row at or left of x. Exact integer arithmetic, one pixel at a
+// time.
 int WindingAt(const std::vector<RgnPoint>& pts, int x, int y) {
     int w = 0;
     const size_t n = pts.size();
@@ -47,13 +48,10 @@ int WindingAt(const std::vector<RgnPoint>& pts, int x, int y) {
         int dir = a.y < b.y ? 1 : -1;
         if (a.y == b.y) continue;
         if (a.y > b.y) std::swap(a, b);
-        // the centre row 2y + 1 (in half units) must lie strictly between
-        if (!(2 * a.y < 2 * y + 1 && 2 * y + 1 < 2 * b.y)) continue;
-        // crossing xc = a.x + (y + 0.5 - a.y) * dx / dy; left of centre when xc <= x + 0.5
+        if (!(a.y <= y && y < b.y)) continue;
+        // crossing xc = a.x + (y - a.y) * dx / dy; counted when xc <= x
         long long dy = b.y - a.y, dx = b.x - a.x;
-        long long lhs = (2LL * a.x) * dy + (2LL * (y - a.y) + 1) * dx;  // 2 xc dy
-        long long rhs = (2LL * x + 1) * dy;                               // 2 (x + .5) dy
-        if (lhs <= rhs) w += dir;
+        if (a.x * dy + (y - a.y) * dx <= x * dy) w += dir;
     }
     return w;
 }
@@ -120,7 +118,7 @@ void ExpectCanonical(const Region& r) {
     EXPECT_EQ(r.Box(), box);
 }
 
-TEST(RegionPolygon, MatchesPixelCentreSamplingForEveryShapeAndRule) {
+TEST(RegionPolygon, MatchesGridSamplingForEveryShapeAndRule) {
     for (const Shape& shape : Shapes()) {
         for (int mode : {RGN_FILL_ALTERNATE, RGN_FILL_WINDING}) {
             SCOPED_TRACE(std::string(shape.name) + (mode == RGN_FILL_WINDING ? " winding" : " alternate"));
@@ -134,7 +132,7 @@ TEST(RegionPolygon, MatchesPixelCentreSamplingForEveryShapeAndRule) {
     }
 }
 
-TEST(RegionPolygon, RandomOutlinesMatchPixelCentreSampling) {
+TEST(RegionPolygon, RandomOutlinesMatchGridSampling) {
     uint32_t seed = 12345;
     auto next = [&](int lo, int hi) {
         seed = seed * 1103515245u + 12345u;
@@ -160,21 +158,35 @@ TEST(RegionPolygon, HandComputedPixels) {
     EXPECT_EQ(sq.Kind(), RGN_KIND_SIMPLE);
     EXPECT_TRUE(Poly({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, RGN_FILL_ALTERNATE) == sq);
 
-    // The diagonal passes through the centres it meets; those pixels lie on
-    // the right edge and stay out.
+    // The diagonal passes through the grid points it meets; the pixels right
+    // of them lie on the right edge and stay out.
     Region tri = Poly({{0, 0}, {4, 4}, {0, 4}}, RGN_FILL_ALTERNATE);
     EXPECT_EQ(Rows(tri, 0, 4, 0, 5),
               ".....\n"
               "#....\n"
               "##...\n"
               "###..\n");
-    // Mirrored, the diagonal is a left edge and its pixels are in.
+    // Mirrored, the diagonal is a left edge and its pixels are in; the apex
+    // row has no width.
     Region mirrored = Poly({{4, 0}, {4, 4}, {0, 4}}, RGN_FILL_ALTERNATE);
     EXPECT_EQ(Rows(mirrored, 0, 4, 0, 5),
+              ".....\n"
               "...#.\n"
               "..##.\n"
-              ".###.\n"
-              "####.\n");
+              ".###.\n");
+    // A slanted triangle: each row runs from the ceiling of its left crossing
+    // to before the ceiling of its right one; the top vertex's row is empty.
+    Region slanted = Poly({{4, 4}, {40, 10}, {12, 34}}, RGN_FILL_WINDING);
+    EXPECT_EQ(Rows(slanted, 4, 5, 0, 48), std::string(48, '.') + "\n");
+    const struct {
+        int y, x0, x1;
+    } rows[] = {{5, 5, 10}, {10, 6, 40}, {11, 6, 39}, {20, 9, 29}, {33, 12, 14}};
+    for (const auto& row : rows) {
+        std::string expected(48, '.');
+        for (int x = row.x0; x < row.x1; ++x) expected[size_t(x)] = '#';
+        EXPECT_EQ(Rows(slanted, row.y, row.y + 1, 0, 48), expected + "\n") << "row " << row.y;
+    }
+    EXPECT_TRUE(Rows(slanted, 34, 35, 0, 48).find('#') == std::string::npos);
 }
 
 TEST(RegionPolygon, FillRulesDifferOnlyWhereWoundTwice) {

@@ -74,8 +74,9 @@ TEST_F(WindowTest, CreationSendsTheMessagesInThePlatformOrder) {
     EXPECT_EQ(m[1], WM_NCCREATE);
     EXPECT_EQ(m[2], WM_NCCALCSIZE);
     EXPECT_EQ(m[3], WM_CREATE);
-    EXPECT_TRUE(InOrder(m, {WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_NCACTIVATE,
-                            WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED}));
+    // An overlapped window hears its size and place at its first show.
+    EXPECT_TRUE(InOrder(m, {WM_CREATE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                            WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}));
     EXPECT_EQ(GetActiveWindow(), h);
     EXPECT_EQ(GetFocus(), h);
     // Client area: the frame and the caption come off the window rectangle.

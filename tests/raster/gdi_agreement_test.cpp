@@ -1,5 +1,7 @@
-// The raster fillers against the platform's Polygon: every pixel whose centre
-// lies clearly inside or outside the polygon gets the same answer from both.
+// The raster fillers against the platform's Polygon: every pixel that lies
+// clearly inside or outside the polygon gets the same answer from both. The
+// fillers sample pixel centres, the platform the grid points lines run on, so
+// pixels an edge passes within half a diagonal of are left out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,7 +87,7 @@ TEST(FillersAndGdi, AgreeOnClearlyCoveredPixels) {
             int compared = 0;
             for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 64; ++x) {
-                    if (EdgeDistance(poly, x + 0.5, y + 0.5) < 0.02) continue;
+                    if (EdgeDistance(poly, x + 0.5, y + 0.5) < 0.75) continue;
                     COLORREF g = GetPixel(dc, x, y);
                     COLORREF r = GetPixel(raster->dc, x, y);
                     COLORREF w = GetPixel(windowed->dc, x, y);
@@ -93,7 +95,7 @@ TEST(FillersAndGdi, AgreeOnClearlyCoveredPixels) {
                     ASSERT_EQ(w, g) << int(screen) << " window at " << x << "," << y;
                     ++compared;
                 }
-            EXPECT_GT(compared, 2000);
+            EXPECT_GT(compared, 1500);
             raster->Delete();
             gdiPort->Delete();
             windowed->Delete();

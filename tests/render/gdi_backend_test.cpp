@@ -21,26 +21,11 @@
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
 #include "render/point_conversions.h"
+#include "tests/render/points_fixture.h"
+
+using namespace render_fixture;
 
 namespace {
-
-using Poly = std::vector<Point>;
-
-// Screen points as the view points the fills take (view centre 0, y up).
-O_Array* ViewPoints(const Poly& screen) {
-    O_Array* a = NewArray(0, sizeof(Point), 8);
-    for (const Point& p : screen) {
-        Point v{p.x, int16_t(-p.y)};
-        a->Append(&v);
-    }
-    return a;
-}
-
-O_Array* ScreenPoints(const Poly& screen) {
-    O_Array* a = NewArray(0, sizeof(Point), 8);
-    for (const Point& p : screen) a->Append(&p);
-    return a;
-}
 
 double EdgeDistance(const Poly& p, double cx, double cy) {
     double best = 1e9;
@@ -66,10 +51,10 @@ class FillModes : public ::testing::TestWithParam<gdi::PixelFormat> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(HeadlessStart(200, 100, GetParam()));
-        CreateAppPalette();
+        InstallPolyEngine();
+        StartGraphics(1);
         BuildDeviceList();
-        InstallDrawingLayer();
-        ASSERT_EQ(PolyEngineStartup(), 0);
+        ASSERT_NE(RootPolySet, nullptr);
         for (O_Offscreen*& port : ports) {
             port = new O_Offscreen;
             ASSERT_EQ(port->Init(PANE, -1, nullptr), 0);
@@ -82,10 +67,8 @@ protected:
         SetDrawDC(0);
         RenderTarget = nullptr;
         for (O_Offscreen* port : ports) port->Delete();
-        PolyEngineShutdown();
-        InstallRasterServices(DefaultRasterServices());
         DestroyDeviceList();
-        DeleteAppPalette();
+        StopGraphics();
     }
 
     // The window of the pane, narrowed by each polygon in turn, with the
@@ -96,6 +79,7 @@ protected:
         SetFlashDrawing(which == 0 ? 1 : 0);
         port->BeginDrawing();
         SetDrawDC(port->dc);
+        SetNormalDrawMode();
         O_PolySet root;
         ASSERT_NE(root.Init(), nullptr);
         EXPECT_EQ(root.rasterFormat != 0, which == 0);
@@ -168,3 +152,164 @@ TEST_P(FillModes, RasterAndGdiCoverTheSamePixels) {
 INSTANTIATE_TEST_SUITE_P(Screens, FillModes, ::testing::ValuesIn(SCREENS));
 
 }  // namespace
+
+namespace {
+
+constexpr Colour BLUE = {0, 0, 0xFFFF};
+
+// One 32-bit port as the drawing layer's context, GDI mode (no render target).
+class GdiFill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(HeadlessStart(200, 100, gdi::PixelFormat::Bgrx32));
+        InstallPolyEngine();
+        StartGraphics(1);
+        BuildDeviceList();
+        port = new O_Offscreen;
+        ASSERT_EQ(port->Init(PANE, -1, nullptr), 0);
+        PatBlt(port->dc, 0, 0, 64, 48, WHITENESS);
+        SetDrawDC(port->dc);
+        SetNormalDrawMode();
+        ASSERT_NE(RootPolySet, nullptr);
+        ASSERT_EQ(RootPolySet->rasterFormat, 0);
+    }
+    void TearDown() override {
+        SetDrawDC(0);
+        port->Delete();
+        DestroyDeviceList();
+        StopGraphics();
+    }
+    COLORREF At(int x, int y) { return GetPixel(port->dc, x, y); }
+    int16_t Fill(O_PolySet* set, const Poly& screen, uint16_t flags, int16_t fillPattern, const Colour* fill,
+                 const Colour* frame) {
+        O_Array* view = ViewPoints(screen);
+        int16_t r = FillPoints(set, view, flags, fillPattern, 0, fill, frame, 1, nullptr);
+        view->Destroy();
+        return r;
+    }
+    O_Offscreen* port = nullptr;
+};
+
+const Poly SQUARE = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+
+COLORREF Gdi(const Colour& c) { return RGB(c.red >> 8, c.green >> 8, c.blue >> 8); }
+
+}  // namespace
+
+TEST_F(GdiFill, FlagsChooseInteriorAndOutline) {
+    struct Case {
+        uint16_t flags;
+        COLORREF inside, onTopEdge;
+    } cases[] = {
+        {FILL_OUTLINE, RGB(255, 255, 255), Gdi(BLUE)},
+        {FILL_POLYGON, Gdi(RED), Gdi(RED)},
+        {FILL_POLYGON | FILL_OUTLINE, Gdi(RED), Gdi(BLUE)},  // interior first
+    };
+    for (const Case& k : cases) {
+        PatBlt(port->dc, 0, 0, 64, 48, WHITENESS);
+        EXPECT_EQ(Fill(RootPolySet, SQUARE, k.flags, 0, &RED, &BLUE), 1);
+        EXPECT_EQ(At(20, 20), k.inside) << k.flags;
+        EXPECT_EQ(At(20, 10), k.onTopEdge) << k.flags;
+        EXPECT_EQ(At(40, 20), RGB(255, 255, 255)) << k.flags;
+    }
+}
+
+TEST_F(GdiFill, PatternedOutlinesAreGreyAndLeaveTheFillColour) {
+    SetFillPattern(FILL_SOLID);
+    const int16_t penMode = [] { int16_t m; GetPenMode(&m); return m; }();
+    // Pattern 3 and no frame pattern: a grey outline, then the fill colour again.
+    EXPECT_EQ(Fill(RootPolySet, SQUARE, FILL_POLYGON | FILL_OUTLINE, FILL_CHECKER, &RED, &BLUE), 1);
+    EXPECT_EQ(At(20, 10), RGB(128, 128, 128));
+    EXPECT_EQ(DrawState.fore, PALETTERGB(255, 0, 0));
+    EXPECT_EQ(GetFillPattern(), FILL_SOLID);
+    int16_t after;
+    GetPenMode(&after);
+    EXPECT_EQ(after, penMode);
+    // With no fill colour the fore colour ends black, not the caller's.
+    SetForeColor(BLUE);
+    SetFillPattern(FILL_DARK);
+    EXPECT_EQ(Fill(RootPolySet, SQUARE, FILL_OUTLINE, 0, nullptr, &BLUE), 1);
+    EXPECT_EQ(DrawState.fore, PALETTERGB(0, 0, 0));
+    EXPECT_EQ(GetFillPattern(), FILL_DARK);
+}
+
+TEST_F(GdiFill, StateAndObjectsAreRestored) {
+    HDC dc = port->dc;
+    SetPolyFillMode(dc, ALTERNATE);
+    SetFillPattern(FILL_LIGHT);
+    SetPenMode(PEN_MODE_COPY);
+    O_Array* view = ViewPoints(SQUARE);
+    EXPECT_EQ(FillPointsGdi(RootPolySet, view, FILL_POLYGON | FILL_OUTLINE, PEN_MODE_NOT_XOR, FILL_CHECKER,
+                            FILL_DARK, &RED, &BLUE, 1, nullptr),
+              1);
+    view->Destroy();
+    EXPECT_EQ(GetPolyFillMode(dc), ALTERNATE);
+    EXPECT_EQ(GetFillPattern(), FILL_LIGHT);
+    int16_t mode;
+    GetPenMode(&mode);
+    EXPECT_EQ(mode, PEN_MODE_COPY);
+    // The layer's own pen and brush are the ones selected: no null pen is left behind.
+    HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    EXPECT_EQ(pen, HGDIOBJ(DrawState.penHandle));
+    SelectObject(dc, pen);
+    HGDIOBJ brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(brush, HGDIOBJ(DrawState.brush));
+    SelectObject(dc, brush);
+}
+
+TEST_F(GdiFill, OutlinesOfUnboundedAndBoundedSets) {
+    O_Array* view = ViewPoints(SQUARE);
+    O_Array* screen = PointsToScreen(view, 1);
+    ASSERT_EQ(FillGdi(RootPolySet, screen, &RED, nullptr, 0, 0, 0, 0), 1);
+    O_Array* outline = TraceOutline(nullptr);  // the shared list, emptied
+    EXPECT_EQ(outline->Count(), 0);
+    // Unbounded: the caller's polygon closed by its first point.
+    screen = PointsToScreen(view, 1);
+    FillGdi(RootPolySet, screen, &RED, nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(outline->Count(), 5);
+    EXPECT_EQ(outline->At<Point>(4)->x, 10);
+    EXPECT_EQ(outline->At<Point>(4)->y, 10);
+    // Bounded: the corners of the visible part only, closed.
+    O_PolySet* w = O_PolySet::InitRect(RootPolySet, {0, 0, 20, 48});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->rasterFormat, 0);
+    screen = PointsToScreen(view, 1);
+    EXPECT_EQ(FillGdi(w, screen, &RED, nullptr, FILL_POLYGON, 0, 0, 0), 1);
+    std::vector<std::pair<int, int>> corners;
+    for (int32_t i = 0; i < outline->Count(); ++i) corners.push_back({outline->At<Point>(i)->x, outline->At<Point>(i)->y});
+    EXPECT_EQ(corners, (std::vector<std::pair<int, int>>{{10, 30}, {10, 10}, {20, 10}, {20, 30}, {10, 30}}));
+    EXPECT_EQ(At(15, 20), Gdi(RED));
+    EXPECT_EQ(At(25, 20), RGB(255, 255, 255));
+    // Outside the window: 0, nothing drawn.
+    O_Array* far = ViewPoints({{40, 10}, {60, 10}, {60, 30}});
+    screen = PointsToScreen(far, 1);
+    EXPECT_EQ(FillGdi(w, screen, &RED, nullptr, FILL_POLYGON, 0, 0, 0), 0);
+    EXPECT_EQ(At(55, 15), RGB(255, 255, 255));
+    far->Destroy();
+    view->Destroy();
+    O_PolySet::Delete(w);
+}
+
+TEST(RectangleClip, OutsideInsideAndCut) {
+    auto clip = [](const std::vector<WidePoint>& pts, const Rect& r, int32_t ox, int32_t oy) {
+        O_Array a;
+        a.Init(0, sizeof(WidePoint), 8);
+        for (const WidePoint& p : pts) a.Append(&p);
+        O_Array* out = ClipPolygonToRect(&a, r, ox, oy);
+        std::vector<std::pair<int, int>> v;
+        for (int32_t i = 0; i < out->Count(); ++i) v.push_back({out->At<Point>(i)->x, out->At<Point>(i)->y});
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    using V = std::vector<std::pair<int, int>>;
+    const Rect r{-10, -10, 10, 10};
+    EXPECT_TRUE(clip({{20, 20}, {30, 20}, {30, 30}}, r, 0, 0).empty());
+    // Inside: the points with y negated; the offsets are taken off first.
+    EXPECT_EQ(clip({{101, 202}, {105, 202}, {105, 206}}, r, 100, 200), (V{{1, -2}, {5, -6}, {5, -2}}));
+    // A triangle holding the rectangle, from corners tens of thousands away:
+    // the crossings multiply spans near 50,000, past 32 bits.
+    EXPECT_EQ(clip({{0, -50000}, {50000, 50000}, {-50000, 50000}}, r, 0, 0),
+              (V{{-10, -10}, {-10, 10}, {10, -10}, {10, 10}}));
+    // Cut by the right side: x stops at 10, y negated.
+    EXPECT_EQ(clip({{0, 0}, {20, 0}, {20, 4}, {0, 4}}, r, 0, 0), (V{{0, -4}, {0, 0}, {10, -4}, {10, 0}}));
+}

@@ -156,3 +156,65 @@ TEST(PointConversions, CopiesReversedAndFlipsV) {
     uv->Destroy();
     FreePointConversionLists();
 }
+
+// Outlines of zoomed 2-D views reach 16-bit offsets of +-32767: an edge
+// across 60,000 columns steps without wrapping (the step is held in 64 bits),
+// and rows far above the clip are passed in one step. The visible part is
+// then what a small polygon of the same shape shows.
+TEST(TexturedAffine, HugeOutlinesDrawTheirVisiblePart) {
+    Tables tab;
+    Texels tex(4, 4);
+    // A right triangle whose hypotenuse runs from (-30000, -30000) to
+    // (30000, 30000): row y, sampled half a row down with half a pixel added,
+    // is filled from the left clip up to x = y.
+    Polygon huge({{-30000, -30000}, {30000, 30000}, {-30000, 30000}},
+                 {{0, 0}, {F(240000), F(240000)}, {0, F(240000)}});
+    for (PixelFormat f : {PixelFormat::Bits8, PixelFormat::Bits32}) {
+        Target target(f, 16, 12);
+        const Target blank(f, 16, 12);
+        ASSERT_EQ(DrawTexturedPolygonAffine(MappingOf(tex, tab), target.port, huge.coords, huge.points), 1);
+        ASSERT_TRUE(target.bitmap.GuardIntact());
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(target.bitmap.Get(x, y) != blank.bitmap.Get(x, y), x <= y) << FormatName(f) << " x " << x << " y " << y;
+    }
+}
+
+// Texture levels without texels are refused; a polygon wholly above or below
+// the clip is stepped through and answers 1; outlines that cross themselves,
+// repeat points or turn back end their walk.
+TEST(TexturedAffine, EmptyTexturesAndDegenerateOutlines) {
+    Tables tab;
+    Texels tex(4, 4);
+    O_Pixmap* empty = new O_Pixmap;
+    Polygon square({{2, 1}, {10, 1}, {10, 9}, {2, 9}}, {{0, 0}, {F(4), 0}, {F(4), F(4)}, {0, F(4)}});
+    Target target(PixelFormat::Bits8, 16, 12);
+    const std::vector<uint32_t> before = target.Pixels();
+    TextureMapping m = MappingOf(tex, tab);
+    m.texture = empty;
+    EXPECT_EQ(DrawTexturedPolygonAffine(m, target.port, square.coords, square.points), 0);
+    EXPECT_EQ(target.Pixels(), before);
+    empty->Delete();
+    struct Case {
+        const char* what;
+        std::initializer_list<Point> points;
+        int16_t result;
+    } cases[] = {
+        {"above the clip", {{2, -20}, {10, -20}, {10, -9}, {2, -9}}, 1},
+        {"below the clip", {{2, 20}, {10, 20}, {10, 29}, {2, 29}}, 1},
+        {"bow tie", {{2, 1}, {10, 9}, {10, 1}, {2, 9}}, 1},
+        {"repeated points", {{2, 1}, {2, 1}, {10, 1}, {10, 9}, {10, 9}, {2, 9}}, 1},
+        {"spike back up", {{2, 1}, {10, 1}, {6, 9}, {6, 0}, {5, 9}}, 1},
+    };
+    for (const Case& c : cases) {
+        Target t(PixelFormat::Bits32, 16, 12);
+        std::vector<Vec2> uv(c.points.size(), Vec2{F(1), F(1)});
+        O_Array* points = List<Point>(c.points);
+        O_Array* coords = List<Vec2>({});
+        for (const Vec2& q : uv) coords->Append(&q);
+        EXPECT_EQ(DrawTexturedPolygonAffine(MappingOf(tex, tab), t.port, coords, points), c.result) << c.what;
+        EXPECT_TRUE(t.bitmap.GuardIntact()) << c.what;
+        points->Destroy();
+        coords->Destroy();
+    }
+}

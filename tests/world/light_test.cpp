@@ -105,6 +105,40 @@ TEST(ShadeIndex, OneWhiteLightIsRowOneTwoSaturateToRowZero) {
     EXPECT_EQ(ShadeIndex(two.list, 32, 0, 0, 256), 0);
 }
 
+// Rows come from the luminance exactly, on every target: a lit colour whose
+// luminance times (n - 1) is a whole multiple of 65535 lies on a row's edge
+// and must not fall into the darker row through rounding.
+TEST(ShadeIndex, RowEdgesAreExact) {
+    struct Case {
+        uint16_t red, green, blue;  // the lit colour an ambient white surface gets
+        int16_t levels, row;
+    };
+    const Case cases[] = {
+        {0xFFFF, 0xFFFF, 0xFFFF, 32, 0},    // every channel saturated
+        {0xFFFE, 0xFFFE, 0xFFFE, 32, 1},    // one white light
+        {0xFFFF, 0xFFFF, 0xFFFE, 32, 1},    // one channel short of saturation
+        {0, 0, 0, 32, 31},
+        {1, 55581, 111, 256, 128},          // Y = 32639 = 127 * 65535 / 255
+        {4, 54902, 1345, 256, 129},         // Y = 32382 = 126 * 65535 / 255
+        {4369, 4369, 4369, 16, 14},         // grey on the edge of row 14
+        {4368, 4368, 4368, 16, 15},
+    };
+    for (const Case& c : cases) {
+        Lights lights;
+        // An ambient light of colour c + 1 lights a white surface to exactly c
+        // ((0xFFFF * (c + 1)) >> 16); a saturated channel needs two of them.
+        auto up = [](uint16_t v) { return uint16_t(v == 0xFFFF ? 0xFFFF : v + 1); };
+        lights.Add(0, 0, 0)->SetColor(up(c.red), up(c.green), up(c.blue));
+        if (c.red == 0xFFFF || c.green == 0xFFFF || c.blue == 0xFFFF)
+            lights.Add(0, 0, 0)->SetColor(c.red == 0xFFFF ? 0xFFFF : 0, c.green == 0xFFFF ? 0xFFFF : 0,
+                                          c.blue == 0xFFFF ? 0xFFFF : 0);
+        ASSERT_EQ(ShadeFace(lights.list, Colour{0xFFFF, 0xFFFF, 0xFFFF}, 0, 0, 256),
+                  (Colour{c.red, c.green, c.blue}));
+        EXPECT_EQ(ShadeIndex(lights.list, c.levels, 0, 0, 256), c.row)
+            << c.red << " " << c.green << " " << c.blue << " of " << c.levels;
+    }
+}
+
 TEST(ShadeFace, LargeFileDirectionsSaturateInsteadOfWrapping) {
     // Directions from a file need not have length 256: 32767 squared three
     // times overflows a 32-bit dot product and its product with the colour.

@@ -579,3 +579,62 @@ TEST(ObjectTreeChunks, SurfaceSlotsOfAPrismThatCannotBeBuiltAreNeverMade) {
     EXPECT_EQ(world->root->ChildCount(), 0);
     FreeWorld(world);
 }
+
+namespace {
+
+// `levels` chunks of `tag`, each holding `prefix` and then the next one; the
+// innermost holds `prefix` only. Built outside in, so deep trees cost little.
+Bytes Nested(const char (&tag)[5], const Bytes& prefix, int32_t levels) {
+    Bytes out;
+    out.reserve(size_t(levels) * (8 + prefix.size()));
+    for (int32_t i = 0; i < levels; ++i) {
+        uint32_t body = uint32_t(levels - i) * uint32_t(8 + prefix.size()) - 8;
+        Bytes head = Text(tag) + U32(body) + prefix;
+        out.insert(out.end(), head.begin(), head.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ObjectTreeChunks, NestingDeeperThanTheLimitEndsTheReadWithAFailure) {
+    const Bytes solidHead = Poly(SQUARE, 1) + IdentityPosn();
+    struct Case {
+        const char* what;
+        Bytes chain;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {"groups at the limit", Nested("PGRP", {}, TREE_NESTING_LIMIT), 0},
+        {"solids at the limit", Nested("PRSM", solidHead, TREE_NESTING_LIMIT), 0},
+        {"groups one past the limit", Nested("PGRP", {}, TREE_NESTING_LIMIT + 1), TREE_TOO_DEEP},
+        {"solids one past the limit", Nested("PRSM", solidHead, TREE_NESTING_LIMIT + 1), TREE_TOO_DEEP},
+        // Deep enough to overflow the stack of a reader without a limit.
+        {"60,000 groups", Nested("PGRP", {}, 60000), TREE_TOO_DEEP},
+    };
+    for (const Case& c : cases) {
+        O_World* world = nullptr;
+        // A solid read before the chain is kept whatever happens to the chain.
+        EXPECT_EQ(ReadRoot(Solid() + c.chain + Solid(), &world), c.result) << c.what;
+        O_Object3D* root = world->root;
+        EXPECT_EQ(root->RenderNodeCount(), 1) << c.what;  // the root's geometry was built
+        if (c.result == 0) {
+            EXPECT_EQ(root->ChildCount(), 3) << c.what;
+            EXPECT_EQ(root->CountObjects(true), 3 + TREE_NESTING_LIMIT) << c.what;
+        } else {
+            // As with a shortage: the chain is dropped and nothing after it is read.
+            EXPECT_EQ(root->ChildCount(), 1) << c.what;
+        }
+        FreeWorld(world);
+    }
+    // A single object read as the clipboard and the galleries read it.
+    O_World* world = NewWorld();
+    O_Object3D* group = world->CreateObject();
+    group->Init(world);
+    O_Stream* s = Reader(Nested("PGRP", {}, 50000));
+    s->ReadChunkHeader();
+    EXPECT_EQ(group->SerializeGroup(s), TREE_TOO_DEEP);
+    s->Destroy();
+    group->Destroy();
+    FreeWorld(world);
+}

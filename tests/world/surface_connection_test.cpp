@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -308,4 +309,39 @@ TEST(SurfaceConnection, ConnectionRecordsAreWrittenOnce) {
     const uint8_t expected[16] = {0xFF, 0xFF, 0, uint8_t(jp), 0, 0, 0, uint8_t(jc),
                                   0,    0,    0, uint8_t(jc), 0, 1, 0, uint8_t(jb)};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], expected[i]) << i;
+}
+
+// Two siblings taken out together keep the connection between them; every
+// way of removing it afterwards takes both directions, so destroying the
+// partner later reads nothing of the one removed first.
+TEST(SurfaceConnection, ObjectsTakenOutTogetherDisconnectBothWays) {
+    struct Removal {
+        const char* name;
+        void (*remove)(O_Object3D* a, O_Surface* sa);
+    };
+    const Removal removals[] = {
+        {"DisconnectSurfaces", [](O_Object3D* a, O_Surface*) { a->DisconnectSurfaces(-1, nullptr, -1, -1); }},
+        {"Disconnect", [](O_Object3D*, O_Surface* sa) { sa->Disconnect(nullptr, nullptr, -1); }},
+        {"DisconnectObject", [](O_Object3D*, O_Surface* sa) { sa->DisconnectObject(nullptr, -1); }},
+        {"Destroy", [](O_Object3D* a, O_Surface*) { a->Destroy(); }},
+    };
+    for (const Removal& r : removals) {
+        Walls t;
+        ASSERT_EQ(t.sa->Connect(t.b, t.sb), 1);
+        O_Array* list = NewArray(0, sizeof(O_Object3D*), 2);
+        list->Append(&t.a);
+        list->Append(&t.b);
+        O_Object3D::DetachChildren(t.w.room, list);
+        list->Destroy();
+        ASSERT_EQ(t.a->parent, nullptr) << r.name;
+        ASSERT_TRUE(t.sb->HoldsLink(t.a, t.sa)) << r.name;
+        ASSERT_TRUE(t.sa->HoldsLink(t.b, t.sb)) << r.name;
+
+        r.remove(t.a, t.sa);
+        for (O_Array* l : t.sb->connections) EXPECT_EQ(l, nullptr) << r.name;
+        EXPECT_EQ(t.sb->shared[0], nullptr) << r.name;
+        EXPECT_EQ(t.sb->sharedSplit, 0) << r.name;
+        t.b->Destroy();  // clean under the sanitizers: nothing names a any more
+        if (std::string(r.name) != "Destroy") t.a->Destroy();
+    }
 }

@@ -546,6 +546,47 @@ TEST_F(TextureLibraryTest, AttachStopsWithOutOfMemoryOnAShortage) {
     EXPECT_EQ(t->media->useCount, 0);
 }
 
+// "FORM"s of type "TMDL", each holding the next, the innermost `inner`.
+std::vector<uint8_t> NestedForms(int32_t levels, const std::vector<uint8_t>& inner) {
+    std::vector<uint8_t> out;
+    for (int32_t i = 0; i < levels; ++i) {
+        uint32_t body = uint32_t(levels - i) * 12 - 8 + uint32_t(inner.size());
+        Bytes head = Bytes().Tag("FORM").Long(body).Tag("TMDL");
+        out.insert(out.end(), head.b.begin(), head.b.end());
+    }
+    out.insert(out.end(), inner.begin(), inner.end());
+    return out;
+}
+
+TEST_F(TextureLibraryTest, OnlyTheOutermostFormIsEnteredForItsTable) {
+    struct Case {
+        const char* what;
+        int32_t levels;
+        const char* name;  // of the box's texture after the read
+    } cases[] = {
+        {"table at the top", 0, "a"},
+        {"table in the file's form", 1, "a"},
+        {"table in a form inside the form", 2, "<UNINITIALIZED>"},
+        // Deep enough to overflow the stack of a reader that enters each one.
+        {"400,000 nested forms", 400000, "<UNINITIALIZED>"},
+    };
+    for (const Case& c : cases) {
+        O_TextureList* doc = NewList();
+        O_Object3D* box = Box();
+        std::vector<uint8_t> bytes = Join(Pltx(1), NestedForms(c.levels, Table(Entry(1, "a"))));
+        O_Stream* s = ReadStream(bytes);
+        library->Bind(s, doc);
+        ASSERT_EQ(s->ReadChunkHeader(), MakeTag("PLTX"));
+        SerializeObjectTextures(box, s);
+        s->EndChunk();
+        EXPECT_EQ(library->SerializeTable(s), 0) << c.what;
+        library->Clear(s);
+        s->Destroy();
+        ASSERT_NE(box->texture0, nullptr) << c.what;
+        EXPECT_STREQ(box->texture0->name, c.name) << c.what;
+    }
+}
+
 TEST_F(TextureLibraryTest, LibraryFilesAreReadIntoTheSharedList) {
     // A texture-library file: a "TMDL" form with a texture table.
     O_TextureList* files = NewList();
