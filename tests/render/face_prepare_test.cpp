@@ -167,6 +167,14 @@ TEST(FacePreparation, SixteenBitIndicesRefuseAFaceThatWouldPassThem) {
     }
 }
 
+TEST(FacePreparation, AnIndexPastTheCameraArrayRefusesTheFace) {
+    Scene s;
+    O_Face* face = s.Top(kAcrossRight);
+    s.camera->SetCount(1);
+    EXPECT_EQ(s.context->PrepareFaces(s.one, s.w.box->worldVertices, s.camera, 1), 0);
+    EXPECT_EQ(face->clippedAway, 1);
+}
+
 TEST(FacePreparation, CrossingRules) {
     // The crossing at 3/4 of A-B, a difference of exactly 256 units (16384
     // raw, 1.0 once scaled by 4) at one half, and a negative fraction that
