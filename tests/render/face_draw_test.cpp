@@ -18,6 +18,7 @@
 #include "render/pick.h"
 #include "render/render_context.h"
 #include "render/scratch_pools.h"
+#include "tests/render/frame_picture.h"
 #include "tests/render/image_texture.h"
 #include "tests/render/render_fixture.h"
 #include "tests/world/feature_fixture.h"
@@ -33,13 +34,7 @@ namespace {
 using namespace world_builder;
 using namespace feature_fixture;
 
-constexpr Colour RED{0xFFFF, 0, 0};
-constexpr Colour GREEN{0, 0xFFFF, 0};
-constexpr Colour BLUE{0, 0, 0xFFFF};
-constexpr Colour YELLOW{0xFFFF, 0xFFFF, 0};
-
-// Forward runs along (-sin h, cos h): heading 192 looks along +x.
-constexpr int16_t EAST = 192;
+using namespace frame_picture;
 
 // A room 0..20 x 0..20 x 0..10, red inside, under a blue sky; the eye in
 // its middle looks at the east wall (x = 20), which fills the view.
@@ -60,11 +55,28 @@ protected:
         s.eye[0] = x;
         s.eye[1] = 10;
         s.eye[2] = 5;
-        s.heading = EAST;
+        s.heading = HEADING_EAST;
         s.options = options;
         return s;
     }
     O_Surface* EastWall() { return BoundSurface(room, 0, 1); }
+    // A green box outside, beyond the east wall, which is made an opening.
+    void BoxBeyondAnOpening() {
+        AddBox(world->root, 30, 8, 3, 32, 12, 7)->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
+        EastWall()->SetColor(RED, 0x0800, SIDE_BOTH);
+    }
+    // The east wall's texture coordinates, from its world corners.
+    O_Face* TextureEastWall(Texture* texture, Vec2 (*at)(const Vec3& corner)) {
+        room->texture0 = texture;
+        O_Face* east = room->FindFaceRecord(FaceIndex(room, 0, 1));
+        for (int32_t i = 0; i < east->VertexCount(); ++i) {
+            const Vec2 p = at(*room->worldVertices->At<Vec3>(east->VertexIndex(i)));
+            east->TextureVertices(0)->Append(&p);
+        }
+        world->Touch();
+        return east;
+    }
+    static Vec2 Origin(const Vec3&) { return Vec2{0, 0}; }
 
     // How the port shows a colour: painted by itself after the frame.
     static Colour Shown(FrameRenderer& r, Colour c) {
@@ -75,17 +87,6 @@ protected:
         Colour out;
         r.port->GetPixel(&out, 0, 0);
         return out;
-    }
-    // The frame as a picture file to look at (PPM; convert it to PNG).
-    static void SavePpm(const FramePixels& f, const char* path) {
-        FILE* out = std::fopen(path, "wb");
-        if (!out) return;
-        std::fprintf(out, "P6 %d %d 255\n", f.width, f.height);
-        for (const Colour& c : f.pixels) {
-            const uint8_t rgb[3] = {uint8_t(c.red >> 8), uint8_t(c.green >> 8), uint8_t(c.blue >> 8)};
-            std::fwrite(rgb, 1, 3, out);
-        }
-        std::fclose(out);
     }
     static int32_t CountOf(const O_Array* list) { return list ? list->Count() : 0; }
     static int Count(const FramePixels& f, Colour c) {
@@ -109,9 +110,7 @@ TEST_P(FaceFrames, AnOpeningShowsWhatLiesOutside) {
     // A green box beyond the opening, 20 units from the eye: its near face
     // x = 30 spans y 8..12 and z 3..7, +-6.2 pixels about the centre with a
     // focal scale of 35 x 64 / 36 = 62.
-    O_Object3D* box = AddBox(world->root, 30, 8, 3, 32, 12, 7);
-    box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
-    EastWall()->SetColor(RED, 0x0800, SIDE_BOTH);
+    BoxBeyondAnOpening();
     FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_OUT));
     const FramePixels f = r.Render();
     const Colour blue = Shown(r, BLUE), green = Shown(r, GREEN);
@@ -201,9 +200,7 @@ TEST_P(FaceFrames, ShadingTakesTheLitColourOfTheSideSeen) {
 }
 
 TEST_P(FaceFrames, ThroughGdiOpeningsMatchAndTheHalfToneIsSolid) {
-    O_Object3D* box = AddBox(world->root, 30, 8, 3, 32, 12, 7);
-    box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
-    EastWall()->SetColor(RED, 0x0800, SIDE_BOTH);
+    BoxBeyondAnOpening();
     FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_OUT));
     const FramePixels raster = r.Render();
     SetFlashDrawing(0);
@@ -228,14 +225,9 @@ TEST_P(FaceFrames, ATexturedWallShowsItsTexelsAndGdiFallsBackToItsColour) {
     const uint8_t green = uint8_t(NearestAppPaletteIndex(GREEN)), red = uint8_t(NearestAppPaletteIndex(RED));
     Texture* texture = image_texture::NewImageTexture(2, 2, [&](int x, int) { return x == 0 ? green : red; });
     texture->settings.shaded = 0;  // full brightness
-    room->texture0 = texture;
-    O_Face* east = room->FindFaceRecord(FaceIndex(room, 0, 1));
-    O_Array* uv = east->TextureVertices(0);
-    for (int32_t i = 0; i < east->VertexCount(); ++i) {
-        const Vec3* v = room->worldVertices->At<Vec3>(east->VertexIndex(i));
-        const Vec2 p{Fixed(int64_t(v->y) / 10 + FIXED_ONE / 2), Fixed(int64_t(v->z) / 5)};
-        uv->Append(&p);
-    }
+    TextureEastWall(texture, [](const Vec3& v) {
+        return Vec2{Fixed(int64_t(v.y) / 10 + FIXED_ONE / 2), Fixed(int64_t(v.z) / 5)};
+    });
     room->SetColor(BLUE, MATERIAL_DEFAULT, SIDE_BOTH);
     const FramePixels f = r.Render();
     SavePpm(f, "/tmp/face_texture.ppm");
@@ -282,13 +274,7 @@ TEST_P(FaceFrames, FeaturesOfTheSideSeenAreDrawnOverPlainAndTexturedWalls) {
     const uint8_t green = uint8_t(NearestAppPaletteIndex(GREEN));
     Texture* texture = image_texture::NewImageTexture(2, 2, [&](int, int) { return green; });
     texture->settings.shaded = 0;
-    room->texture0 = texture;
-    O_Face* east = room->FindFaceRecord(FaceIndex(room, 0, 1));
-    for (int32_t i = 0; i < east->VertexCount(); ++i) {
-        const Vec2 p{0, 0};
-        east->TextureVertices(0)->Append(&p);
-    }
-    world->Touch();
+    TextureEastWall(texture, Origin);
     f = r.Render();
     SavePpm(f, "/tmp/face_poster.ppm");
     EXPECT_EQ(f.At(px, py), Shown(r, YELLOW));
@@ -355,13 +341,8 @@ TEST_P(FaceFrames, InPickModeFillsNameTheirFaceAndTexturesAreLeftOut) {
     FrameRenderer r(world, Looking(OPTION_FILL | OPTION_TEXTURES));
     BuildShadeTables(nullptr, nullptr);
     Texture* texture = image_texture::NewImageTexture(2, 2, [](int, int) { return uint8_t(5); });
-    room->texture0 = texture;
     const int32_t index = FaceIndex(room, 0, 1);
-    O_Face* east = room->FindFaceRecord(index);
-    for (int32_t i = 0; i < east->VertexCount(); ++i) {
-        const Vec2 p{0, 0};
-        east->TextureVertices(0)->Append(&p);
-    }
+    TextureEastWall(texture, Origin);
     PickMode = 1;
     PickPoint = Point{32, 24};
     PickResult = ClearedPickRecord();

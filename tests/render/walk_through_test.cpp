@@ -3,10 +3,9 @@
 // Observer through, and the wall beside it stops the walk.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "render/observer_motion.h"
 #include "render/render_context.h"
+#include "tests/render/frame_picture.h"
 #include "tests/render/render_fixture.h"
 #include "tests/world/feature_fixture.h"
 #include "world/object3d.h"
@@ -19,25 +18,10 @@ namespace {
 using namespace world_builder;
 using namespace feature_fixture;
 
-constexpr Colour RED{0xFFFF, 0, 0};
-constexpr Colour GREEN{0, 0xFFFF, 0};
-constexpr Colour BLUE{0, 0, 0xFFFF};
-constexpr Colour YELLOW{0xFFFF, 0xFFFF, 0};
-constexpr int16_t EAST = 192;
+using namespace frame_picture;
 
 int bumps = 0;
 void CountBump(int16_t) { ++bumps; }
-
-void SavePpm(const FramePixels& f, const char* path) {
-    FILE* out = std::fopen(path, "wb");
-    if (!out) return;
-    std::fprintf(out, "P6 %d %d 255\n", f.width, f.height);
-    for (const Colour& c : f.pixels) {
-        const uint8_t rgb[3] = {uint8_t(c.red >> 8), uint8_t(c.green >> 8), uint8_t(c.blue >> 8)};
-        std::fwrite(rgb, 1, 3, out);
-    }
-    std::fclose(out);
-}
 
 }  // namespace
 
@@ -61,7 +45,7 @@ TEST(WalkThrough, ADoorBetweenConnectedRoomsIsSeenThroughAndWalkedThrough) {
     s.eye[0] = 10;
     s.eye[1] = 10;
     s.eye[2] = 5;
-    s.heading = EAST;
+    s.heading = HEADING_EAST;
     s.options = OPTION_FILL | OPTION_SEE_OUT | OPTION_CONNECTIONS;
     FrameRenderer r(world, s);
     const SoundPlayer player = WalkSoundPlayer;
