@@ -5,12 +5,15 @@
 // as an object's does, so the point conversions read it as view points.
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
+#include "raster/shade_tables.h"
 #include "render/face_prepare.h"
+#include "render/face_texture.h"
 #include "render/gdi_backend.h"
 #include "render/pick.h"
 #include "render/point_conversions.h"
 #include "render/render_context.h"
 #include "render/render_node_draw.h"
+#include "render/textured_perspective.h"
 #include "world/face.h"
 #include "world/feature_drawing.h"
 
@@ -58,6 +61,17 @@ int16_t Fill(O_PolySet* window, O_Array* points, uint16_t flags, int16_t fillPat
 
 int16_t TargetExists() { return RenderTarget ? 1 : 0; }
 
+void DrawTextured(O_RenderContext*, O_Array* view, O_Array* screen, O_Array* coords, int16_t forward,
+                  O_PolySet* window, const FeatureTextureDraw& record) {
+    if (!RenderTarget || !view || !screen || !coords || !record.bitmap) return;
+    // Features keep no shade level of their own: full brightness.
+    const TextureMapping mapping = MappingOf(record, int16_t(record.optionFlag), RenderShadeTables,
+                                             static_cast<O_Pixmap*>(const_cast<void*>(record.bitmap)));
+    O_Array *depths = nullptr, *texels = nullptr;
+    const O_Array* points = TexturedPointsToScreen(view, screen, coords, int16_t(record.rows), forward, &depths, &texels);
+    if (points && depths && texels) DrawTexturedPolygon(RenderTarget, texels, points, depths, window, mapping);
+}
+
 }  // namespace
 
 void InstallRendererFeatureServices() {
@@ -74,5 +88,6 @@ void InstallRendererFeatureServices() {
     services.drawFace = DrawFace;
     services.fillPoints = Fill;
     services.renderTargetExists = TargetExists;
+    services.drawTextured = DrawTextured;
     InstallFeatureRenderer(services);
 }

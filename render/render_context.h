@@ -230,6 +230,6 @@ public:
 void RenderContextsForgetNode(const RenderNode* node);
 
 // Puts the renderer behind the world's feature drawing (the first context's
-// Init does it): camera, projection, windows, fills and drawing through.
-// Textured features are not drawn through it yet.
+// Init does it): camera, projection, windows, fills, textures and drawing
+// through.
 void InstallRendererFeatureServices();

@@ -149,6 +149,35 @@ TEST_P(FillModes, RasterAndGdiCoverTheSamePixels) {
         }
 }
 
+// Wireframe: the outline flag alone draws the edges and leaves the interior.
+TEST_P(FillModes, WireframeDrawsOnlyTheEdges) {
+    const Poly square = {{10, 10}, {40, 10}, {40, 30}, {10, 30}};
+    for (int which = 0; which < 2; ++which) {
+        O_Offscreen* port = ports[which];
+        PatBlt(port->dc, 0, 0, 64, 48, WHITENESS);
+        RenderTarget = port;
+        SetFlashDrawing(which == 0 ? 1 : 0);
+        port->BeginDrawing();
+        SetDrawDC(port->dc);
+        SetNormalDrawMode();
+        O_PolySet root;
+        root.Init();
+        O_PolySet* w = O_PolySet::InitRect(&root, PANE);
+        ASSERT_NE(w, nullptr);
+        O_Array* view = ViewPoints(square);
+        EXPECT_EQ(FillPoints(w, view, FILL_OUTLINE, 0, 0, &RED, &RED, 1, nullptr), 1);
+        view->Destroy();
+        O_PolySet::Delete(w);
+        SetDrawDC(0);
+        port->EndDrawing();
+        const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+        EXPECT_EQ(GetPixel(port->dc, 25, 10), red) << which;  // top edge
+        EXPECT_EQ(GetPixel(port->dc, 10, 20), red) << which;  // left edge
+        EXPECT_EQ(GetPixel(port->dc, 25, 20), white) << which;
+        EXPECT_EQ(GetPixel(port->dc, 50, 20), white) << which;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, FillModes, ::testing::ValuesIn(SCREENS));
 
 }  // namespace

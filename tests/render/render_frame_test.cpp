@@ -239,9 +239,13 @@ TEST(FrameInterruption, AStopLeavesOnlyTheEnclosingObjectAndTouchesTheWorld) {
     FramePixels cut = r.Render(1);
     EXPECT_EQ(r.context->interrupted, 1);
     EXPECT_NE(world->stamp, before);  // nothing cached by the cut frame survives
-    int red = 0;
-    for (const Colour& p : cut.pixels) red += p == RED;
+    int red = 0, sky = 0;
+    for (const Colour& p : cut.pixels) {
+        red += p == RED;
+        sky += p == BLUE;
+    }
     EXPECT_LT(red, full);
+    EXPECT_GT(sky, 0);  // the enclosing object (the root, with its sky) is still drawn
     // Frames that may not be interrupted do not ask.
     world->Touch();
     r.Render(0);
@@ -317,5 +321,56 @@ TEST(FrameExtents, CollectedExtentsTakeEveryChildAndFitTheView) {
     FramePixels frame = r.Render();
     EXPECT_EQ(frame.At(32, 24), RED);
     EXPECT_EQ(frame.At(1, 1), BLUE);
+    FreeWorld(world);
+}
+
+TEST(FrameEdits, ChildrenAddedOrRemovedWithinOneStampAreOrderedAfresh) {
+    // Edits need not touch the world: the next frame of the same stamp must
+    // neither draw a removed child through a stale depth list nor miss a new one.
+    O_World* world = NewWorld();
+    world->root->colour0 = BLUE;
+    O_Object3D* box = AddBox(world->root, -10, 0, 0, 10, 20, 20);
+    box->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
+    FrameSetup s;
+    s.eye[1] = -100;
+    s.eye[2] = 10;
+    FrameRenderer r(world, s);
+    EXPECT_EQ(r.Render().At(32, 24), RED);
+    O_Object3D::DetachChild(world->root, box);
+    box->Destroy();
+    EXPECT_EQ(r.Render().At(32, 24), BLUE);
+    AddBox(world->root, -10, 0, 0, 10, 20, 20)->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
+    EXPECT_EQ(r.Render().At(32, 24), GREEN);
+    FreeWorld(world);
+}
+
+TEST(FrameDepthList, LaterPassesOfOneStampDrawWhatTheFirstDrew) {
+    // The first pass through the root stops before the near box; a second
+    // pass in the same stamp draws only as many children as the first did.
+    O_World* world = NewWorld();
+    world->root->colour0 = BLUE;
+    AddBox(world->root, -30, 100, 0, 30, 120, 20)->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
+    O_Object3D* near = AddBox(world->root, -5, 0, 5, 5, 10, 15);
+    near->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
+    FrameSetup s;
+    s.eye[1] = -100;
+    s.eye[2] = 10;
+    FrameRenderer r(world, s);
+    RenderNode* root = world->root->RenderNodeAt(0);
+    r.port->Activate();
+    O_PolySet* whole = (new O_PolySet)->Init();
+    O_PolySet* window = O_PolySet::InitRect(whole, Rect{0, 0, s.width, s.height});
+    DrawRenderNode(root, r.context, window, near->RenderNodeAt(0), nullptr, Tint{0, 0, 0, 0});
+    EXPECT_EQ(root->drawnCount, 1);
+    DrawRenderNode(root, r.context, window, nullptr, nullptr, Tint{0, 0, 0, 0});
+    O_PolySet::Delete(window);
+    O_PolySet::Delete(whole);
+    r.port->Deactivate();
+    FramePixels frame = r.Read();
+    EXPECT_EQ(frame.At(32, 24), GREEN);
+    // A new stamp orders and draws them all again.
+    world->Touch();
+    EXPECT_EQ(r.Render().At(32, 24), RED);
+    EXPECT_EQ(root->drawnCount, 2);
     FreeWorld(world);
 }
