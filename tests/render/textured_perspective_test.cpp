@@ -567,3 +567,39 @@ TEST(TexturedPerspective, SlicesComeOffNearestFirst) {
     Fixed cut;
     EXPECT_FALSE(FindSliceDepth(cutter, one, &cut));
 }
+
+// Cuts by x for tilted lines of constant depth: at xmax - g when the width g
+// found is 4 pixels or more, at xmax - 4 when it is less, and never where a
+// strip of under 4 pixels would be left on either side or the lines are
+// level.
+TEST(TexturedPerspective, NextStripXKeepsStripsOfFourPixels) {
+    struct Case {
+        const char* what;
+        double width, zmin, distance, slope;
+        bool cuts;
+        double at;  // x of the cut, from xmax
+    } cases[] = {
+        // 1.0 scales to 32.0: the rule gives 0.506, 0.988 of the range down
+        // from 1.0 over 6 pixels.
+        {"width found over 4", 40, 0.5, 6, 0.5, true, 6 * (1 - 0.506) / 0.5},
+        {"width found under 4", 40, 0.3, 4, 0.5, true, 4},
+        {"too narrow a slice", 6, 0.3, 4, 0.5, false, 0},
+        {"level lines", 40, 0.3, 4, 127.0 / 65536, false, 0},
+    };
+    for (const Case& c : cases) {
+        StripCutter cutter;
+        cutter.slope = F(c.slope);
+        DepthExtents e;
+        e.xmin = F(10);
+        e.xmax = F(10 + c.width);
+        e.zmax = F(1);
+        e.zmin = F(c.zmin);
+        // Rows of the slice cross its whole depth range (r > 1): the rule
+        // runs over D / slope.
+        e.nearPosition = F(5);
+        e.farPosition = F(5 + c.distance * c.slope);
+        Fixed x = 0;
+        ASSERT_EQ(NextStripX(cutter, e, &x), c.cuts) << c.what;
+        if (c.cuts) EXPECT_NEAR((e.xmax - x) / 65536.0, c.at, 0.05) << c.what;
+    }
+}
