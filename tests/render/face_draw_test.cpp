@@ -303,11 +303,14 @@ TEST_P(FaceFrames, AConnectedOpeningShowsTheRoomBehindItThroughItsFace) {
     EXPECT_EQ(Count(f, Shown(r, YELLOW)), f.width * f.height);
 
     // A piece whose surface lost its face record has no face to be seen
-    // through and is passed over, as are pieces a stale split count names
-    // beyond the list.
-    O_Surface* loose = next->GetSurface(FaceIndex(next, 2, 1));
+    // through and is passed over (drawn without one, the blue box far
+    // beyond would show over the yellow wall), as are pieces a stale split
+    // count names beyond the list.
+    O_Object3D* stray = AddBox(world->root, 45, 9, 4, 47, 11, 6);
+    stray->SetColor(BLUE, MATERIAL_DEFAULT, SIDE_BOTH);
+    O_Surface* loose = stray->GetSurface(FaceIndex(stray, 0, -1));
     DropFaces(loose);
-    SurfaceLink link{next, loose};
+    SurfaceLink link{stray, loose};
     wall->shared[0]->Insert(0, &link);
     const int16_t split = wall->sharedSplit;
     wall->sharedSplit = int16_t(CountOf(wall->shared[0]) + 3);
