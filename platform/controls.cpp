@@ -356,8 +356,12 @@ void PaintEdit(Wnd* w, HDC dc) {
     }
 }
 
+// The parent hears of altered text before it shows and after.
 void Changed(Wnd* w) {
     KeepCaretInView(w);
+    HWND h = w->handle;
+    Notify(w, EN_UPDATE);
+    if (!(w = Find(h))) return;  // the parent may end the control there
     Repaint(w);
     PlaceCaret(w);
     Notify(w, EN_CHANGE);
@@ -524,6 +528,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (int(w->text.size()) > e->limit) w->text.resize(size_t(e->limit));
         e->selStart = e->selEnd = 0;
         e->scroll = 0;
+        Notify(w, EN_UPDATE);
+        if (!(w = Find(hwnd))) return TRUE;
         Repaint(w);
         PlaceCaret(w);
         Notify(w, EN_CHANGE);

@@ -400,11 +400,12 @@ void NcButtonDown(Wnd* w, int hit, POINT screen) {
         MenuBarMouse(w, screen);
         return;
     case HTVSCROLL:
-    case HTHSCROLL: {
-        extern void ScrollBarMouse(Wnd * w, int hit, POINT screen);
-        ScrollBarMouse(w, hit, screen);
+    case HTHSCROLL:
+        // The window's own scroll bar goes through its system command; the
+        // low bits carry the hit.
+        SendMessage(h, WM_SYSCOMMAND, (hit == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) + WPARAM(hit),
+                    MAKELPARAM(WORD(screen.x), WORD(screen.y)));
         return;
-    }
     default: break;
     }
     bool move = hit == HTCAPTION;

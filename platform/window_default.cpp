@@ -8,6 +8,7 @@ namespace user {
 void TrackMoveSize(HWND h, WPARAM cmd, POINT start);
 void RunSystemMenu(Wnd* w);
 bool MenuKeyAlone(int vk);
+void ScrollBarMouse(Wnd* w, int hit, POINT screen);
 
 namespace {
 
@@ -162,6 +163,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             else MenuBarKey(w, WPARAM(lParam), lParam != 0);
             return 0;
         case SC_MOUSEMENU: RunSystemMenu(w); return 0;
+        case SC_VSCROLL:
+        case SC_HSCROLL:
+            ScrollBarMouse(w, (wParam & 0xFFF0) == SC_VSCROLL ? HTVSCROLL : HTHSCROLL, PointOf(lParam));
+            return 0;
         default: return 0;
         }
     case WM_SYSKEYDOWN:

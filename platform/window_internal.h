@@ -98,6 +98,7 @@ void InvalidateWindowTree(Wnd* w, bool erase);
 // Everything on the screen under a rectangle: for windows that show through
 // an area that w no longer covers.
 void ExposeScreenRect(const RECT& rect);
+void ExposeScreenRegion(const Region& region);
 // The visible region of w's client area (or whole window) in screen
 // coordinates, with the clipping its style and the windows above it give.
 void VisibleRegion(const Wnd* w, bool wholeWindow, bool clipChildren, Region* out);

@@ -120,6 +120,9 @@ void ExposeTree(Wnd* w, const Region& r) {
 }  // namespace
 
 void ExposeScreenRect(const RECT& rect) { ExposeTree(Desktop(), RectRegion(rect)); }
+void ExposeScreenRegion(const Region& region) {
+    if (!region.IsEmpty()) ExposeTree(Desktop(), region);
+}
 
 Wnd* FindPaintWindow(HWND filter) {
     Wnd* d = Desktop();

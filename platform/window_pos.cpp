@@ -157,22 +157,40 @@ void WindowGone(Wnd* w) {
     }
 }
 
+namespace {
+// Whether w stands as high among its siblings as HWND_TOP would put it.
+bool AtTop(const Wnd* w) {
+    const Wnd* p = Find(w->parent);
+    if (!p) return true;
+    for (HWND c : p->children) {
+        if (c == w->handle) return true;
+        const Wnd* s = Find(c);
+        if (s && (s->exStyle & WS_EX_TOPMOST) && !(w->exStyle & WS_EX_TOPMOST)) continue;
+        return false;
+    }
+    return true;
+}
+
+void RaiseOne(HWND h) {
+    Wnd* w = Find(h);
+    if (w && !AtTop(w)) SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+}  // namespace
+
+// Raising goes through SetWindowPos, so the window hears WM_WINDOWPOSCHANGING
+// and repaints only what was covered.
 void RaiseWindow(Wnd* w) {
     if (!w || w->handle == Desktop()->handle) return;
-    Wnd* p = Find(w->parent);
-    if (!p || (!p->children.empty() && p->children.front() == w->handle)) return;
-    ZOrderInsert(w, HWND_TOP);
-    if (IsVisibleChain(w)) InvalidateWindowTree(w, true);
+    HWND h = w->handle;
+    bool top = IsTopLevel(w);
+    RaiseOne(h);
     // Owned windows stay above their owner.
-    if (IsTopLevel(w)) {
-        for (HWND c : std::vector<HWND>(Desktop()->children)) {
-            Wnd* o = Find(c);
-            if (o && o->owner == w->handle && (o->style & WS_VISIBLE)) {
-                ZOrderInsert(o, HWND_TOP);
-                InvalidateWindowTree(o, true);
-            }
-        }
-    }
+    if (!top || !Find(h)) return;
+    std::vector<HWND> owned;
+    for (HWND c : Desktop()->children)
+        if (Wnd* o = Find(c); o && o->owner == h && (o->style & WS_VISIBLE)) owned.push_back(c);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        if (Wnd* o = Find(*it)) SetWindowPos(o->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Activate(Wnd* w, WPARAM how, bool raise) {
@@ -271,6 +289,12 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     bool zorder = !(flags & SWP_NOZORDER);
     bool show = (flags & SWP_SHOWWINDOW) != 0, hide = (flags & SWP_HIDEWINDOW) != 0;
     bool chainVisible = IsVisibleChain(w);
+    // A change of z-order alone repaints only what it uncovers, of w and of
+    // the windows w no longer covers (for windows that clip their siblings).
+    bool restackOnly = zorder && !moved && !sized && !show && !hide && !(flags & SWP_FRAMECHANGED) &&
+                       (IsTopLevel(w) || (w->style & WS_CLIPSIBLINGS));
+    Region seenBefore;
+    if (restackOnly) VisibleRegion(w, true, false, &seenBefore);
 
     if (hide) {
         // A child going out of sight hands the focus to its parent; it hears
@@ -310,7 +334,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (show) w->style |= WS_VISIBLE;
     if (hide) w->style &= ~WS_VISIBLE;
     bool nowVisible = IsVisibleChain(w);
-    if (!(flags & SWP_NOREDRAW) && (moved || sized || zorder || show || hide || (flags & SWP_FRAMECHANGED))) {
+    if (restackOnly && !(flags & SWP_NOREDRAW)) {
+        Region seenAfter, uncovered, covered;
+        VisibleRegion(w, true, false, &seenAfter);
+        uncovered.Combine(seenAfter, seenBefore, RgnOp::Diff);
+        covered.Combine(seenBefore, seenAfter, RgnOp::Diff);
+        if (!uncovered.IsEmpty()) InvalidateScreen(w, uncovered, true, true, true);
+        ExposeScreenRegion(covered);
+    } else if (!(flags & SWP_NOREDRAW) && (moved || sized || zorder || show || hide || (flags & SWP_FRAMECHANGED))) {
         if (chainVisible && (moved || sized || hide)) ExposeScreenRect(old);
         if (nowVisible) InvalidateWindowTree(w, true);
     }

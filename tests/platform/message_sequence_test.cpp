@@ -239,3 +239,81 @@ TEST_F(WindowSequence, MinMaxInfoIsAskedBeforeMaximisingAndWhenSized) {
 }
 
 }  // namespace
+
+namespace {
+
+RECT g_painted;
+
+// Clicking a window behind another raises it through SetWindowPos, and it
+// repaints only the part that was covered; one already in front repaints
+// nothing.
+TEST_F(WindowSequence, ActivationRaisesWithWindowPosMessagesAndRepaintsWhatWasCovered) {
+    HWND b = Make("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    HWND a = Make("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100, 300, 200);
+    Settle();
+    g_painted = RECT{-1, -1, -1, -1};
+    CurrentHook() = [](HWND hwnd, UINT message, WPARAM, LPARAM, LRESULT*) {
+        if (message == WM_PAINT && RoleOf(hwnd) == "b") GetUpdateRect(hwnd, &g_painted, FALSE);
+        return false;
+    };
+    driver::Click(50, 50);  // on b's client area, clear of a
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Matches({{"a", WM_NCACTIVATE, FALSE},
+                         {"b", WM_WINDOWPOSCHANGING},
+                         {"b", WM_WINDOWPOSCHANGED},
+                         {"b", WM_NCACTIVATE, TRUE},
+                         {"b", WM_ACTIVATE, WA_CLICKACTIVE},
+                         {"b", WM_PAINT}}));
+    // What a covered of b's client area, in b's client coordinates.
+    RECT ar, bc;
+    GetWindowRect(a, &ar);
+    POINT o{0, 0};
+    ClientToScreen(b, &o);
+    GetClientRect(b, &bc);
+    RECT want{int16_t(ar.left - o.x), int16_t(ar.top - o.y), bc.right, bc.bottom};
+    EXPECT_EQ(g_painted.left, want.left);
+    EXPECT_EQ(g_painted.top, want.top);
+    EXPECT_EQ(g_painted.right, want.right);
+    EXPECT_EQ(g_painted.bottom, want.bottom);
+
+    Log().clear();
+    driver::Click(60, 60);  // b is in front already
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Matches({{"b", WM_LBUTTONDOWN}}, {WM_WINDOWPOSCHANGING, WM_PAINT, WM_NCACTIVATE}));
+}
+
+// The edit control tells its parent of altered text before it shows it and
+// after.
+TEST_F(WindowSequence, AnEditTellsOfAnUpdateBeforeTheChange) {
+    HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 150, 24, top, HMENU(9), 0, nullptr);
+    SetFocus(edit);
+    Settle();
+    driver::Type("x");
+    driver::RunUntilIdle();
+    SetWindowText(edit, "abc");
+    std::vector<WORD> codes;
+    for (const Received& r : Log())
+        if (r.hwnd == top && r.message == WM_COMMAND && r.wParam == 9) codes.push_back(HIWORD(DWORD(r.lParam)));
+    EXPECT_EQ(codes, (std::vector<WORD>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}));
+}
+
+// A press on a window's scroll bar goes through WM_SYSCOMMAND first.
+TEST_F(WindowSequence, AScrollBarPressIsASystemCommand) {
+    HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 300, 200);
+    SetScrollRange(top, SB_VERT, 0, 10, TRUE);
+    Settle();
+    RECT w, c;
+    GetWindowRect(top, &w);
+    GetClientRect(top, &c);
+    POINT down{int16_t(c.right + GetSystemMetrics(SM_CXVSCROLL) / 2), int16_t(c.bottom - 3)};  // the down arrow
+    ClientToScreen(top, &down);
+    driver::Click(down.x, down.y);
+    driver::RunUntilIdle();
+    EXPECT_TRUE(Matches({{"top", WM_SYSCOMMAND, SC_VSCROLL + HTVSCROLL},
+                         {"top", WM_VSCROLL, SB_LINEDOWN},
+                         {"top", WM_VSCROLL, SB_LINEDOWN, OPTIONAL},
+                         {"top", WM_VSCROLL, SB_ENDSCROLL}}));
+}
+
+}  // namespace

@@ -14,7 +14,7 @@
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
 #include "render/gdi_backend.h"
-#include "tests/render/points_fixture.h"
+#include "tests/render/engine_fixture.h"
 #include "world/face.h"
 #include "world/feature.h"
 #include "world/render_node.h"
@@ -46,10 +46,7 @@ void Render(O_Document*, int16_t type, int16_t reason) {
 class Picking : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(HeadlessStart(200, 100, gdi::PixelFormat::Bgrx32));
-        InstallPolyEngine();
-        StartGraphics(1);
-        BuildDeviceList();
+        ASSERT_TRUE(StartEngineScreen(gdi::PixelFormat::Bgrx32));
         // A raster-capable target with Flash on: pick mode still gives GDI sets.
         target = new O_Offscreen;
         ASSERT_EQ(target->Init(PANE, -1, nullptr), 0);
@@ -70,8 +67,7 @@ protected:
         SetDrawDC(0);
         RenderTarget = nullptr;
         target->Delete();
-        DestroyDeviceList();
-        StopGraphics();
+        StopEngineScreen();
     }
     // One polygon of screen points filled through the window with its record.
     static void Draw(O_PolySet* window, const Poly& screen, const PickRecord& who) {

@@ -16,7 +16,7 @@
 #include "render/gdi_backend.h"
 #include "render/pick.h"
 #include "render/point_conversions.h"
-#include "tests/render/points_fixture.h"
+#include "tests/render/engine_fixture.h"
 
 using namespace render_fixture;
 
@@ -27,10 +27,7 @@ constexpr Fixed F(double v) { return Fixed(v * 65536); }
 class PolySetModes : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(HeadlessStart(200, 100, gdi::PixelFormat::Bgrx32));
-        InstallPolyEngine();
-        StartGraphics(1);
-        BuildDeviceList();
+        ASSERT_TRUE(StartEngineScreen(gdi::PixelFormat::Bgrx32));
         target = new O_Offscreen;
         ASSERT_EQ(target->Init({0, 0, 64, 48}, -1, nullptr), 0);
         ASSERT_EQ(target->RasterFlag(), 1);
@@ -42,8 +39,7 @@ protected:
         PickMode = 0;
         RenderTarget = nullptr;
         target->Delete();
-        DestroyDeviceList();
-        StopGraphics();
+        StopEngineScreen();
     }
     O_Offscreen* target = nullptr;
     int16_t savedFlash = 0;
@@ -114,6 +110,18 @@ TEST_F(PolySetModes, WindowsInRasterMode) {
     O_Array* two = ScreenPoints({{10, 10}, {40, 10}});
     EXPECT_EQ(O_PolySet::IntersectPolygon(pane, two), nullptr);
     two->Destroy();
+    // A window whose corners run counter-clockwise holds every point outside:
+    // nothing is drawn through it.
+    O_Array* backwards = ScreenPoints({{10, 30}, {40, 30}, {40, 10}, {10, 10}});
+    O_PolySet* reversed = O_PolySet::IntersectPolygon(pane, backwards);
+    backwards->Destroy();
+    ASSERT_NE(reversed, nullptr);
+    const Point inside[3] = {{15, 15}, {30, 15}, {20, 25}};
+    const FixedPoint* clipped;
+    int n;
+    EXPECT_EQ(inner->ClipPolygon(inside, 3, &clipped, &n, 0), 0);
+    EXPECT_EQ(reversed->ClipPolygon(inside, 3, &clipped, &n, 0), -1);
+    O_PolySet::Delete(reversed);
     // An empty window yields nothing.
     inner->empty = 1;
     O_Array* any = ScreenPoints({{12, 12}, {30, 12}, {30, 28}});
