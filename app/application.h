@@ -51,8 +51,8 @@ HWND CurrentMdiClient();
 // The open document frames (pointers, not owned) and the menu bar's list.
 extern O_Array* DocumentList;
 extern O_MenuBarList* MenuBarList;
-// The 32 x 32 scratch port and the one off-screen buffer panes draw through.
-extern O_Offscreen* ScratchPort;
+// The one off-screen buffer panes draw through (the 32 x 32 scratch port,
+// ScratchPort, is the raster's: raster/picture.h).
 extern O_Offscreen* SharedOffscreen;
 // Free memory taken once at start-up; the memory gauge's 100 per cent.
 extern int32_t StartupFreeMemory;

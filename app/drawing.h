@@ -188,6 +188,9 @@ void UnloadPrivateFont();
 int16_t IsPrivateFontLoaded();
 // The full path of the private font file beside the executable.
 std::string PrivateFontPath();
+// Tests look for the font file in a folder of their own (platform form,
+// ending in a backslash); null: beside the executable again.
+void SetPrivateFontFolder(const char* folder);
 
 // The polygon engine's shared work lists belong to the renderer, above this
 // layer: it installs its start and stop here; until then nothing runs.

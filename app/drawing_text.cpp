@@ -161,7 +161,18 @@ int16_t CentreTextInRect(const char* text, const Rect& rect, Rect* out) {
 
 // ---- The private font file -----------------------------------------------------
 
+namespace {
+std::string fontFolderOverride;
+bool fontFolderOverridden = false;
+}  // namespace
+
+void SetPrivateFontFolder(const char* folder) {
+    fontFolderOverridden = folder != nullptr;
+    fontFolderOverride = folder ? folder : "";
+}
+
 std::string PrivateFontPath() {
+    if (fontFolderOverridden) return fontFolderOverride + FontFileName;
     char path[260] = {};
     GetModuleFileName(0, path, 256);
     char* slash = std::strrchr(path, '\\');

@@ -10,8 +10,10 @@
 #include "app/application.h"
 #include "app/frame_services.h"
 #include "app/menus.h"
+#include "app/message_loop.h"
 #include "app/pane.h"
 #include "app/queries.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "core/array.h"
 #include "platform/shell.h"
@@ -404,7 +406,7 @@ void O_DocFrame::DropFiles(WPARAM wParam) {
     UINT n = DragQueryFile(drop, 0xFFFF, nullptr, 0);
     for (UINT i = 0; i < n; ++i) {
         char name[257] = {};
-        if (DragQueryFile(drop, i, name, 256) > 0) FrameServices.openDocumentPath(name);
+        if (DragQueryFile(drop, i, name, 256) > 0) OpenDocumentFile(name, OPEN_GIVEN_FILE);
     }
     DragFinish(drop);
 }
@@ -483,7 +485,11 @@ int32_t O_DocFrame::HandleEvent(int32_t code, int32_t argument) {
     switch (code) {
     case CMD_PRINT_SETUP: PrintSetup(); return 1;
     case CMD_REBUILD_MENUS: RebuildActiveMenuBar(); return 1;
-    case CMD_END_MODAL: PostQuitMessage(CMD_END_MODAL); return 1;
+    // Only a modal wait is ended: with none running the quit would end the
+    // program without the save question.
+    case CMD_END_MODAL:
+        if (ModalLoopDepth() > 0) PostQuitMessage(CMD_END_MODAL);
+        return 1;
     default: break;
     }
     O_Window* active = ActiveWindowOf(this);
@@ -567,6 +573,9 @@ int16_t O_DocFrame::DispatchMenuCommand(uint16_t number, uint16_t position, int1
     found->DoCommand(int16_t(position), flags);
     return 1;
 }
+
+void OpenDocumentAs(int16_t, int16_t mode) { OpenDocumentFile(nullptr, mode); }
+void NewDocumentWindow() { OpenDocumentFile(nullptr, OPEN_DOCUMENT_EMPTY); }
 
 void RebuildActiveMenuBar() {
     SetCursorShape(CURSOR_ARROW);

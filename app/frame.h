@@ -141,6 +141,12 @@ extern O_DocFrame* ApplicationDocument;
 void SetApplicationDocument(O_DocFrame* frame);
 // The root frame of the first document in DocumentList, or ApplicationDocument.
 O_DocFrame* FrontDocument();
+// Open modes of documents this file asks for.
+constexpr int16_t OPEN_DOCUMENT_EMPTY = 7;
+// A document opened in the mode, without a file; an empty document window.
+void OpenDocumentAs(int16_t ignored, int16_t mode);
+void NewDocumentWindow();
+
 // Untitled numbering: -1 titles every frame "Untitled".
 extern int16_t UntitledCounter;
 

@@ -8,10 +8,9 @@ void NoInfoText(const char*) {}
 O_PrintPort* NoPrintPort() { return nullptr; }
 void NoPortCall(O_PrintPort*) {}
 int16_t AnswerNo(const char*) { return 2; }
-void OpenNothing(const char*) {}
 
 const FrameServiceTable DEFAULTS = {NoInfoLine, NoInfoBar, NoDestroyInfoBar, NoInfoText, NoPrintPort,
-                                    NoPortCall, NoPortCall, NoPortCall, AnswerNo, OpenNothing};
+                                    NoPortCall, NoPortCall, NoPortCall, AnswerNo};
 
 template <class F>
 void Fill(F& slot, F fallback) {
@@ -33,6 +32,5 @@ FrameServiceTable InstallFrameServices(const FrameServiceTable& services) {
     Fill(FrameServices.printSetup, DEFAULTS.printSetup);
     Fill(FrameServices.readDefaultPrinter, DEFAULTS.readDefaultPrinter);
     Fill(FrameServices.askSaveChanges, DEFAULTS.askSaveChanges);
-    Fill(FrameServices.openDocumentPath, DEFAULTS.openDocumentPath);
     return previous;
 }

@@ -1,9 +1,8 @@
 // What the frames, windows and panes need of framework parts that live in
-// their own files and come later: the info line, the printer port, the
-// save-changes question and opening documents. Each is a hook with a
-// harmless default (no info line, no printer port, "No" to the question,
-// nothing opened); the parts install their real services at start-up and
-// tests install fakes.
+// their own files and come later: the info line, the printer port and the
+// save-changes question. Each is a hook with a harmless default (no info
+// line, no printer port, "No" to the question); the parts install their
+// real services at start-up and tests install fakes.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +28,6 @@ struct FrameServiceTable {
     void (*readDefaultPrinter)(O_PrintPort* port);
     // The save-changes question naming the document: 1 Yes, 2 No, 3 Cancel.
     int16_t (*askSaveChanges)(const char* title);
-    // Opens the named file as a document (a dropped file).
-    void (*openDocumentPath)(const char* path);
 };
 
 extern FrameServiceTable FrameServices;

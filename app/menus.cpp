@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/pane.h"
 #include "platform/pool.h"
 #include "platform/user.h"
 
@@ -313,6 +314,8 @@ int16_t O_Menu::TrackPopup(HWND paneWindow, Point point) {
     MenuNumberCounter = counterBefore;
     return result;
 }
+
+int16_t O_Menu::TrackPopup(O_Pane* pane, Point point) { return pane ? TrackPopup(pane->Handle(), point) : 0; }
 
 // ---- O_WindowMenu ---------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 class O_Menu;
 class O_MenuList;
 class O_DocFrame;
+class O_Pane;
 
 constexpr uint16_t CMD_ID_BASE = 5012;
 constexpr int16_t MENU_MAX_ITEMS = 63;
@@ -133,6 +134,7 @@ public:
     // coordinates) and answers the chosen position, 0 for none. The pane's
     // mouse tracking is ended with a button-up at that point.
     int16_t TrackPopup(HWND paneWindow, Point point);
+    int16_t TrackPopup(O_Pane* pane, Point point);
     // The command id of a position once built.
     uint16_t CommandId(int16_t position) const;
 

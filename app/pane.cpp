@@ -32,11 +32,11 @@ void ResetDrawingState() {
     SetBackColor(Colour{0xFFFF, 0xFFFF, 0xFFFF});
 }
 
-void ShowHint(const char* text) {
+void O_Pane::ShowHint(const char* text) {
     if (FrameServices.infoLineEnabled()) FrameServices.setInfoText(text);
 }
 
-void ShowHint(Point, const Rect&, const char* text) { ShowHint(text); }
+void O_Pane::ShowHint(Point, const Rect&, const char* text) { ShowHint(text); }
 
 // ---- Scroll-bar records ----------------------------------------------------------
 
@@ -525,27 +525,20 @@ int16_t O_Pane::DrawToPort(O_Drawable* target) {
 
 int16_t O_Pane::WantsTracking() { return 0; }
 
-void O_Pane::ActivatePane() {
-    enabled = 1;
-    UpdateDepth();
-    BeginDraw();
-    if (controls) controls->EnableAll(1);
-    EndDraw();
-    if (vBar) vBar->Enable(1);
-    if (hBar) hBar->Enable(1);
-    if (handle) EnableWindow(handle, TRUE);
-}
+void O_Pane::ActivatePane() { SetEnabled(1); }
 
-void O_Pane::DeactivatePane() {
-    enabled = 0;
+// A click on an inactive window's pane first activates the window.
+void O_Pane::DeactivatePane() { SetEnabled(0); }
+
+void O_Pane::SetEnabled(int16_t on) {
+    enabled = on;
     UpdateDepth();
     BeginDraw();
-    if (controls) controls->EnableAll(0);
+    if (controls) controls->EnableAll(on);
     EndDraw();
-    if (vBar) vBar->Enable(0);
-    if (hBar) hBar->Enable(0);
-    // A click on an inactive window's pane first activates the window.
-    if (handle) EnableWindow(handle, FALSE);
+    if (vBar) vBar->Enable(on);
+    if (hBar) hBar->Enable(on);
+    if (handle) EnableWindow(handle, on ? TRUE : FALSE);
 }
 
 void O_Pane::Draw(int16_t, int16_t, int16_t) {

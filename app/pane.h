@@ -176,6 +176,10 @@ public:
     void ControlCommand(HWND child, uint16_t code);
     O_Control* FindControlByStyle(uint32_t mask);
     int16_t InitialFocus() { return 0; }
+    // The info line's hint text, when the info line is on. The point and
+    // rect of the second form are ignored: the info line has no region.
+    static void ShowHint(const char* text);
+    static void ShowHint(Point point, const Rect& rect, const char* text);
     O_ControlList* Controls() const { return controls; }
 
     O_MenuList* MenuList() const { return menuList; }
@@ -247,7 +251,7 @@ public:
     int16_t attached = 0;
 
 private:
-    void ClampScrollIntoRange();
+    void SetEnabled(int16_t on);
     int16_t paintBegun = 0;  // the open scope took its context from BeginPaint
 };
 
@@ -274,8 +278,3 @@ void ReleasePaneCapture();
 void ForgetHoverPane(int16_t coordinate);
 
 LRESULT PANEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The info line's hint text, when the info line is on. The point and rect
-// of the second form are ignored: the info line has no region.
-void ShowHint(const char* text);
-void ShowHint(Point point, const Rect& rect, const char* text);

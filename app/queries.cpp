@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/pane.h"
 #include "platform/kernel.h"
 #include "platform/pool.h"
 #include "platform/user.h"
@@ -24,6 +25,24 @@ uint32_t GetModifierBits() {
 int16_t PointInRect(Point point, const Rect& rect) {
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
     return PtInRect(&r, POINT{point.x, point.y}) ? 1 : 0;
+}
+
+namespace {
+
+HWND DrawingWindow() { return DrawingPane ? DrawingPane->Handle() : 0; }
+
+}  // namespace
+
+void ClientToScreenPoint(Point* point) {
+    POINT p{point->x, point->y};
+    ClientToScreen(DrawingWindow(), &p);
+    *point = Point{int16_t(p.x), int16_t(p.y)};
+}
+
+void ScreenToClientPoint(Point* point) {
+    POINT p{point->x, point->y};
+    ScreenToClient(DrawingWindow(), &p);
+    *point = Point{int16_t(p.x), int16_t(p.y)};
 }
 
 uint32_t QueueStatus(uint16_t flags) { return GetQueueStatus(flags); }

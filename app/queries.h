@@ -22,6 +22,10 @@ constexpr uint32_t MODIFIER_ALT = 0x0012;
 uint32_t GetModifierBits();
 // Right and bottom edges excluded.
 int16_t PointInRect(Point point, const Rect& rect);
+// Through the window of the pane whose drawing scope is open (DrawingPane),
+// or through no window when none is drawing.
+void ClientToScreenPoint(Point* point);
+void ScreenToClientPoint(Point* point);
 // GetQueueStatus: kinds waiting in the high word, kinds added since the
 // last call in the low word.
 uint32_t QueueStatus(uint16_t flags);

@@ -1,10 +1,44 @@
-// Program entry. The application framework is not built yet: the program
-// starts, reports what it holds so far and ends.
-#include <cstdio>
+// Program entry: the host's arguments become the command line, the services
+// whose own parts are not written yet get plain stand-ins, and WinMain runs
+// the program until its last frame closes.
+#include <string>
+
+#include "app/application.h"
+#include "app/command_line.h"
+#include "app/frame.h"
+#include "app/startup.h"
+#include "platform/user.h"
+#include "raster/port_services.h"
+
+namespace {
+
+constexpr HINSTANCE PROGRAM_INSTANCE = 1;
+
+// The alert window comes with the dialog panes; until then the platform's
+// message box tells the same text.
+void PlainAlert(const char* text) { MessageBox(FrameWindowHandle(), text, "", MB_OK | MB_ICONEXCLAMATION); }
+
+// Until the document layer is written a start opens the bare frame of a
+// document: its frame window, MDI client and menu bar, with no document.
+// No view will come to move it into place, so it leaves its parking spot
+// at once.
+void OpenBareFrame(const char*, int16_t mode) {
+    auto* frame = new O_DocFrame;
+    if (!frame) return;
+    if (!frame->Init(mode, 0, FRAME_CREATE_WINDOW)) {
+        frame->Free();
+        return;
+    }
+    frame->Unpark();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::printf("zsarnth3: the core library, world model, raster back end and platform layer are built; the application windows are not yet.\n");
-    return 0;
+    std::string line = CommandLineFromArguments(argc, argv);
+    RasterServiceTable raster = RasterServices;
+    raster.showAlert = PlainAlert;
+    InstallRasterServices(raster);
+    InstallDocumentLayer(DocumentLayerHooks{nullptr, nullptr, OpenBareFrame});
+    return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
 }

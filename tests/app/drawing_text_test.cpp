@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/program_resources.h"
 #include "platform/kernel.h"
 #include "tests/app/drawing_fixture.h"
 
@@ -138,27 +139,10 @@ TEST_F(DrawingText, CentringShrinksEachSideByHalfTheSpare) {
 
 // ---- Cursors ----------------------------------------------------------------------
 
-// Cursor resources of ids 128 .. 139 and 10000, each with its own hot spot,
-// registered before graphics start so that the layer loads them.
-void RegisterTestCursors() {
-    static std::vector<std::vector<uint8_t>> data;
-    if (!data.empty()) return;
-    std::vector<int> ids;
-    for (int i = 0; i < BUSY_FRAME_COUNT; ++i) ids.push_back(CURSOR_BUSY + i);
-    ids.push_back(CURSOR_PROGRAM_FIRST);
-    data.reserve(ids.size());
-    for (int id : ids) {
-        std::vector<uint8_t> d(260, 0);
-        d[0] = uint8_t(id & 31);
-        data.push_back(d);
-        RegisterResource("CURSOR", MAKEINTRESOURCE(uintptr_t(id)), data.back().data(), data.back().size());
-    }
-}
-
 class DrawingCursors : public DrawingTest {
 protected:
     void SetUp() override {
-        RegisterTestCursors();
+        RegisterProgramResources();  // false when a fixture put a cursor of its own first
         Headless()->SetClock(16 * 1000);
         Start(gdi::PixelFormat::Bgrx32);
     }
@@ -178,8 +162,6 @@ TEST_F(DrawingCursors, IdsChooseTheirCursorAndAnyOtherIdIsTheArrow) {
     EXPECT_EQ(GetCursor(), LoadCursor(TEST_INSTANCE, MAKEINTRESOURCE(uintptr_t(CURSOR_PROGRAM_FIRST))));
     EXPECT_NE(GetCursor(), Arrow());
     SetCursorShape(12345);
-    EXPECT_EQ(GetCursor(), Arrow());
-    SetCursorShape(10001);  // no resource: the arrow
     EXPECT_EQ(GetCursor(), Arrow());
 }
 

@@ -18,7 +18,6 @@ std::vector<int16_t> answers;
 
 FrameServiceTable RecordingServices() {
     FrameServiceTable t{};
-    t.openDocumentPath = [](const char* path) { opened.push_back(path); };
     t.askSaveChanges = [](const char* title) -> int16_t {
         asked.push_back(title);
         int16_t a = answers.empty() ? 3 : answers.front();
@@ -138,11 +137,22 @@ TEST_F(FrameTest, TheCommandMessageRebuildsEndsLoopsOrReachesTheActiveViewFirst)
     driver::RunUntilIdle();
     EXPECT_EQ(backPane->events.size(), 1u);
 
+    // The end code ends a modal wait only: with none running it is stray
+    // and must not end the program.
     PostFrameEvent(CMD_END_MODAL);
     driver::RunUntilIdle();
     MSG m;
-    ASSERT_TRUE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(m.wParam, WPARAM(CMD_END_MODAL));
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
+    bool posted = false;
+    driver::SetScript([&] {
+        if (posted) return false;
+        posted = true;
+        PostFrameEvent(CMD_END_MODAL);
+        return true;
+    });
+    EXPECT_EQ(RunMessageLoop(LoopModal), 0) << "ended by the frame's quit";
+    driver::SetScript(nullptr);
+    EXPECT_TRUE(posted);
 }
 
 TEST_F(FrameTest, AModalWindowsLoopEndsOnTheEndCode) {
@@ -233,6 +243,10 @@ TEST_F(FrameTest, TheBaseFrameClosedByItsCloseBoxGoesOnce) {
 TEST_F(FrameTest, ADestroyedFrameLeavesALiveCurrentFrame) {
     TestFrame* first = NewFrame();
     TestFrame* second = NewFrame();
+    // A modal dialog is up: no frame is activated when the second goes.
+    O_Window* dialog = NewWindow(nullptr, Rect{100, 100, 300, 200}, WF_DIALOG | WF_CAPTION);
+    dialog->Show();
+    driver::RunUntilIdle();
     ASSERT_EQ(CurrentDocument(), second);
     ASSERT_EQ(FrameWindowHandle(), second->FrameWindow());
     Forget(second);
@@ -241,9 +255,13 @@ TEST_F(FrameTest, ADestroyedFrameLeavesALiveCurrentFrame) {
     EXPECT_EQ(CurrentDocument(), first);
     EXPECT_EQ(FrameWindowHandle(), first->FrameWindow());
     EXPECT_EQ(CurrentMdiClient(), first->MdiClient());
-    // A window made now belongs to a live frame.
-    O_Window* w = NewWindow(first, Rect{0, 0, 100, 80}, WF_CAPTION);
-    EXPECT_NE(w->Handle(), 0);
+    // The dialog's end still reaches a frame.
+    PostFrameEvent(CMD_END_MODAL);
+    driver::RunUntilIdle();
+    EXPECT_EQ(std::count(first->events.begin(), first->events.end(), CMD_END_MODAL), 1);
+    MSG m;
+    PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE);
+    dialog->Close();
     Forget(first);
     first->Destroy();
     first->Free();
@@ -252,7 +270,11 @@ TEST_F(FrameTest, ADestroyedFrameLeavesALiveCurrentFrame) {
 }
 
 TEST_F(FrameTest, DroppedFilesOpenInTheDropsOrder) {
-    InstallFrameServices(RecordingServices());
+    DocumentLayerHooks hooks{};
+    hooks.openDocumentFile = [](const char* path, int16_t mode) {
+        opened.push_back(std::string(path ? path : "(none)") + " " + std::to_string(mode));
+    };
+    DocumentLayerHooks saved = InstallDocumentLayer(hooks);
     opened.clear();
     TestFrame* f = NewFrame();
     NewWindow(f, Rect{0, 0, 100, 80}, WF_CAPTION);
@@ -263,8 +285,14 @@ TEST_F(FrameTest, DroppedFilesOpenInTheDropsOrder) {
     ASSERT_TRUE(DropHostFiles(at, {"/tmp/a.tlv", "/tmp/b.tlv", "/tmp/c.tlv"}));
     driver::RunUntilIdle();
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_NE(opened[0].find("a.tlv"), std::string::npos);
-    EXPECT_NE(opened[2].find("c.tlv"), std::string::npos);
+    EXPECT_NE(opened[0].find("a.tlv 8"), std::string::npos);
+    EXPECT_NE(opened[1].find("b.tlv 8"), std::string::npos);
+    EXPECT_NE(opened[2].find("c.tlv 8"), std::string::npos);
+    opened.clear();
+    NewDocumentWindow();
+    OpenDocumentAs(0, 5);
+    EXPECT_EQ(opened, (std::vector<std::string>{"(none) 7", "(none) 5"}));
+    InstallDocumentLayer(saved);
 }
 
 TEST_F(FrameTest, ALinkedDocumentUsesItsParentsFrame) {
@@ -332,6 +360,61 @@ TEST_F(FrameTest, TheInfoAndGalleryPlacesAreCutFromTheClientArea) {
     EXPECT_EQ(info.bottom, client.bottom);
     f->GalleryRect(&gallery);
     EXPECT_EQ(gallery.bottom, client.bottom - 21);
+}
+
+TEST_F(FrameTest, TheMdiClientFillsTheFrameWhenItIsResized) {
+    TestFrame* f = NewFrame(FRAME_CREATE_HIDDEN);
+    RECT client, mdi;
+    GetClientRect(f->FrameWindow(), &client);
+    GetClientRect(f->MdiClient(), &mdi);
+    EXPECT_EQ(mdi.right, client.right);
+    EXPECT_EQ(mdi.bottom, client.bottom);
+    MoveWindow(f->FrameWindow(), 10, 10, 400, 300, TRUE);
+    GetClientRect(f->FrameWindow(), &client);
+    GetClientRect(f->MdiClient(), &mdi);
+    EXPECT_EQ(mdi.right, client.right);
+    EXPECT_EQ(mdi.bottom, client.bottom);
+}
+
+TEST_F(FrameTest, TheFirstDocumentTakesOverTheBaseFramesWindow) {
+    TestFrame* base = NewFrame(FRAME_CREATE_HIDDEN);
+    Forget(base);
+    SetApplicationDocument(base);
+    HWND window = base->FrameWindow(), client = base->MdiClient();
+    TestFrame* document = NewFrame();
+    EXPECT_EQ(document->FrameWindow(), window);
+    EXPECT_EQ(document->MdiClient(), client);
+    EXPECT_EQ(base->FrameWindow(), 0);
+    EXPECT_EQ(reinterpret_cast<O_DocFrame*>(GetWindowLong(window, 0)), document);
+    EXPECT_EQ(CurrentDocument(), document);
+    EXPECT_EQ(FrameWindowHandle(), window);
+    // Commands sent to the window now reach the new frame.
+    SendMessage(window, WM_APP_COMMAND, 0, MakeTag("DUPL"));
+    EXPECT_EQ(document->events, std::vector<int32_t>{int32_t(MakeTag("DUPL"))});
+    ApplicationDocument = nullptr;
+    base->Destroy();
+    base->Free();
+}
+
+TEST_F(FrameTest, MoveClientToIsTheInverseOfTheClientRectangle) {
+    TestFrame* f = NewFrame(FRAME_CREATE_HIDDEN);
+    f->MoveClientTo(Point{50, 60}, 450, 360);
+    Rect client;
+    f->ClientRect(&client);
+    EXPECT_EQ(client.left, 50);
+    EXPECT_EQ(client.top, 60);
+    EXPECT_EQ(client.right, 450);
+    EXPECT_EQ(client.bottom, 360);
+    // While parked only the place it comes back to changes.
+    f->Park();
+    f->MoveClientTo(Point{10, 20}, 210, 220);
+    RECT r;
+    GetWindowRect(f->FrameWindow(), &r);
+    EXPECT_EQ(r.left, FRAME_PARK_POSITION);
+    f->Unpark();
+    f->ClientRect(&client);
+    EXPECT_EQ(client.left, 10);
+    EXPECT_EQ(client.bottom, 220);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/frame_services.h"
 #include "app/menus.h"
 #include "app/pane.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "core/array.h"
 #include "platform/window_driver.h"
@@ -78,9 +79,11 @@ public:
             SetForeColor(Colour{0, 0, 0});
         }
         O_Pane::Draw(type, h, v);
+        if (onDraw) onDraw(this, type);
     }
     void Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) override {
         layouts.push_back(mode);
+        if (mode == LAYOUT_RESIZE) shrunkSeen.push_back(shrunk);
         if (mode == LAYOUT_POPUP) *rect = Rect{0, 0, popUpSize.x, popUpSize.y};
         else if (place.right > place.left) *rect = place;
     }
@@ -129,11 +132,13 @@ public:
     int16_t acceptsDrops = 0;
     std::function<void(TestPane*, Point, int32_t)> onMouseDown;
     std::function<void(TestPane*)> onFeedback;
+    std::function<void(TestPane*, int16_t)> onDraw;
     O_Pane* droppedFrom = nullptr;
     std::vector<int16_t> draws;
     std::vector<ScrollPair> drawnAt;
     std::vector<Rect> drawnIn;
     std::vector<int16_t> layouts;
+    std::vector<int16_t> shrunkSeen;
     std::vector<PaneCall> calls;
     std::vector<int32_t> events;
     std::vector<uint16_t> keys;

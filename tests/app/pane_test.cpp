@@ -247,27 +247,6 @@ TEST_F(PaneTest, ARefusedPortLeavesNoPaneDrawing) {
     port->Destroy();
 }
 
-TEST_F(PaneTest, PaintMessagesAlwaysValidateThePane) {
-    TestPane* p = Attached(0, Rect{});
-    driver::RunUntilIdle();
-    // Drawn through the paint message with an exposed rectangle.
-    p->draws.clear();
-    InvalidateRect(p->Handle(), nullptr, FALSE);
-    driver::RunUntilIdle();
-    EXPECT_EQ(p->draws, std::vector<int16_t>{UPDATE_EXPOSE});
-
-    // Skipped draws: the pane is already drawing, or its window is hidden.
-    p->BeginDraw();
-    InvalidateRect(p->Handle(), nullptr, FALSE);
-    EXPECT_LT(driver::RunUntilIdle(1000), 1000);
-    RECT left;
-    EXPECT_FALSE(GetUpdateRect(p->Handle(), &left, FALSE));
-    p->EndDraw();
-    ShowWindow(window->Handle(), SW_HIDE);
-    InvalidateRect(p->Handle(), nullptr, FALSE);
-    EXPECT_LT(driver::RunUntilIdle(1000), 1000);
-}
-
 TEST_F(PaneTest, DetachingAndAttachingKeepsTheScrollPositions) {
     TestPane* p = Attached(PANE_VSCROLL | PANE_HSCROLL, Rect{0, 0, 1000, 800});
     p->SetHScrollPos(70);
@@ -287,6 +266,39 @@ TEST_F(PaneTest, TheViewCentreIsHalfTheVisibleRectangle) {
     EXPECT_EQ(p->visible.bottom, 61);
     EXPECT_EQ(p->centre.x, 50);
     EXPECT_EQ(p->centre.y, 30);
+}
+
+TEST_F(PaneTest, PaintMessagesAlwaysValidateThePane) {
+    TestPane* p = Attached(0, Rect{});
+    driver::RunUntilIdle();
+    // Drawn through the paint message with an exposed rectangle.
+    p->draws.clear();
+    InvalidateRect(p->Handle(), nullptr, FALSE);
+    driver::RunUntilIdle();
+    EXPECT_EQ(p->draws, std::vector<int16_t>{UPDATE_EXPOSE});
+
+    // Skipped draws: the pane is already drawing, or its window is hidden.
+    p->BeginDraw();
+    InvalidateRect(p->Handle(), nullptr, FALSE);
+    EXPECT_LT(driver::RunUntilIdle(1000), 1000);
+    RECT left;
+    EXPECT_FALSE(GetUpdateRect(p->Handle(), &left, FALSE));
+    p->EndDraw();
+    // Messages pumped while the pane prints (the progress window's pump):
+    // the paint draws nothing on the screen and still goes away.
+    int pumped = 0;
+    p->onDraw = [&](TestPane* self, int16_t type) {
+        if (type != UPDATE_PRINT) return;
+        InvalidateRect(self->Handle(), nullptr, FALSE);
+        pumped = driver::RunUntilIdle(1000);
+    };
+    RecordingPort* printer = new RecordingPort;
+    printer->SetKind(KIND_PRINTER);
+    p->draws.clear();
+    p->DrawToPort(printer);
+    EXPECT_LT(pumped, 1000);
+    EXPECT_EQ(p->draws, std::vector<int16_t>{UPDATE_PRINT});
+    printer->Destroy();
 }
 
 }  // namespace

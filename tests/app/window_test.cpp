@@ -250,4 +250,68 @@ TEST_F(WindowTest, FloatingPalettesHideWhileTheApplicationIsInactive) {
     EXPECT_TRUE(palette->IsVisible());
 }
 
+TEST_F(WindowTest, ResizingRelaysThePanesShrunkBelowTheIdealSize) {
+    TestFrame* frame = NewFrame();
+    O_Window* w = new O_Window;
+    w->Init(Rect{400, 100, 600, 250}, "Sized", WindowSize{0, 0}, WindowSize{WINDOW_SIZE_MAX, WINDOW_SIZE_MAX},
+            WindowSize{200, 150}, WF_PALETTE | WF_CAPTION | WF_SIZABLE, CLOSE_DESTROY);
+    frame->AddWindow(w);
+    TestPane* p = NewPane();
+    w->AddPane(p);
+    RECT r;
+    GetWindowRect(w->Handle(), &r);
+    MoveWindow(w->Handle(), r.left, r.top, r.right - r.left - 50, r.bottom - r.top, TRUE);
+    MoveWindow(w->Handle(), r.left, r.top, r.right - r.left + 50, r.bottom - r.top + 50, TRUE);
+    EXPECT_EQ(p->shrunkSeen, (std::vector<int16_t>{1, 0}));
+    // The pane follows the client area.
+    Rect client;
+    w->GetBounds(&client);
+    EXPECT_EQ(p->frame.right, client.right);
+    EXPECT_EQ(p->frame.bottom, client.bottom);
+}
+
+TEST_F(WindowTest, KeysGoToThePanesAsTheirLowByte) {
+    TestFrame* frame = NewFrame();
+    O_Window* w = NewWindow(frame, Rect{0, 0, 200, 150}, WF_CAPTION);
+    TestPane* a = NewPane();
+    TestPane* b = NewPane();
+    w->AddPane(a);
+    w->AddPane(b);
+    a->takesKeys = 1;
+    EXPECT_EQ(SendMessage(w->Handle(), WM_KEYDOWN, 0x0141, 0), 1);
+    EXPECT_EQ(a->keys, std::vector<uint16_t>{0x41});
+    EXPECT_TRUE(b->keys.empty());
+    a->takesKeys = 0;
+    EXPECT_EQ(w->OfferKey(512, 0), 0);
+    EXPECT_EQ(b->keys, std::vector<uint16_t>{0});
+}
+
+// A control that says which notifications were its own.
+class CommandControl : public O_Control {
+public:
+    intptr_t HandleCommand(HWND child, uint16_t code) override {
+        codes.push_back(code);
+        return 1;
+    }
+    std::vector<uint16_t> codes;
+};
+
+TEST_F(WindowTest, OnlyThreeControlNotificationsReachTheControlsAndHandBackTheFocus) {
+    TestFrame* frame = NewFrame();
+    O_Window* palette = NewWindow(frame, Rect{400, 100, 500, 200}, WF_PALETTE | WF_CAPTION);
+    TestPane* pane = NewPane();
+    palette->AddPane(pane);
+    CommandControl* control = new CommandControl;
+    control->Init();
+    pane->AddControl(control);
+    palette->Show();
+    driver::RunUntilIdle();
+    for (uint16_t code : {uint16_t(0), uint16_t(0x200), uint16_t(9), uint16_t(1), uint16_t(0x100)})
+        SendMessage(pane->Handle(), WM_COMMAND, 5011, MAKELPARAM(7, code));
+    EXPECT_EQ(control->codes, (std::vector<uint16_t>{0, 0x200, 9}));
+    SetActiveWindow(palette->Handle());
+    driver::RunUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), frame->FrameWindow());
+}
+
 }  // namespace
