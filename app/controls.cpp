@@ -378,9 +378,13 @@ uint32_t O_PushButton::Style() {
 
 void O_PushButton::Clicked() {}
 
+// The window's style follows the flag, so that Enter finds the default
+// button even when the focus is elsewhere.
 void O_PushButton::SetDefault(int16_t on) {
     isDefault = on;
-    if (on && window) SetFocus();
+    if (!window) return;
+    SendMessage(window, BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    if (on) SetFocus();
 }
 
 uint32_t O_CheckBox::Style() { return O_Button::Style() | WS_TABSTOP | BS_CHECKBOX; }
