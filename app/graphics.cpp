@@ -84,7 +84,8 @@ void StartGraphics(HINSTANCE instance) {
     const uint8_t dot[8] = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     for (int i = 0; i < 8; ++i) FillPatterns[FILL_DOT - 1][i] = dot[i];
     AntsPhase = 0;
-    DrawState.pattern = 0;
+    DrawState = DrawStateRecord{0, PALETTERGB(0, 0, 0), PALETTERGB(255, 255, 255),
+                                DrawPen{PEN_STYLE_SOLID, 1, 1, PALETTERGB(0, 0, 0)}, 0, 0, 0, 0, PEN_MODE_COPY};
     SetFillPattern(FILL_SOLID);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/frame.h"
 #include "app/pane.h"
 #include "platform/pool.h"
 #include "platform/user.h"
@@ -290,8 +291,10 @@ int16_t O_Menu::TrackPopup(HWND paneWindow, Point point) {
     Build();
     POINT screen{point.x, point.y};
     ClientToScreen(paneWindow, &screen);
-    HWND frame = FrameWindowHandle();
-    RECT tolerance{screen.x - 20, screen.y - 10, screen.x + 10, screen.y + 10};
+    // Owned by the front document's frame, where its choice is posted.
+    O_DocFrame* front = FrontDocument();
+    HWND frame = front && front->FrameWindow() ? front->FrameWindow() : FrameWindowHandle();
+    RECT tolerance{int16_t(screen.x - 20), int16_t(screen.y - 10), int16_t(screen.x + 10), int16_t(screen.y + 10)};
     TrackPopupMenu(menuHandle, TPM_LEFTALIGN, screen.x, screen.y, 0, frame, &tolerance);
     // The pane's own tracking ends at the point it knows, in its client
     // coordinates.

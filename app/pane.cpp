@@ -12,6 +12,8 @@
 #include "app/queries.h"
 #include "raster/copy_bits.h"
 #include "raster/offscreen.h"
+#include "raster/picture.h"
+#include "raster/port_services.h"
 
 O_Pane* DrawingPane = nullptr;
 O_Pane* PendingPane = nullptr;
@@ -21,6 +23,18 @@ void SetPendingPane(O_Pane* pane) { PendingPane = pane; }
 O_Pane* PaneOf(HWND hwnd) {
     if (!hwnd) return nullptr;
     return reinterpret_cast<O_Pane*>(GetWindowLong(hwnd, 0));
+}
+
+void ForgetDeletedPort(O_Offscreen* port) {
+    if (SharedOffscreen == port) SharedOffscreen = nullptr;
+    if (PopUpOffscreen == port) PopUpOffscreen = nullptr;
+    if (ScratchPort == port) ScratchPort = nullptr;
+}
+
+void InstallPaneBufferServices() {
+    RasterServiceTable services = RasterServices;
+    services.portDeleted = ForgetDeletedPort;
+    InstallRasterServices(services);
 }
 
 void ResetDrawingState() {
@@ -375,7 +389,8 @@ void O_Pane::EndDraw() {
 }
 
 void O_Pane::Update(int16_t type) {
-    if (!owner || !owner->IsVisible()) return;
+    // A pane whose child window could not be made has no context to draw in.
+    if (!owner || !owner->IsVisible() || !handle) return;
     BeginDraw();
     Draw(type, HScrollPos(), VScrollPos());
     if (greyWhenDisabled && (type == 4 || type == 6 || type == 8)) {

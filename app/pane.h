@@ -274,6 +274,11 @@ extern int16_t MouseCaptured;
 extern int16_t PopUpTracking;
 extern O_Pane* HoverPane;
 extern O_Offscreen* PopUpOffscreen;
+// A port is being deleted: the shared buffer, the pop-up's copy of it and
+// the scratch port forget it. Installed behind the raster's notice of
+// deleted ports by InstallPaneBufferServices.
+void ForgetDeletedPort(O_Offscreen* port);
+void InstallPaneBufferServices();
 // Releases the capture when a pane had it, and clears the flag.
 void ReleasePaneCapture();
 // Tells the hover pane the mouse left it (point (-32000, -32000) for panes,

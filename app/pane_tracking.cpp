@@ -139,9 +139,11 @@ LRESULT O_Pane::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     MSG paint;
     if (PeekMessage(&paint, 0, WM_PAINT, WM_PAINT, PM_REMOVE | PM_NOYIELD))
         SendMessage(paint.hwnd, WM_PAINT, paint.wParam, paint.lParam);
+    // A handler may have taken the pane away meanwhile.
     if (!IsWindow(self) || PaneOf(self) != this) return 0;
 
     TrackMouse(point, flags);
+    if (!IsWindow(self) || PaneOf(self) != this) return 0;
 
     bool keepGoing = (flags & (MOUSE_SHIFT | MOUSE_CTRL)) || captured || WantsTracking();
     if (keepGoing && !Waiting(WM_MOUSEFIRST, WM_MOUSELAST) && !Waiting(WM_PANE_TRACK, WM_PANE_TRACK)) {

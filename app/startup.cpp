@@ -103,6 +103,7 @@ BOOL NOTIFYREGISTERCALLBACK(WORD id, DWORD) {
 int16_t InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandLine) {
     if (!previous && !RegisterWindowClasses(instance)) return 1;
     StartGraphics(instance);
+    InstallPaneBufferServices();
     InstallDialogServices();
     StartupFreeMemory = FreeMemoryTotal();
     if (!(ScratchPort = MakeScratchPort())) return 2;

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/user.h"
 #include "raster/port_services.h"
+#include "render/gdi_backend.h"
 
 namespace {
 
@@ -40,5 +41,7 @@ int main(int argc, char** argv) {
     raster.showAlert = PlainAlert;
     InstallRasterServices(raster);
     InstallDocumentLayer(DocumentLayerHooks{nullptr, nullptr, OpenBareFrame});
+    // The polygon engine's work lists start and stop with graphics.
+    InstallPolyEngine();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
 }

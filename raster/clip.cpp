@@ -36,21 +36,37 @@ struct EdgeForm {
     EdgeLine line;
     Fixed coordinate;  // edge y (horizontal) or edge x (vertical)
 
+    // The side tests: 1 inside, -1 outside, 0 on the edge, with the signed
+    // distance d (negative inside).
+    static int16_t Side(int64_t d) { return d < 0 ? 1 : d > 0 ? -1 : 0; }
+    int16_t SideOfHorizontalEdge(Fixed y, int64_t* d) const {
+        *d = line.b <= 0 ? int64_t(coordinate) - y : int64_t(y) - coordinate;
+        return Side(*d);
+    }
+    int16_t SideOfVerticalEdge(Fixed x, int64_t* d) const {
+        *d = line.a <= 0 ? int64_t(coordinate) - x : int64_t(x) - coordinate;
+        return Side(*d);
+    }
+    int16_t SideOfEdgeLine(Fixed x, Fixed y, int64_t* d) const {
+        // |a|, |b| < 1.0, so neither product can overflow on its own.
+        *d = int64_t(FixedMul(line.a, x)) + FixedMul(line.b, y) + line.c;
+        return Side(*d);
+    }
     int64_t Distance(Fixed x, Fixed y) const {
+        int64_t d = -1;
         switch (kind) {
-        case Horizontal: return line.b <= 0 ? int64_t(coordinate) - y : int64_t(y) - coordinate;
-        case Vertical: return line.a <= 0 ? int64_t(coordinate) - x : int64_t(x) - coordinate;
-        case General:
-            // |a|, |b| < 1.0, so neither product can overflow on its own.
-            return int64_t(FixedMul(line.a, x)) + FixedMul(line.b, y) + line.c;
+        case Horizontal: SideOfHorizontalEdge(y, &d); break;
+        case Vertical: SideOfVerticalEdge(x, &d); break;
+        case General: SideOfEdgeLine(x, y, &d); break;
         case None: break;
         }
-        return -1;
+        return d;
     }
-    // Exact edge coordinate on horizontal and vertical edges.
+    // The crossings differ only in that horizontal and vertical edges put the
+    // cut exactly on the edge coordinate.
     void Snap(Fixed* x, Fixed* y) const {
-        if (kind == Horizontal) *y = coordinate;
-        if (kind == Vertical) *x = coordinate;
+        if (kind == Horizontal) *y = coordinate;  // IntersectHorizontalEdge
+        if (kind == Vertical) *x = coordinate;    // IntersectVerticalEdge
     }
 };
 
@@ -108,12 +124,13 @@ Fixed YOf(const FixedPoint& p) { return p.y; }
 Fixed XOf(const TexturedCorner& p) { return p.v.x; }
 Fixed YOf(const TexturedCorner& p) { return p.v.y; }
 
-// One Sutherland-Hodgman step against edge e: points on the edge count as
+// One Sutherland-Hodgman step against edge e (ClipPolygonByEdge, and
+// ClipTexturedPolygonByEdge for textured corners): points on the edge count as
 // inside and make no crossing of their own. The output starts at the first
 // point not outside and holds at most 2n points (each point gives itself and
 // at most one crossing, as a concave polygon can). Answers the count.
 template <class V>
-int ClipPass(const EdgeForm& e, const V* in, int n, int64_t* d, V* out) {
+int ClipPolygonByEdge(const EdgeForm& e, const V* in, int n, int64_t* d, V* out) {
     if (e.kind == EdgeForm::None) {
         std::copy(in, in + n, out);
         return n;
@@ -163,7 +180,7 @@ struct ClipBuffers {
         for (size_t i = 0; i < w.windowEdges.size(); ++i) {
             if (other->size() < size_t(2 * count)) other->resize(size_t(2 * count));
             if (distances.size() < size_t(count)) distances.resize(size_t(count));
-            count = ClipPass(FormOf(w, i), cur->data(), count, distances.data(), other->data());
+            count = ClipPolygonByEdge(FormOf(w, i), cur->data(), count, distances.data(), other->data());
             if (count < 3) return nullptr;
             std::swap(cur, other);
         }

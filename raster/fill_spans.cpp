@@ -99,7 +99,7 @@ FillRowPatterns MakeFillRowPatterns(PixelFormat f, uint32_t pattern) {
 }
 
 template <PixelFormat F, bool Door>
-void FillSpan(FillSpanRecord r, int16_t parity, int16_t count, const FillRowPatterns& patterns) {
+void FillSpan(const FillSpanRecord& r, int16_t parity, int16_t count, const FillRowPatterns& patterns) {
     using T = PixelTraits<F>;
     if (count <= 0) return;
     if constexpr (F == PixelFormat::Planar4) {
@@ -141,15 +141,15 @@ void FillSpan(FillSpanRecord r, int16_t parity, int16_t count, const FillRowPatt
     }
 }
 
-template void FillSpan<PixelFormat::Packed4, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Packed4, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Planar4, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Planar4, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Bits8, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Bits8, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Bits16, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Bits16, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Bits24, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Bits24, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Bits32, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-template void FillSpan<PixelFormat::Bits32, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Packed4, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Packed4, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Planar4, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Planar4, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits8, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits8, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits16, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits16, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits24, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits24, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits32, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+template void FillSpan<PixelFormat::Bits32, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);

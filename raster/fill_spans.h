@@ -24,7 +24,7 @@ struct FillRowPatterns {
     uint32_t word[8] = {};
 };
 
-using FillSpanFn = void (*)(FillSpanRecord, int16_t parity, int16_t count,
+using FillSpanFn = void (*)(const FillSpanRecord&, int16_t parity, int16_t count,
                             const FillRowPatterns& patterns);
 
 // The record of the run that starts at pixel x of row y.
@@ -49,20 +49,20 @@ FillSpanRecord MakeFillSpanRecord(const RasterSurface& s, int x, int y) {
 FillRowPatterns MakeFillRowPatterns(PixelFormat f, uint32_t pattern);
 
 template <PixelFormat F, bool Door>
-void FillSpan(FillSpanRecord r, int16_t parity, int16_t count, const FillRowPatterns& patterns);
+void FillSpan(const FillSpanRecord& r, int16_t parity, int16_t count, const FillRowPatterns& patterns);
 
-extern template void FillSpan<PixelFormat::Packed4, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Packed4, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Planar4, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Planar4, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Bits8, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Bits8, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Bits16, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Bits16, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Bits24, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Bits24, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Bits32, false>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
-extern template void FillSpan<PixelFormat::Bits32, true>(FillSpanRecord, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Packed4, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Packed4, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Planar4, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Planar4, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Bits8, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Bits8, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Bits16, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Bits16, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Bits24, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Bits24, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Bits32, false>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
+extern template void FillSpan<PixelFormat::Bits32, true>(const FillSpanRecord&, int16_t, int16_t, const FillRowPatterns&);
 
 inline constexpr FillSpanFn FillSpanPatternPacked4 = &FillSpan<PixelFormat::Packed4, false>;
 inline constexpr FillSpanFn FillSpanScreenDoorPacked4 = &FillSpan<PixelFormat::Packed4, true>;

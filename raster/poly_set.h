@@ -52,6 +52,8 @@ public:
     // Empties the set and chooses its mode from the render target, the Flash
     // setting, the drawing redirect and pick mode; unbounded. Returns this.
     O_PolySet* Init();
+    // The same in the mode given: 0 GDI, else raster with that format.
+    O_PolySet* InitInMode(int16_t format);
     // A new window over rect (left, top, right, bottom); null with a bounded
     // parent or when nothing usable remains.
     static O_PolySet* InitRect(const O_PolySet* parent, const Rect& rect);

@@ -167,20 +167,21 @@ void BandCrossings(const Chain& cw, const Chain& cp, int16_t top, int16_t bottom
 
 // Heights where either set has a record, within both sets' common range,
 // highest first.
-std::vector<int16_t> EventHeights(const Chain& w, const Chain& p, int16_t top, int16_t bottom) {
-    std::vector<int16_t> h;
+void EventHeights(const Chain& w, const Chain& p, int16_t top, int16_t bottom, std::vector<int16_t>* heights) {
+    std::vector<int16_t>& h = *heights;
+    h.clear();
     for (const Chain* c : {&w, &p})
         for (int32_t i = 0; i < c->n; ++i)
             if (c->Y(i) <= top && c->Y(i) >= bottom) h.push_back(c->Y(i));
     std::sort(h.begin(), h.end(), [](int16_t a, int16_t b) { return a > b; });
     h.erase(std::unique(h.begin(), h.end()), h.end());
-    return h;
 }
 
 // Where an interval closes or opens between two samples of different heights:
 // the crossing of the band's left and right boundaries, as a point record.
-void InsertNecks(std::vector<Sample>* samples) {
-    std::vector<Sample> out;
+void InsertNecks(std::vector<Sample>* samples, std::vector<Sample>* scratch) {
+    std::vector<Sample>& out = *scratch;
+    out.clear();
     for (size_t i = 0; i < samples->size(); ++i) {
         const Sample& s = (*samples)[i];
         if (!out.empty()) {
@@ -285,9 +286,13 @@ O_PolySet* O_PolySet::Intersect(const O_PolySet* w, O_PolySet* p) {
     const Chain cw{w->Band(0), w->Count()}, cp{p->Band(0), p->Count()};
     const int16_t top = std::min(w->bandStartY, p->bandStartY);
     const int16_t bottom = std::max(w->bandEndY, p->bandEndY);
-    std::vector<int16_t> heights = EventHeights(cw, cp, top, bottom);
+    // Work lists kept from one intersection to the next, so that the sweep
+    // allocates nothing once they have grown.
+    static std::vector<int16_t> heights;
+    static std::vector<Sample> samples, scratch;
+    EventHeights(cw, cp, top, bottom, &heights);
 
-    std::vector<Sample> samples;
+    samples.clear();
     for (size_t k = 0; k < heights.size(); ++k) {
         const int16_t h = heights[k];
         const Ends wAbove = cw.At(h, false), pAbove = cp.At(h, false);
@@ -299,7 +304,7 @@ O_PolySet* O_PolySet::Intersect(const O_PolySet* w, O_PolySet* p) {
         const Sample& last = samples.back();
         if (below.l != last.l || below.r != last.r) samples.push_back(below);
     }
-    InsertNecks(&samples);
+    InsertNecks(&samples, &scratch);
     FlagSwitches(&samples);
 
     O_PolySet* result = new O_PolySet;

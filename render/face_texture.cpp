@@ -52,16 +52,9 @@ bool DrawFaceTexture(O_Face* face, O_RenderContext*, O_PolySet* window, int16_t 
     Rect level;
     texture->GetLevelRect(&level, 0);
     const TextureSettings& set = texture->settings;
-    TextureMapping mapping{};
-    mapping.transparent = set.transparent;
-    mapping.unused = set.optionFlag;
-    mapping.flipU = set.flipU;
-    mapping.flipV = set.flipV;
-    mapping.mirrorU = set.mirrorU;
-    mapping.mirrorV = set.mirrorV;
     // Unshaded textures are drawn at full brightness, level 0.
-    if (RenderShadeTables) mapping.colourTable = &RenderShadeTables[set.shaded ? face->shadeLevel[slot] : 0];
-    mapping.texture = image;
+    const ShadeLevel* table = RenderShadeTables ? &RenderShadeTables[set.shaded ? face->shadeLevel[slot] : 0] : nullptr;
+    const TextureMapping mapping = MappingOf(set, set.optionFlag, table, image);
 
     O_Array *points = nullptr, *depths = nullptr, *texels = nullptr;
     ProjectFaceVertices(object->projectedPoints, object->projectedRecords, coords, face->clippedList,

@@ -25,10 +25,11 @@ O_Array* Shared(O_Array*& list) {
     return list;
 }
 
-std::vector<POINT> ToPlatform(const O_Array* points) {
-    std::vector<POINT> out;
+// The points as the platform takes them, in a list kept between calls.
+const std::vector<POINT>& ToPlatform(const O_Array* points) {
+    static std::vector<POINT> out;
+    out.clear();
     const int32_t n = points ? points->Count() : 0;
-    out.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         const Point* p = points->At<Point>(i);
         out.push_back({p->x, p->y});
@@ -213,7 +214,7 @@ int16_t FillGdi(O_PolySet* set, const O_Array* screenPoints, const Colour* fillC
 void GdiPolygonWithPen(const O_Array* points) {
     HDC dc = GetDrawDC();
     if (!dc || !points || points->Count() == 0) return;
-    std::vector<POINT> p = ToPlatform(points);
+    const std::vector<POINT>& p = ToPlatform(points);
     HPEN pen = CreatePen(PS_NULL, 1, RGB(0, 0, 0));
     HGDIOBJ before = SelectObject(dc, pen);
     Polygon(dc, p.data(), int(p.size()));
@@ -224,7 +225,7 @@ void GdiPolygonWithPen(const O_Array* points) {
 void GdiPolyline(const O_Array* points) {
     HDC dc = GetDrawDC();
     if (!dc || !points || points->Count() == 0) return;
-    std::vector<POINT> p = ToPlatform(points);
+    const std::vector<POINT>& p = ToPlatform(points);
     Polyline(dc, p.data(), int(p.size()));
 }
 

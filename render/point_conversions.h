@@ -16,8 +16,9 @@
 
 class O_Array;
 
-// The view centre of the current drawing pane; the framework installs its
-// source, and without one (no drawing pane) the centre is (0, 0).
+// The view centre of the current drawing pane (O_Pane's centre while its
+// drawing scope is open); start-up installs the source that reads it, and
+// without one (no drawing pane) the centre is (0, 0).
 using ViewCentreSource = Point (*)();
 ViewCentreSource InstallViewCentreSource(ViewCentreSource source);
 Point CurrentViewCentre();

@@ -32,8 +32,10 @@ O_PolySet* NewBoundedSet() {
 
 }  // namespace
 
-O_PolySet* O_PolySet::Init() {
-    rasterFormat = ChosenRasterFormat();
+O_PolySet* O_PolySet::Init() { return InitInMode(ChosenRasterFormat()); }
+
+O_PolySet* O_PolySet::InitInMode(int16_t format) {
+    rasterFormat = format;
     if (O_Array::Init(0, sizeof(PolyBand), rasterFormat ? POLYSET_RASTER_GROW_STEP : POLYSET_GDI_GROW_STEP) != 0)
         return nullptr;
     bounded = 0;
@@ -90,8 +92,9 @@ int16_t PolyEngineStartup() {
     if (!RootPolySet) {
         RootPolySet = new O_PolySet;
         if (!RootPolySet) return -4;
-        // No render target exists yet, so the root set is always in GDI mode.
-        if (!RootPolySet->Init()) {
+        // Made before any render target at graphics start-up: the 2-D views
+        // always draw through GDI.
+        if (!RootPolySet->InitInMode(0)) {
             RootPolySet->Destroy();
             RootPolySet = nullptr;
             return -4;

@@ -91,6 +91,11 @@ void O_RenderContext::Init(O_World* w) {
     nextLive = liveContexts;
     liveContexts = this;
     RenderNodeFreedHook = RenderContextsForgetNode;
+    static bool featuresInstalled = false;
+    if (!featuresInstalled) {
+        InstallRendererFeatureServices();
+        featuresInstalled = true;
+    }
     RelocateFromRoot();
     zoomNumerator = zoomDenominator = 0;
     focalScale = 0;

@@ -228,3 +228,8 @@ public:
 // A render node is being freed: every live context holding it as its
 // enclosing node or in its boundary list goes back to the world root.
 void RenderContextsForgetNode(const RenderNode* node);
+
+// Puts the renderer behind the world's feature drawing (the first context's
+// Init does it): camera, projection, windows, fills, textures and drawing
+// through.
+void InstallRendererFeatureServices();

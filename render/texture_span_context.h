@@ -26,6 +26,9 @@ struct TextureMapping {
     int16_t mirrorV;
     const ShadeLevel* colourTable;  // the shade level that turns texels into pixels
     O_Pixmap* texture;              // 8-bit texels
+    // Appended by the face drawing for its callers; the fillers read neither.
+    Rect levelRect;                 // the texture's level-0 rectangle
+    Colour averageColour;
 };
 
 struct SpanContext {

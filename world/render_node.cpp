@@ -176,9 +176,22 @@ void RenderNodeDropEmptyFaces(RenderNode* node) {
     }
 }
 
+namespace {
+
+// The children changed: the depth list of this stamp no longer holds them
+// all, or holds one about to be freed, so the next pass orders them afresh
+// (no stamp is 0).
+void ForgetDepthOrder(RenderNode* node) {
+    if (node->depthList) node->depthList->SetCount(0);
+    node->depthListStamp = 0;
+}
+
+}  // namespace
+
 void RenderNodeAddChildren(RenderNode* node, O_Object3D* object) {
     if (!node->childList) node->childList = NewPointerList();
     if (!node->depthList) node->depthList = NewDepthList();
+    ForgetDepthOrder(node);
     if (!node->childList) return;
     for (int32_t i = 0; i < object->RenderNodeCount(); ++i) {
         RenderNode* child = object->RenderNodeAt(i);
@@ -187,6 +200,7 @@ void RenderNodeAddChildren(RenderNode* node, O_Object3D* object) {
 }
 
 void RenderNodeRemoveChild(RenderNode* node, O_Object3D* object) {
+    ForgetDepthOrder(node);
     if (!node->childList) return;
     for (int32_t i = node->childList->Count() - 1; i >= 0; --i) {
         RenderNode* child = *node->childList->At<RenderNode*>(i);

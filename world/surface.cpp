@@ -110,6 +110,32 @@ void O_Surface::SetColor(Colour newColour, uint16_t newMaterial, int16_t side) {
     }
 }
 
+O_Surface::Look O_Surface::GetLook() const {
+    return {{colour[0], colour[1]},
+            uint16_t(flags & SURFACE_OWN_COLOUR_MASK),
+            material,
+            {GetTexture(SIDE_INSIDE), GetTexture(SIDE_OUTSIDE)}};
+}
+
+void O_Surface::SetLook(const Look& look) {
+    int16_t before[3];
+    for (int16_t s = 0; s < 3; ++s) before[s] = SideHasContent(s);
+    colour[0] = look.colour[0];
+    colour[1] = look.colour[1];
+    flags = uint16_t((flags & ~SURFACE_OWN_COLOUR_MASK) | (look.ownColours & SURFACE_OWN_COLOUR_MASK));
+    material = look.material;
+    for (int16_t s = 0; s < 3; ++s) {
+        int16_t now = SideHasContent(s);
+        if (now != before[s]) AddSideUse(s, int16_t(now - before[s]));
+    }
+    SetTexture(look.texture[0], SIDE_INSIDE);
+    SetTexture(look.texture[1], SIDE_OUTSIDE);
+    if (owner) {
+        O_Face* face = owner->FindFaceRecord(IndexInOwner());
+        if (face) face->ResolveColours();
+    }
+}
+
 Colour O_Surface::GetColor(int16_t side) const {
     if (side == SIDE_BOTH) side = SIDE_OUTSIDE;
     if (flags & (1u << side)) return colour[SlotOf(side)];

@@ -100,6 +100,17 @@ public:
     // Completes a one-sided own colour on see-through objects.
     void MirrorColor();
 
+    // What the surface shows of its own (colours, material, textures), taken
+    // and put back whole, so that an undo restores both sides exactly.
+    struct Look {
+        Colour colour[2];
+        uint16_t ownColours;  // the SURFACE_OWN_COLOUR_MASK bits
+        uint16_t material;
+        Texture* texture[2];  // as GetTexture shows sides 0 and 2
+    };
+    Look GetLook() const;
+    void SetLook(const Look& look);
+
     // ---- features
     void RemoveFeature(O_Feature* feature, int16_t side);
     // Moves the feature by delta places within its side's list.

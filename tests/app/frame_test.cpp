@@ -114,6 +114,16 @@ TEST_F(FrameTest, MenuCommandIdsReachTheMenuOfTheirNumber) {
     file->Destroy();
 }
 
+// While a modal loop waits, the end code is posted once.
+void PostEndModalOnceWaiting(bool* posted) {
+    driver::SetScript([posted] {
+        if (*posted) return false;
+        *posted = true;
+        PostFrameEvent(CMD_END_MODAL);
+        return true;
+    });
+}
+
 TEST_F(FrameTest, TheCommandMessageRebuildsEndsLoopsOrReachesTheActiveViewFirst) {
     TestFrame* f = NewFrame();
     O_Window* back = NewWindow(f, Rect{0, 0, 100, 80}, WF_CAPTION);
@@ -144,12 +154,7 @@ TEST_F(FrameTest, TheCommandMessageRebuildsEndsLoopsOrReachesTheActiveViewFirst)
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
     bool posted = false;
-    driver::SetScript([&] {
-        if (posted) return false;
-        posted = true;
-        PostFrameEvent(CMD_END_MODAL);
-        return true;
-    });
+    PostEndModalOnceWaiting(&posted);
     EXPECT_EQ(RunMessageLoop(LoopModal), 0) << "ended by the frame's quit";
     driver::SetScript(nullptr);
     EXPECT_TRUE(posted);
@@ -162,12 +167,7 @@ TEST_F(FrameTest, AModalWindowsLoopEndsOnTheEndCode) {
     dialog->AddPane(pane);
     dialog->Show();
     bool posted = false;
-    driver::SetScript([&] {
-        if (posted) return false;
-        posted = true;
-        PostFrameEvent(CMD_END_MODAL);
-        return true;
-    });
+    PostEndModalOnceWaiting(&posted);
     RunMessageLoop(1);
     driver::SetScript(nullptr);
     EXPECT_TRUE(posted);

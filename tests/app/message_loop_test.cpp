@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/menus.h"
 #include "platform/headless.h"
+#include "platform/kernel.h"
 #include "platform/window_driver.h"
 
 namespace {
@@ -119,6 +121,19 @@ TEST_F(LoopTest, ShortcutKeysPostTheirCommandOnlyForCharactersWithCtrl) {
     Hold(VK_CONTROL);
     EXPECT_EQ(TranslateShortcutKey(frame, &up), 0) << "only key-downs";
     Release(VK_CONTROL);
+}
+
+TEST_F(LoopTest, TheHelpFileLiesBesideTheProgram) {
+    char module[300] = {}, help[300] = {};
+    GetModuleFileName(AppInstance(), module, 256);
+    HelpFilePath(help, sizeof help);
+    std::string m = module, h = help;
+    std::string dir = m.substr(0, m.rfind('\\') + 1);
+    EXPECT_EQ(h, dir + "ZSARNTH3.HLP");
+    // F1 opens it and stays F1 for the search and the window.
+    MSG f1 = KeyDown(VK_F1);
+    EXPECT_EQ(TranslateShortcutKey(frame, &f1), 0);
+    EXPECT_EQ(f1.wParam, WPARAM(VK_F1));
 }
 
 TEST_F(LoopTest, DeleteWithoutItsShortcutReachesTheFocusAs512) {

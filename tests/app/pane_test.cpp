@@ -301,4 +301,18 @@ TEST_F(PaneTest, PaintMessagesAlwaysValidateThePane) {
     printer->Destroy();
 }
 
+TEST_F(PaneTest, ADeletedBufferIsForgottenByThePanesAndThePopUp) {
+    RasterServiceTable saved = RasterServices;
+    InstallPaneBufferServices();
+    TestPane* p = Attached(0, Rect{});
+    p->BeginDrawing();
+    p->EndDrawing();
+    ASSERT_NE(SharedOffscreen, nullptr);
+    PopUpOffscreen = SharedOffscreen;
+    SharedOffscreen->Delete();
+    EXPECT_EQ(SharedOffscreen, nullptr);
+    EXPECT_EQ(PopUpOffscreen, nullptr);
+    InstallRasterServices(saved);
+}
+
 }  // namespace

@@ -297,4 +297,27 @@ TEST_F(PopUpTest, WithoutABufferItBeepsAndShowsNothing) {
     EXPECT_EQ(popUp->popUpFlags, 0);
 }
 
+TEST_F(PopUpTest, ABorderGrowsThePopUpAndAnAnchorPlacesItBeside) {
+    RECT placed{};
+    Rect anchor{int16_t(LeftX(0)), int16_t(Y(0)), int16_t(LeftX(60)), int16_t(Y(20))};
+    left->onMouseDown = [&](TestPane*, Point p, int32_t) {
+        popUp->PopUp(p, 2, &anchor);
+        poppedUp = true;
+    };
+    Rect before = popUp->visible;
+    Run({[&] {
+        GetWindowRect(GetParent(popUp->Handle()), &placed);
+        driver::MouseDown(5, 5);
+    }});
+    ASSERT_TRUE(poppedUp);
+    // 40 x 30, grown by 2 at the left and top and 3 at the right and bottom.
+    EXPECT_EQ(placed.right - placed.left, 45);
+    EXPECT_EQ(placed.bottom - placed.top, 35);
+    // To the right of the anchor, where it fits, one pixel clear of it.
+    EXPECT_EQ(placed.left, anchor.right + 1);
+    // The pane's own geometry is back as it was.
+    EXPECT_EQ(popUp->visible.right, before.right);
+    EXPECT_EQ(popUp->visible.bottom, before.bottom);
+}
+
 }  // namespace

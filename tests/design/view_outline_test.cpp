@@ -178,7 +178,7 @@ TEST_F(OutlineTest, BoxAndEdgeFeedbackDrawThroughTheDesignPen) {
                                                         at(30, 40), at(30, p[0].y)}));
     // The side at an odd position follows the pointer across only.
     lines.clear();
-    record->DrawSideFeedback({p[1].x + 7, p[1].y + 5}, 0, 1);
+    record->DrawSideFeedback({int16_t(p[1].x + 7), int16_t(p[1].y + 5)}, 0, 1);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[4], at(p[1].x, p[1].y + 5));
     EXPECT_EQ(lines[5], at(p[1].x, p[3].y));

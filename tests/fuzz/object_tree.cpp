@@ -2,12 +2,14 @@
 // object, then writes what was read and reads that again: every read ends,
 // stays in bounds, allocates no more than the bytes justify, and what it
 // keeps can be written and read back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/array.h"
 #include "core/stream.h"
 #include "world/object3d.h"
+#include "world/object_tree_chunks.h"
 #include "world/world.h"
 
 namespace {
@@ -25,9 +27,19 @@ O_Stream* ReaderOf(const uint8_t* data, size_t size) {
     return s;
 }
 
+// Levels of objects below `o`.
+int32_t Depth(const O_Object3D* o) {
+    int32_t deepest = 0;
+    for (int32_t i = 0; i < o->ChildCount(); ++i) deepest = std::max(deepest, 1 + Depth(o->Child(i)));
+    return deepest;
+}
+
 // Writes the root's body, then reads it into a fresh world: the second read
-// keeps every object the first one did.
+// keeps every object the first one did. A tree deeper than the readers take
+// (a single object read at the limit, then put under the root) is not
+// written.
 void RoundTrip(O_World* world) {
+    if (Depth(world->root) > TREE_NESTING_LIMIT) return;
     O_Stream* out = new O_Stream;
     out->Init(STREAM_WRITE);
     Check(world->root->SerializeRoot(out) == 0);

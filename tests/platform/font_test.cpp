@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/font_file.h"
+#include "platform/gdi.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -342,4 +346,21 @@ TEST(FontFile, GlyphBytesAreCappedAndARepeatedResourceIsReadOnce) {
     std::vector<uint8_t> three = FontContainer(font, {0, 1, 2});
     EXPECT_EQ(ReadFontFile(three.data(), three.size(), fonts), FONTFILE_TOO_LARGE);
     EXPECT_TRUE(fonts.empty());
+}
+
+TEST(FontFile, AddFontResourceAddsNothingFromAFileOverTheCap) {
+    ASSERT_TRUE(HeadlessStart(64, 48, gdi::PixelFormat::Bgrx32));
+    const std::vector<uint8_t> font = SharedBitmapFont();
+    auto added = [](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::string path = testing::TempDir() + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        int n = AddFontResource(path.c_str());
+        if (n) RemoveFontResource(path.c_str());
+        std::remove(path.c_str());
+        return n;
+    };
+    EXPECT_EQ(added("capped3.fon", FontContainer(font, {0, 1, 2})), 0);
+    EXPECT_EQ(added("repeated.fon", FontContainer(font, std::vector<int>(300, 0))), 1);
 }

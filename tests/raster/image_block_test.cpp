@@ -154,6 +154,36 @@ TEST_P(ImageBlockTest, BandsOfATallPortCountScansFromTheBottom) {
     list->Destroy();
 }
 
+TEST_P(ImageBlockTest, BlocksOfSeveralBandsKeepTheirRowsInOrder) {
+    // 256 x 256 at 8 bits is 65,536 bytes of rows: more than one band. Every
+    // row of the block, top row first, must hold the port's row, read through
+    // the block's own colour table; reading the block back gives the pixels.
+    O_Offscreen* a = MakePort({0, 0, 256, 256}, 8, &WHITE);
+    const Colour colours[] = {BLACK, WHITE, {0xFFFF, 0, 0}, {0, 0, 0xFFFF}, {0, 0xFFFF, 0}};
+    a->BeginDrawing();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) a->SetPixel(int16_t(x), int16_t(y), colours[(3 * y + x / 16) % 5]);
+    a->EndDrawing();
+    std::vector<uint8_t> b = WriteBlock(a);
+    const size_t rowBytes = BE32(b, 8);  // the bitmap's full width, at least 256
+    ASSERT_GE(rowBytes, 256u);
+    ASSERT_EQ(BE32(b, 16), MakeTag("CMAP"));
+    const size_t data = 24 + BE32(b, 20);
+    ASSERT_EQ(BE32(b, data), MakeTag("DATA"));
+    ASSERT_EQ(BE32(b, data + 4), 256 * rowBytes);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; x += 16) {
+            Colour c;
+            a->GetPixel(&c, int16_t(x), int16_t(y));
+            uint32_t entry = BE32(b, 24 + 4 * size_t(b[data + 8 + size_t(y) * rowBytes + size_t(x)]));
+            ASSERT_EQ(entry, uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8))
+                << "row " << y << " column " << x;
+        }
+    O_Offscreen* back = MakePort({0, 0, 4, 4}, 8);
+    ASSERT_EQ(ReadBlock(back, b), 0);
+    ExpectSamePixels(a, back, 256, 256);
+}
+
 TEST_P(ImageBlockTest, AFailedBandPutsTheBitmapBackAndEndsDrawing) {
     O_Offscreen* a = PatternPort(8, 4);
     O_Array* list = new O_Array;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -68,6 +70,40 @@ TEST(LineDrawers, ShallowLineRowsFollowTheCentres) {
     PixelSet want;
     for (int x = 0; x < 10; ++x) want.insert({x, int((x + 0.5) * 0.3)});
     EXPECT_EQ(SetPixels(bm), want);
+}
+
+TEST(LineDrawers, EveryColumnsRowIsTakenAtItsCentreInBothDirections) {
+    // x-major lines with fractional ends, down to the right and down to the
+    // left: each column from round of the smaller x to round of the larger
+    // (excluded) holds the pixel on the row of y at that column's centre.
+    // Drawn to the left, the first column is round (x0) - 1, centred half a
+    // pixel left of round (x0).
+    struct Case {
+        double x0, y0, x1, y1;
+    } cases[] = {
+        {20.3, 1.2, 2.6, 8.9}, {2.6, 8.9, 20.3, 1.2}, {25.7, 0.4, 0.2, 10.1}, {0.2, 0.1, 25.7, 10.6},
+        {17.5, 2.5, 3.5, 7.25}, {3.4, 2.2, 29.8, 3.3}, {29.8, 3.3, 3.4, 6.7}, {12.0, 0.0, 0.0, 5.0},
+    };
+    auto fx = [](double v) { return Fixed(std::lround(v * 65536)); };
+    auto round = [](double v) { return int(std::floor(v + 0.5)); };
+    for (const Case& c : cases) {
+        MemoryBitmap bm(PixelFormat::Bits8, 32, 12);
+        Fixed8(bm, fx(c.x0), fx(c.y0), fx(c.x1), fx(c.y1), 0x00FF0000);
+        // After putting the upper end first, as the drawer does.
+        double ax = c.x0, ay = c.y0, bx = c.x1, by = c.y1;
+        if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+        const double slope = (by - ay) / (bx - ax);
+        PixelSet want;
+        std::set<int> unsure;
+        for (int col = std::min(round(ax), round(bx)); col < std::max(round(ax), round(bx)); ++col) {
+            double y = ay + slope * (col + 0.5 - ax);
+            if (std::abs(y - std::floor(y + 0.5)) < 1e-3) unsure.insert(col);  // on a row boundary
+            else want.insert({col, int(std::floor(y))});
+        }
+        PixelSet got = SetPixels(bm);
+        for (auto it = got.begin(); it != got.end();) it = unsure.count(it->first) ? got.erase(it) : std::next(it);
+        EXPECT_EQ(got, want) << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
+    }
 }
 
 TEST(LineDrawers, ClippedToThePortWithTheQuarterPixelShrink) {

@@ -43,6 +43,65 @@ bool AllZero(const uint8_t* p, int bytes) {
     return true;
 }
 
+
+// Every dither-cell entry of every level against the building steps, worked
+// out here from the device's own matching: the colour scaled to the level,
+// the matched values taken in bit order as row A first, row A second, row B
+// first, row B second, stripes broken, widened to bytes, and the planar rows
+// spread from their own row's values. Returns the entries whose four values
+// are not all equal and those whose stripes had to be broken, so that a
+// caller can tell the check was not vacuous.
+std::pair<int, int> ExpectCellsFromFirstPrinciples(O_Offscreen* device, int depth) {
+    const int slot = depth == 1 ? SLOT_1 : depth == 2 ? SLOT_2 : depth == 4 ? SLOT_4 : SLOT_8;
+    HDC screen = GetDC(0);
+    const bool palette = depth == 8 && (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) &&
+                         GetDeviceCaps(screen, SIZEPALETTE) > 235;
+    ReleaseDC(0, screen);
+    int mixed = 0, broken = 0;
+    for (int L = 0; L < 32; ++L)
+        for (int i = 0; i < SHADE_ENTRIES; ++i) {
+            Colour c;
+            AppPaletteColour(&c, i);
+            const double f = double(31 - L) / 31.0;
+            const Colour scaled{uint16_t(c.red * f), uint16_t(c.green * f), uint16_t(c.blue * f)};
+            uint8_t v[4];
+            if (palette) {
+                DitherToAppPalette(scaled, &v[0], &v[1], &v[2], &v[3]);
+            } else {
+                uint32_t m = device->MatchColour(scaled);
+                for (int k = 0; k < 4; ++k) v[k] = uint8_t(m >> (8 * k));
+            }
+            if (v[0] != v[1] || v[0] != v[2] || v[0] != v[3]) ++mixed;
+            if (v[0] == v[2] || v[1] == v[3]) {
+                if (v[0] != v[1]) ++broken;
+                std::swap(v[0], v[1]);
+            } else if (v[0] == v[1] || v[2] == v[3]) {
+                ++broken;
+                std::swap(v[0], v[2]);
+            }
+            const ShadeLevel& lv = palette ? SourceShadeTables[L] : RenderShadeTables[L];
+            for (int k = 0; k < 4; ++k) {
+                uint8_t wide = depth == 1 ? ((v[k] & 1) ? 0xFF : 0)
+                               : depth == 2 ? uint8_t((v[k] & 3) * 0x55)
+                               : depth == 4 ? uint8_t((v[k] & 15) * 0x11)
+                                            : v[k];
+                EXPECT_EQ(lv.cell[slot][k][i], wide) << "level " << L << " index " << i << " cell " << k;
+            }
+            if (depth == 4) {
+                auto planar = [](uint8_t first, uint8_t second) {
+                    uint32_t r = 0;
+                    for (int p = 0; p < 4; ++p)
+                        r |= uint32_t(((first >> p) & 1 ? 0xAA : 0) | ((second >> p) & 1 ? 0x55 : 0)) << (24 - 8 * p);
+                    return r;
+                };
+                EXPECT_EQ(RenderShadeTables[L].planarA[i], planar(v[0], v[1])) << "level " << L << " index " << i;
+                EXPECT_EQ(RenderShadeTables[L].planarB[i], planar(v[2], v[3])) << "level " << L << " index " << i;
+            }
+            if (::testing::Test::HasFailure()) return {mixed, broken};
+        }
+    return {mixed, broken};
+}
+
 }  // namespace
 
 TEST(ShadeCells, StripesAreBrokenAndPlanesSpread) {
@@ -120,6 +179,15 @@ TEST_P(ShadeTest, KnownColoursAtKnownLevels) {
         EXPECT_EQ(levels[0].value32[35] & 0xFFFFFF, 0xFF0000u);
         break;
     }
+}
+
+TEST_P(ShadeTest, DitherCellsFollowTheBuildingStepsAtEveryLevel) {
+    const int d = GetParam().depth;
+    if (d > 8) GTEST_SKIP() << "direct colour has no dither cells";
+    auto [mixed, broken] = ExpectCellsFromFirstPrinciples(Device(), d);
+    // Scaled colours dither: many cells hold different values, some as stripes.
+    EXPECT_GT(mixed, 500);
+    EXPECT_GT(broken, 50);
 }
 
 TEST_P(ShadeTest, OtherFormatsAreZeroAndStrayTexelsReadBlack) {
@@ -266,6 +334,9 @@ TEST(ShadeTablesMono, OneBitCellsAreWidenedToWholeBytes) {
     for (int k = 0; k < 4; ++k) ones += RenderShadeTables[0].cell[SLOT_1][k][129] == 0xFF;
     EXPECT_GT(ones, 0);
     EXPECT_LT(ones, 4);
+    auto [mixed, broken] = ExpectCellsFromFirstPrinciples(FirstDevice(), 1);
+    EXPECT_GT(mixed, 500);
+    EXPECT_GT(broken, 50);
     FreeShadeTables(nullptr);
     DestroyDeviceList();
     DeleteAppPalette();

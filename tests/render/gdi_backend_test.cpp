@@ -21,7 +21,7 @@
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
 #include "render/point_conversions.h"
-#include "tests/render/points_fixture.h"
+#include "tests/render/engine_fixture.h"
 
 using namespace render_fixture;
 
@@ -50,10 +50,7 @@ constexpr Rect PANE = {0, 0, 64, 48};
 class FillModes : public ::testing::TestWithParam<gdi::PixelFormat> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(HeadlessStart(200, 100, GetParam()));
-        InstallPolyEngine();
-        StartGraphics(1);
-        BuildDeviceList();
+        ASSERT_TRUE(StartEngineScreen(GetParam()));
         ASSERT_NE(RootPolySet, nullptr);
         for (O_Offscreen*& port : ports) {
             port = new O_Offscreen;
@@ -67,13 +64,13 @@ protected:
         SetDrawDC(0);
         RenderTarget = nullptr;
         for (O_Offscreen* port : ports) port->Delete();
-        DestroyDeviceList();
-        StopGraphics();
+        StopEngineScreen();
     }
 
-    // The window of the pane, narrowed by each polygon in turn, with the
-    // polygon filled red through it; raster mode into port 0, GDI into port 1.
-    void Draw(int which, const std::vector<Poly>& windows, const Poly& polygon) {
+    // Port 0 draws in raster mode, port 1 through GDI: a window of the pane
+    // in the port's mode handed to draw, inside the port's drawing bracket.
+    template <class DrawFn>
+    void InMode(int which, DrawFn draw) {
         O_Offscreen* port = ports[which];
         RenderTarget = port;
         SetFlashDrawing(which == 0 ? 1 : 0);
@@ -85,21 +82,29 @@ protected:
         EXPECT_EQ(root.rasterFormat != 0, which == 0);
         O_PolySet* w = O_PolySet::InitRect(&root, PANE);
         ASSERT_NE(w, nullptr);
-        for (const Poly& cut : windows) {
-            O_Array* pts = ScreenPoints(cut);
-            O_PolySet* narrower = O_PolySet::IntersectPolygon(w, pts);
-            pts->Destroy();
-            O_PolySet::Delete(w);
-            w = narrower;
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->rasterFormat != 0, which == 0);
-        }
-        O_Array* view = ViewPoints(polygon);
-        FillPoints(w, view, FILL_POLYGON, 0, 0, &RED, nullptr, 1, nullptr);
-        view->Destroy();
-        O_PolySet::Delete(w);
+        draw(w);
         SetDrawDC(0);
         port->EndDrawing();
+    }
+
+    // The pane's window narrowed by each polygon in turn, with the polygon
+    // filled red through it.
+    void Draw(int which, const std::vector<Poly>& windows, const Poly& polygon) {
+        InMode(which, [&](O_PolySet* w) {
+            for (const Poly& cut : windows) {
+                O_Array* pts = ScreenPoints(cut);
+                O_PolySet* narrower = O_PolySet::IntersectPolygon(w, pts);
+                pts->Destroy();
+                O_PolySet::Delete(w);
+                w = narrower;
+                ASSERT_NE(w, nullptr);
+                EXPECT_EQ(w->rasterFormat != 0, which == 0);
+            }
+            O_Array* view = ViewPoints(polygon);
+            FillPoints(w, view, FILL_POLYGON, 0, 0, &RED, nullptr, 1, nullptr);
+            view->Destroy();
+            O_PolySet::Delete(w);
+        });
     }
 
     O_Offscreen* ports[2] = {};
@@ -149,6 +154,26 @@ TEST_P(FillModes, RasterAndGdiCoverTheSamePixels) {
         }
 }
 
+// Wireframe: the outline flag alone draws the edges and leaves the interior.
+TEST_P(FillModes, WireframeDrawsOnlyTheEdges) {
+    const Poly square = {{10, 10}, {40, 10}, {40, 30}, {10, 30}};
+    for (int which = 0; which < 2; ++which) {
+        O_Offscreen* port = ports[which];
+        PatBlt(port->dc, 0, 0, 64, 48, WHITENESS);
+        InMode(which, [&](O_PolySet* w) {
+            O_Array* view = ViewPoints(square);
+            EXPECT_EQ(FillPoints(w, view, FILL_OUTLINE, 0, 0, &RED, &RED, 1, nullptr), 1);
+            view->Destroy();
+            O_PolySet::Delete(w);
+        });
+        const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+        EXPECT_EQ(GetPixel(port->dc, 25, 10), red) << which;  // top edge
+        EXPECT_EQ(GetPixel(port->dc, 10, 20), red) << which;  // left edge
+        EXPECT_EQ(GetPixel(port->dc, 25, 20), white) << which;
+        EXPECT_EQ(GetPixel(port->dc, 50, 20), white) << which;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, FillModes, ::testing::ValuesIn(SCREENS));
 
 }  // namespace
@@ -161,10 +186,7 @@ constexpr Colour BLUE = {0, 0, 0xFFFF};
 class GdiFill : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(HeadlessStart(200, 100, gdi::PixelFormat::Bgrx32));
-        InstallPolyEngine();
-        StartGraphics(1);
-        BuildDeviceList();
+        ASSERT_TRUE(StartEngineScreen(gdi::PixelFormat::Bgrx32));
         port = new O_Offscreen;
         ASSERT_EQ(port->Init(PANE, -1, nullptr), 0);
         PatBlt(port->dc, 0, 0, 64, 48, WHITENESS);
@@ -176,8 +198,7 @@ protected:
     void TearDown() override {
         SetDrawDC(0);
         port->Delete();
-        DestroyDeviceList();
-        StopGraphics();
+        StopEngineScreen();
     }
     COLORREF At(int x, int y) { return GetPixel(port->dc, x, y); }
     int16_t Fill(O_PolySet* set, const Poly& screen, uint16_t flags, int16_t fillPattern, const Colour* fill,
@@ -312,4 +333,23 @@ TEST(RectangleClip, OutsideInsideAndCut) {
               (V{{-10, -10}, {-10, 10}, {10, -10}, {10, 10}}));
     // Cut by the right side: x stops at 10, y negated.
     EXPECT_EQ(clip({{0, 0}, {20, 0}, {20, 4}, {0, 4}}, r, 0, 0), (V{{0, -4}, {0, 0}, {10, -4}, {10, 0}}));
+}
+
+TEST(RectangleClip, IndexedPointsAreGatheredFirst) {
+    O_Array points, indices;
+    points.Init(0, sizeof(WidePoint), 8);
+    indices.Init(0, sizeof(int16_t), 8);
+    for (WidePoint p : {WidePoint{-500, 3}, WidePoint{1, 1}, WidePoint{6, 1}, WidePoint{6, 5}}) points.Append(&p);
+    for (int16_t i : {int16_t(1), int16_t(2), int16_t(3)}) indices.Append(&i);
+    O_Array* out = ClipIndexedPolygonToRect(&points, &indices, {-10, -10, 10, 10}, 0, 0);
+    ASSERT_EQ(out->Count(), 3);
+    EXPECT_EQ(out->At<Point>(0)->x, 1);
+    EXPECT_EQ(out->At<Point>(0)->y, -1);
+    EXPECT_EQ(out->At<Point>(2)->y, -5);
+    // Point 0 lies far outside: with it the left side cuts the polygon.
+    int16_t first = 0;
+    indices.Insert(0, &first);
+    out = ClipIndexedPolygonToRect(&points, &indices, {-10, -10, 10, 10}, 0, 0);
+    for (int32_t i = 0; i < out->Count(); ++i) EXPECT_GE(out->At<Point>(i)->x, -10);
+    EXPECT_GT(out->Count(), 3);
 }

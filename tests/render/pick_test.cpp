@@ -14,8 +14,10 @@
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
 #include "render/gdi_backend.h"
-#include "tests/render/points_fixture.h"
+#include "tests/render/engine_fixture.h"
+#include "world/face.h"
 #include "world/feature.h"
+#include "world/render_node.h"
 
 using namespace render_fixture;
 
@@ -44,10 +46,7 @@ void Render(O_Document*, int16_t type, int16_t reason) {
 class Picking : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(HeadlessStart(200, 100, gdi::PixelFormat::Bgrx32));
-        InstallPolyEngine();
-        StartGraphics(1);
-        BuildDeviceList();
+        ASSERT_TRUE(StartEngineScreen(gdi::PixelFormat::Bgrx32));
         // A raster-capable target with Flash on: pick mode still gives GDI sets.
         target = new O_Offscreen;
         ASSERT_EQ(target->Init(PANE, -1, nullptr), 0);
@@ -68,8 +67,7 @@ protected:
         SetDrawDC(0);
         RenderTarget = nullptr;
         target->Delete();
-        DestroyDeviceList();
-        StopGraphics();
+        StopEngineScreen();
     }
     // One polygon of screen points filled through the window with its record.
     static void Draw(O_PolySet* window, const Poly& screen, const PickRecord& who) {
@@ -178,4 +176,30 @@ TEST_F(Picking, NothingDrawnGivesTheClearedRecord) {
     EXPECT_TRUE(Same(Pick(5, 5), ClearedPickRecord()));
     // In pick mode nothing is drawn.
     EXPECT_EQ(GetPixel(target->dc, 5, 5) & 0xFFFFFF, GetPixel(target->dc, 6, 6) & 0xFFFFFF);
+}
+
+TEST_F(Picking, FacesAreJudgedByTheFirstRecordOfTheirSurface) {
+    // Two face records under surface index 3: the first an opening, the
+    // second opaque. The first decides, so the surface is seen through.
+    RenderNode* node = RenderNodeNew();
+    ASSERT_NE(node, nullptr);
+    node->faceList = NewArray(0, sizeof(O_Face*), 4);
+    for (uint16_t material : {uint16_t(0x0800), uint16_t(0xFFFF)}) {
+        O_Face* face = new O_Face;
+        face->surfaceIndex = 3;
+        face->material = material;
+        node->faceList->Append(&face);
+    }
+    const PickRecord solid{WALL, node, nullptr, 1, 0}, seeThrough{WALL, node, nullptr, 3, 0};
+    frame = [&] {
+        Draw(RootPolySet, {{0, 0}, {64, 0}, {64, 48}, {0, 48}}, SKY);
+        Draw(RootPolySet, {{4, 4}, {30, 4}, {30, 40}, {4, 40}}, solid);
+        Draw(RootPolySet, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, seeThrough);
+    };
+    EXPECT_TRUE(Same(Pick(15, 15), solid));
+    EXPECT_TRUE(Same(Pick(25, 30), solid));
+    // A record without its surface among the faces is pickable.
+    frame = [&] { Draw(RootPolySet, {{0, 0}, {64, 0}, {64, 48}, {0, 48}}, PickRecord{WALL, node, nullptr, 9, 2}); };
+    EXPECT_EQ(Pick(5, 5).surfaceIndex, 9);
+    RenderNodeFree(node);
 }

@@ -36,6 +36,8 @@ O_Array* CameraList(std::initializer_list<CameraVertex> vertices) {
     return list;
 }
 
+// Record fields are read by value: the 14-byte records leave the reciprocal
+// on a 2-byte boundary.
 uint32_t PackedAt(const O_Array* camera, int32_t i) { return PackedPoints(camera)[i]; }
 int16_t PackedX(uint32_t p) { return int16_t(p & 0xFFFF); }
 int16_t PackedY(uint32_t p) { return int16_t(p >> 16); }
@@ -402,17 +404,17 @@ TEST_F(ProjectionTest, PointsRecordsAndBounds) {
     EXPECT_EQ(PackedY(PackedAt(camera, 0)), int16_t((-320 * int64_t(r0) + 32768) >> 16));
     const ProjectedVertex p0 = *records->At<ProjectedVertex>(0);
     EXPECT_EQ(p0.depth, 100);
-    EXPECT_EQ(p0.reciprocal, int32_t(r0 * 64));
+    EXPECT_EQ(int32_t(p0.reciprocal), int32_t(r0 * 64));
     EXPECT_EQ(p0.x, 10);
     EXPECT_EQ(p0.z, -5);
     // Vertex 1: d = 1024 whole units; r = F / 1024 = 19904.
     const ProjectedVertex p1 = *records->At<ProjectedVertex>(1);
     EXPECT_EQ(p1.depth, 1024);
-    EXPECT_EQ(p1.reciprocal, int32_t(F / 1024));
+    EXPECT_EQ(int32_t(p1.reciprocal), int32_t(F / 1024));
     EXPECT_EQ(PackedX(PackedAt(camera, 1)), 0);
     EXPECT_EQ(PackedY(PackedAt(camera, 1)), int16_t((5 * int64_t(F / 1024) + 32768) >> 16));
     const ProjectedVertex p2 = *records->At<ProjectedVertex>(2);
-    EXPECT_EQ(p2.reciprocal, int32_t(F / 65280 * 64));
+    EXPECT_EQ(int32_t(p2.reciprocal), int32_t(F / 65280 * 64));
     // Clamped vertices.
     EXPECT_EQ(PackedX(PackedAt(camera, 5)), c.context->clampX);
     EXPECT_EQ(PackedY(PackedAt(camera, 5)), c.context->clampY + 1);
@@ -438,7 +440,7 @@ TEST_F(ProjectionTest, LargeReciprocalsKeepFifteenBits) {
     EXPECT_EQ(PackedAt(camera, 0), 0u);  // x = 0 gives 0 whatever the scale
     EXPECT_EQ(PackedX(PackedAt(camera, 1)), int16_t((3 * int64_t(reduced) + (1 << 5)) >> 6));
     EXPECT_EQ(PackedY(PackedAt(camera, 1)), int16_t((-2 * int64_t(reduced) + (1 << 5)) >> 6));
-    EXPECT_EQ(records->At<ProjectedVertex>(0)->reciprocal, int32_t(r * 64));
+    EXPECT_EQ(int32_t(records->At<ProjectedVertex>(0)->reciprocal), int32_t(r * 64));
     camera->Destroy();
     records->Destroy();
 }
@@ -451,10 +453,10 @@ TEST(RenderContextProjection, ReciprocalsOfNearDepthsSaturate) {
     O_Array* records = NewArray(0, sizeof(ProjectedVertex), 8);
     c.context->ProjectVertices(camera, records, nullptr, nullptr);
     // F x 64 does not fit in 32 bits; a wrapped value would be negative.
-    EXPECT_EQ(records->At<ProjectedVertex>(0)->reciprocal, 0x7FFFFFFF);
-    EXPECT_EQ(records->At<ProjectedVertex>(1)->reciprocal, int32_t((8191u << 16) / 64 * 64));
+    EXPECT_EQ(int32_t(records->At<ProjectedVertex>(0)->reciprocal), 0x7FFFFFFF);
+    EXPECT_EQ(int32_t(records->At<ProjectedVertex>(1)->reciprocal), int32_t((8191u << 16) / 64 * 64));
     // The farthest depth reads the last entry of table 3 and saturates its depth.
-    EXPECT_EQ(records->At<ProjectedVertex>(2)->reciprocal, int32_t((8191u << 16) / 65280));
+    EXPECT_EQ(int32_t(records->At<ProjectedVertex>(2)->reciprocal), int32_t((8191u << 16) / 65280));
     EXPECT_EQ(records->At<ProjectedVertex>(2)->depth, 32767);
     camera->Destroy();
     records->Destroy();

@@ -157,6 +157,40 @@ TEST(PointConversions, CopiesReversedAndFlipsV) {
     FreePointConversionLists();
 }
 
+// Rows above the clip's top are stepped over, not drawn: whatever way the
+// filler steps them, every visible row must show what the whole polygon
+// shows there. The second shape's right side turns back upwards, so its
+// next edge starts on rows already passed.
+TEST(TexturedAffine, RowsAboveTheClipTopAreSteppedAsIfDrawn) {
+    Tables tab;
+    Texels tex(4, 4);
+    const Rect clips[] = {{0, 5, 24, 12}, {7, 3, 24, 12}, {0, 1, 24, 12}, {0, 8, 24, 12}};
+    for (PixelFormat f : ALL_FORMATS)
+        for (int shape = 0; shape < 2; ++shape)
+            for (const Rect& clip : clips) {
+                Polygon quad({{1, 0}, {20, 2}, {17, 11}, {3, 9}},
+                             {{F(0.3), F(0.2)}, {F(7.5), F(1.1)}, {F(6.2), F(5.7)}, {F(-1.4), F(4.9)}});
+                Polygon turning({{2, 0}, {12, 4}, {22, 1}, {20, 11}, {4, 10}},
+                                {{F(0.1), F(0.4)}, {F(3.3), F(1.9)}, {F(6.8), F(0.2)}, {F(5.1), F(6.6)}, {F(-0.7), F(5.2)}});
+                const Polygon& p = shape ? turning : quad;
+                Target whole(f, 24, 12), cut(f, 24, 12);
+                ASSERT_EQ(DrawTexturedPolygonAffine(MappingOf(tex, tab), whole.port, p.coords, p.points), 1);
+                cut.port->SetClipRect(clip);
+                ASSERT_EQ(DrawTexturedPolygonAffine(MappingOf(tex, tab), cut.port, p.coords, p.points), 1);
+                const Target blank(f, 24, 12);
+                int shown = 0;
+                for (int y = 0; y < 12; ++y)
+                    for (int x = 0; x < 24; ++x) {
+                        const bool inside = x >= clip.left && y >= clip.top;
+                        uint32_t want = inside ? whole.bitmap.Get(x, y) : blank.bitmap.Get(x, y);
+                        shown += inside && want != blank.bitmap.Get(x, y);
+                        ASSERT_EQ(cut.bitmap.Get(x, y), want)
+                            << FormatName(f) << " shape " << shape << " clip top " << clip.top << " x " << x << " y " << y;
+                    }
+                EXPECT_GT(shown, 10) << FormatName(f) << " shape " << shape << " clip top " << clip.top;
+            }
+}
+
 // Outlines of zoomed 2-D views reach 16-bit offsets of +-32767: an edge
 // across 60,000 columns steps without wrapping (the step is held in 64 bits),
 // and rows far above the clip are passed in one step. The visible part is

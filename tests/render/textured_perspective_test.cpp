@@ -128,6 +128,24 @@ WallScore ScoreWall(const Target& t, const Target& blank, PixelFormat f, const s
     return s;
 }
 
+// Every pixel for which inside(x, y) holds shows the texel of u = (x - 2) / 2,
+// v = (y - 2 + dy) / 2 (8 x 8 texels) at its centre, every other pixel the
+// background; the packed and planar routines step once before their first
+// pixel.
+void ExpectHalfScaleTexels(Target& t, const Target& blank, PixelFormat f, double dy,
+                           const std::function<bool(int, int)>& inside) {
+    ASSERT_TRUE(t.bitmap.GuardIntact());
+    for (int y = 0; y < t.bitmap.height; ++y)
+        for (int x = 0; x < t.bitmap.width; ++x) {
+            uint32_t want = blank.bitmap.Get(x, y);
+            if (inside(x, y)) {
+                const double sx = PackedOrPlanar(f) ? x + 1.5 : x + 0.5;
+                want = Tables::Expected(f, x, y, uint8_t(TexelOf((sx - 2) / 2, 8) + 8 * TexelOf((y + 0.5 - 2 + dy) / 2, 8)));
+            }
+            ASSERT_EQ(t.bitmap.Get(x, y), want) << FormatName(f) << " x " << x << " y " << y;
+        }
+}
+
 }  // namespace
 
 // Seen straight on every vertex has one depth: one affine pass whose texels
@@ -145,17 +163,7 @@ TEST(TexturedPerspective, StraightOnWallShowsTheTexelAtEveryPixelCentre) {
         ASSERT_EQ(DrawTexturedPolygon(target.port, wall.coords, wall.points, wall.depths, window.set,
                                       MappingOf(tex, tab)),
                   0);
-        ASSERT_TRUE(target.bitmap.GuardIntact());
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 24; ++x) {
-                uint32_t want = blank.bitmap.Get(x, y);
-                if (x >= 2 && x < 18 && y >= 1 && y < 13) {
-                    const double sx = PackedOrPlanar(f) ? x + 1.5 : x + 0.5;
-                    const int u = TexelOf((sx - 2) / 2, 8), v = TexelOf((y + 0.5 - 1) / 2, 8);
-                    want = Tables::Expected(f, x, y, uint8_t(u + 8 * v));
-                }
-                ASSERT_EQ(target.bitmap.Get(x, y), want) << FormatName(f) << " x " << x << " y " << y;
-            }
+        ExpectHalfScaleTexels(target, blank, f, 1, [](int x, int y) { return x >= 2 && x < 18 && y >= 1 && y < 13; });
     }
 }
 
@@ -427,17 +435,9 @@ TEST(TexturedPerspective, ConcaveFacesAreDrawnWhole) {
                {uv(2, 2), uv(6, 2), uv(6, 10), uv(12, 10), uv(12, 2), uv(16, 2), uv(16, 14), uv(2, 14)},
                {F(2), F(2), F(2), F(2), F(2), F(2), F(2), F(2)});
         DrawTexturedPolygon(target.port, u.coords, u.points, u.depths, window.set, MappingOf(tex, tab));
-        ASSERT_TRUE(target.bitmap.GuardIntact());
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 24; ++x) {
-                const bool inside = x >= 2 && x < 16 && y >= 2 && y < 14 && !(x >= 6 && x < 12 && y < 10);
-                uint32_t want = blank.bitmap.Get(x, y);
-                if (inside) {
-                    const double sx = PackedOrPlanar(f) ? x + 1.5 : x + 0.5;
-                    want = Tables::Expected(f, x, y, uint8_t(TexelOf((sx - 2) / 2, 8) + 8 * TexelOf((y + 0.5 - 2) / 2, 8)));
-                }
-                ASSERT_EQ(target.bitmap.Get(x, y), want) << FormatName(f) << " x " << x << " y " << y;
-            }
+        ExpectHalfScaleTexels(target, blank, f, 0, [](int x, int y) {
+            return x >= 2 && x < 16 && y >= 2 && y < 14 && !(x >= 6 && x < 12 && y < 10);
+        });
     }
 }
 

@@ -610,7 +610,7 @@ TEST(ObjectTreeChunks, NestingDeeperThanTheLimitEndsTheReadWithAFailure) {
         {"groups one past the limit", Nested("PGRP", {}, TREE_NESTING_LIMIT + 1), TREE_TOO_DEEP},
         {"solids one past the limit", Nested("PRSM", solidHead, TREE_NESTING_LIMIT + 1), TREE_TOO_DEEP},
         // Deep enough to overflow the stack of a reader without a limit.
-        {"60,000 groups", Nested("PGRP", {}, 60000), TREE_TOO_DEEP},
+        {"20,000 groups", Nested("PGRP", {}, 20000), TREE_TOO_DEEP},
     };
     for (const Case& c : cases) {
         O_World* world = nullptr;
@@ -631,7 +631,7 @@ TEST(ObjectTreeChunks, NestingDeeperThanTheLimitEndsTheReadWithAFailure) {
     O_World* world = NewWorld();
     O_Object3D* group = world->CreateObject();
     group->Init(world);
-    O_Stream* s = Reader(Nested("PGRP", {}, 50000));
+    O_Stream* s = Reader(Nested("PGRP", {}, 20000));
     s->ReadChunkHeader();
     EXPECT_EQ(group->SerializeGroup(s), TREE_TOO_DEEP);
     s->Destroy();

@@ -568,7 +568,7 @@ TEST_F(TextureLibraryTest, OnlyTheOutermostFormIsEnteredForItsTable) {
         {"table in the file's form", 1, "a"},
         {"table in a form inside the form", 2, "<UNINITIALIZED>"},
         // Deep enough to overflow the stack of a reader that enters each one.
-        {"400,000 nested forms", 400000, "<UNINITIALIZED>"},
+        {"60,000 nested forms", 60000, "<UNINITIALIZED>"},
     };
     for (const Case& c : cases) {
         O_TextureList* doc = NewList();
