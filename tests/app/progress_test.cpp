@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/array.h"
+#include "app/frame_services.h"
 #include "core/services.h"
 #include "raster/offscreen.h"
 #include "tests/app/framework_fixture.h"
@@ -188,12 +189,20 @@ TEST_F(ProgressTest, APumpKeepsAQuitForTheMainLoop) {
 
 // Ending the session would close the document the operation works on.
 TEST_F(ProgressTest, TheSessionMayNotEndWhileTheWindowIsOpen) {
+    static int asked;
+    asked = 0;
+    FrameServiceTable services = FrameServices;
+    services.askSaveChanges = [](const char*) -> int16_t { ++asked; return 3; };
+    FrameServiceTable before = InstallFrameServices(services);
     frame->modified = 1;
     ASSERT_EQ(ProgressOpenCancel(), 0);
     ProgressShow();
     EXPECT_EQ(SendMessage(frame->FrameWindow(), WM_QUERYENDSESSION, 0, 0), 0);
-    EXPECT_TRUE(frame->saves.empty());
+    EXPECT_EQ(asked, 0);  // not even asked
     ProgressFinish();
+    EXPECT_EQ(SendMessage(frame->FrameWindow(), WM_QUERYENDSESSION, 0, 0), 0);
+    EXPECT_EQ(asked, 1);
+    InstallFrameServices(before);
 }
 
 TEST_F(ProgressTest, TheCoreSeamReachesTheWindow) {
