@@ -348,7 +348,6 @@ TEST_F(ButtonPixelsTest, ABevelledGridShowsRaisedAndPressedCellsWithTheirGlyphs)
     SetButtonStateAt(list, 1, 1);
     O_ButtonPane* pane = ShowList(list);  // the pane owns the list
     ASSERT_TRUE(pane->Handle());
-    driver::SaveScreen("button_grid.bmp");
 
     // Cell 0 (0, 0, 25, 23), raised: the frame round (-1, -1, 25, 23), light
     // top and left edges, dark right and bottom ones, the face.
