@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "app/commander.h"  // WindowRequest, the open-window request
 #include "core/array.h"
 #include "core/types.h"
 #include "document/pref_group.h"
@@ -31,15 +32,6 @@ struct WindowPlacement {
     int32_t reserved;
     Fixed scale;
     uint16_t kind;
-};
-
-// What the open-window operation is asked to open: rectangle (screen
-// pixels), the placement's reserved value, the zoom, and the object shown.
-struct WindowRequest {
-    Rect rect;
-    int32_t reserved;
-    Fixed zoom;
-    void* object;
 };
 
 void InitPlacementEntry(WindowPlacement* p);
