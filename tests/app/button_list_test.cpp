@@ -407,3 +407,59 @@ TEST_F(ButtonPixelsTest, DrawBevelEdgesFollowTheColourTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flyout pops up as a pane of its own; the held mouse picks an entry
+// there and the release ends it.
+TEST_F(ButtonPixelsTest, AnOpenedFlyoutTakesTheEntryPickedInItsPopUp) {
+    O_ButtonList* flyout = NewList(1, {35, 36, 37});
+    static const char help[] = "hexagon";
+    SetButtonValueAt(flyout, 1, uintptr_t(help));
+    O_ButtonList* list = new O_ButtonList;
+    ResetButtonList(list, 2);
+    AddButton(list, 50);
+    AddButton(list, 39);
+    SetButtonFlyoutAt(list, 0, flyout);
+    O_ButtonPane* pane = ShowList(list);
+    ButtonItem* item = list->ItemAt(0);
+
+    // The flyout's cells lie at (3, 3) .. (28, 26) and (3, 26) .. (28, 49)
+    // inside the bevel.
+    POINT at{0, 0};
+    HWND popUp = 0;
+    int steps = 0;
+    driver::SetScript([&] {
+        ++steps;
+        if (steps == 1) {
+            popUp = FindWindow(nullptr, "Pop Up");
+            if (!popUp) return false;
+            POINT p{15, 10};  // on the first entry
+            ClientToScreen(ChildWindowFromPoint(popUp, p) ? ChildWindowFromPoint(popUp, p) : popUp, &p);
+            at = p;
+            // Queued at once: the pop-up's tracking reads them while the
+            // button is held.
+            driver::MouseDown(at.x, at.y);
+            driver::MouseMove(at.x, at.y + 27);  // held on to the second
+            driver::MouseUp(at.x, at.y + 27);
+            return true;
+        }
+        return false;
+    });
+    pane->BeginDraw();
+    int16_t changed = OpenFlyout(item, 1, 0);
+    pane->EndDraw();
+    driver::SetScript(nullptr);
+    ASSERT_NE(popUp, HWND(0));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(item->glyph, 36);
+    EXPECT_EQ(item->flyoutChoice, 1);
+    EXPECT_EQ(item->value, uintptr_t(help));
+    EXPECT_EQ(flyout->ownerPane, nullptr);  // taken back from the pop-up
+    EXPECT_EQ(GetButtonStateAt(flyout, 0), 0);  // radio: one entry ends selected
+    EXPECT_EQ(GetButtonStateAt(flyout, 1), 1);
+    EXPECT_EQ(GetButtonStateAt(flyout, 2), 0);
+    EXPECT_EQ(FindWindow(nullptr, "Pop Up"), HWND(0));
+}
+
+}  // namespace
