@@ -45,7 +45,12 @@ protected:
         });
     }
     static O_DialogPane* FrontDialog() {
-        O_Window* w = WindowOf(GetActiveWindow());
+        // A frame window's object is the frame, not an O_Window.
+        HWND active = GetActiveWindow();
+        char kind[64] = {};
+        if (active) GetClassName(active, kind, sizeof kind);
+        if (std::strcmp(kind, WINDOW_CLASS_FRAME) == 0) return nullptr;
+        O_Window* w = WindowOf(active);
         return w ? dynamic_cast<O_DialogPane*>(w->PaneAt(Point{0, 0})) : nullptr;
     }
     struct Shown {
