@@ -9,6 +9,7 @@
 #include "app/drawing.h"
 #include "app/frame.h"
 #include "app/frame_services.h"
+#include "app/progress.h"
 #include "app/queries.h"
 #include "app/window.h"
 #include "platform/pool.h"
@@ -90,6 +91,8 @@ void InstallInfoLineServices() {
     table.destroyInfoBar = DestroyService;
     table.setInfoText = SetInfoText;
     InstallFrameServices(table);
+    // Each step of a progress window refreshes the gauge.
+    RefreshMemoryGauge = UpdateMemoryGauge;
 }
 
 // ---- The record ------------------------------------------------------------------------------------

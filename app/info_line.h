@@ -64,5 +64,5 @@ void SetInfoText(const char* text);
 void UpdateMemoryGauge();
 // The info line's pane in a frame's info-line window, or null.
 O_InfoBar* InfoBarOf(O_Window* window);
-// Puts the info line behind the frames' and panes' hooks.
+// Puts the info line behind the frames', panes' and progress window's hooks.
 void InstallInfoLineServices();

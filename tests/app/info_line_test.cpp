@@ -3,6 +3,7 @@
 // the headless screen (whose free memory is a fixed 16 MiB).
 #include "app/info_line.h"
 
+#include "app/progress.h"
 #include "framework_fixture.h"
 
 namespace {
@@ -14,6 +15,7 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         savedStartup = StartupFreeMemory;
+        savedGauge = RefreshMemoryGauge;
         StartupFreeMemory = HEADLESS_FREE;  // the gauge at 99
         InstallInfoLineServices();
         frame = NewFrame();
@@ -25,6 +27,7 @@ protected:
     }
     void TearDown() override {
         StartupFreeMemory = savedStartup;
+        RefreshMemoryGauge = savedGauge;
         FrameworkTest::TearDown();
     }
     int16_t W() const { return int16_t(bar->visible.right - bar->visible.left); }
@@ -44,6 +47,7 @@ protected:
     O_InfoBar* bar = nullptr;
     InfoBarRecord record = {};
     int32_t savedStartup = 0;
+    void (*savedGauge)() = nullptr;
 };
 
 constexpr COLORREF RAISED_FACE = RGB(0xC0, 0xC0, 0xC0);
@@ -157,6 +161,12 @@ TEST_F(InfoLineTest, ThePanesOwnHintNamesTheFreeMemoryOverTheGauge) {
     EXPECT_STREQ(bar->Text(), "This displays information about an item or area pointed to by the cursor.");
     bar->UpdateHint(Point{int16_t(W() - 105), 10}, 0);
     EXPECT_STREQ(bar->Text(), "Free memory space is 16384 Kbytes.");
+}
+
+TEST_F(InfoLineTest, ProgressStepsRefreshTheGauge) {
+    StartupFreeMemory = 149999900;
+    RefreshMemoryGauge();
+    EXPECT_EQ(bar->Percentage(), 11);
 }
 
 TEST_F(InfoLineTest, PaneHintsReachTheCurrentDocumentsInfoLine) {
