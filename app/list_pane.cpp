@@ -98,9 +98,11 @@ int16_t O_ListPane::SelectAndRedraw(int16_t index) {
     if (n == 0) return selectedIndex;
     int16_t old = selectedIndex;
     selectedIndex = std::min<int16_t>(index, int16_t(n - 1));
+    // A caller drawing in this pane keeps its scope open.
+    bool opened = DrawingPane != this;
     BeginDraw();
     RedrawSelection(old);
-    EndDraw();
+    if (opened) EndDraw();
     return selectedIndex;
 }
 

@@ -126,12 +126,16 @@ TEST_F(ListPaneTest, SelectionIsDrawnInvertedWhateverColourTheRowLeft) {
     O_ListPane* pane = Show(5);
     pane->BeginDraw();
     pane->SelectAndRedraw(1);
-    pane->EndDraw();
     EXPECT_EQ(At(pane, 100, 19), 0u);                   // row 1 (13 .. 26) inverted white
     EXPECT_EQ(At(pane, 4, 19), 0xFFFFFFu);             // its bar inverted black
     EXPECT_EQ(At(pane, 100, 6), 0xFFFFFFu);            // row 0 plain
     EXPECT_EQ(At(pane, 4, 6), 0u);
     EXPECT_EQ(pane->ItemAt(0)->IsSelected(), 0);
+    EXPECT_EQ(DrawingPane, pane);  // the caller's scope stays open
+    pane->EndDraw();
+    pane->SelectAndRedraw(2);       // outside a scope it opens and ends its own
+    EXPECT_EQ(DrawingPane, nullptr);
+    EXPECT_EQ(At(pane, 100, 32), 0u);
 }
 
 TEST_F(ListPaneTest, CtrlArrowsMoveTheSelectionAndPlainArrowsAreNotTaken) {
