@@ -1,66 +1,53 @@
 #include "document/document_transfer.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "app/file_stream.h"
+#include "platform/kernel.h"
 #include "raster/port_services.h"
 
 namespace {
 
-constexpr int32_t PATH_SIZE = 400;
-constexpr int32_t BASE_NAME_LIMIT = 8;
-constexpr size_t COPY_BLOCK = 1024;
+constexpr uint32_t TYPE_TMP = 0x544D5000;         // "TMP"
+constexpr uint32_t PROGRAM_CREATOR = 0x20544C20;  // " TL "
 
 void AlertWith(const char* format, const char* text) {
-    char message[PATH_SIZE + 100];
+    char message[FILE_PATH_SIZE + 100];
     std::snprintf(message, sizeof message, format, text);
     ShowAlert(message);
 }
 
 void AlertReadOnly(O_FileStream* file) {
-    char name[80];
+    char name[FILE_NAME_SIZE + FILE_EXT_SIZE + 2];
     file->GetFileName(name, sizeof name);
     AlertWith(READ_ONLY_FORMAT, name);
 }
 
-bool Writable(const char* path) { return access(path, W_OK) == 0; }
-
-// The whole file into a new one at the target path; a half-made copy is
-// removed again.
-bool CopyFileBytes(const char* from, const char* to) {
-    std::FILE* in = std::fopen(from, "rb");
-    if (!in) return false;
-    std::FILE* out = std::fopen(to, "wb");
-    bool good = out != nullptr;
-    char block[COPY_BLOCK];
-    while (good) {
-        size_t n = std::fread(block, 1, sizeof block, in);
-        if (n > 0 && std::fwrite(block, 1, n, out) != n) good = false;
-        if (n < sizeof block) {
-            if (std::ferror(in)) good = false;
-            break;
-        }
-    }
-    std::fclose(in);
-    if (out && std::fclose(out) != 0) good = false;
-    if (!good && out) std::remove(to);
-    return good;
+int16_t StreamExists(const O_FileStream* file) {
+    char path[FILE_PATH_SIZE];
+    return file->GetPath(path, sizeof path) == 0 ? PathExists(path) : 0;
 }
 
-// A free backup path beside the document file: false when every candidate
-// is taken.
-bool FindBackupPath(O_FileStream* file, char* out) {
-    char candidate[64];
-    for (int32_t n = 0; n < BACKUP_CANDIDATE_LIMIT; ++n) {
-        BackupCandidateName(file->name, n, candidate, sizeof candidate);
-        std::snprintf(out, PATH_SIZE, "%s%s", file->directory, candidate);
-        if (!PathExists(out)) return true;
+// A backup file object beside the document file, named after the first free
+// candidate and holding a copy of the document file; null when no name is
+// free or the copy failed (a half-made copy is deleted by the copy).
+O_FileStream* MakeBackup(O_FileStream* file) {
+    auto* backup = new O_FileStream;
+    if (!backup) return nullptr;
+    backup->Init(FILE_MODE_NO_DIALOG, TYPE_TMP, PROGRAM_CREATOR, "", "");
+    bool named = false;
+    for (int32_t n = 0; n < BACKUP_CANDIDATE_LIMIT && !named; ++n) {
+        if (SetBackupCandidate(backup, file, n) != 0) break;
+        named = !StreamExists(backup);
     }
-    return false;
+    if (!named || backup->CopyTo(file) != 0) {
+        backup->Destroy();
+        return nullptr;
+    }
+    return backup;
 }
 
 int16_t StateOf(int16_t result, int16_t state) {
@@ -72,53 +59,61 @@ int16_t StateOf(int16_t result, int16_t state) {
     }
 }
 
-// The backup goes back over the document file in one step; when even that
-// fails it stays where it is, and the user is told where.
-void RestoreBackup(const char* backup, const char* path) {
-    if (std::rename(backup, path) == 0) return;
-    AlertWith(BACKUP_KEPT_FORMAT, backup);
+// The backup goes back over the document file in one step, replacing it;
+// when even that fails it stays where it is, and the user is told where.
+void RestoreBackup(O_FileStream* backup, O_FileStream* file) {
+    char from[FILE_PATH_SIZE], to[FILE_PATH_SIZE], hostFrom[FILE_PATH_SIZE], hostTo[FILE_PATH_SIZE];
+    bool mapped = backup->GetPath(from, sizeof from) == 0 && file->GetPath(to, sizeof to) == 0 &&
+                  MapPathToHost(from, hostFrom, sizeof hostFrom) && MapPathToHost(to, hostTo, sizeof hostTo);
+    if (mapped && std::rename(hostFrom, hostTo) == 0) return;
+    AlertWith(BACKUP_KEPT_FORMAT, from);
 }
 
 }  // namespace
 
 int16_t PathExists(const char* path) {
+    char host[FILE_PATH_SIZE];
     struct stat info;
-    return stat(path, &info) == 0 ? 1 : 0;
+    return MapPathToHost(path, host, sizeof host) && stat(host, &info) == 0 ? 1 : 0;
 }
 
-void BackupCandidateName(const char* baseName, int32_t n, char* out, int32_t size) {
-    char base[BASE_NAME_LIMIT + 1] = {};
-    size_t length = strnlen(baseName, BASE_NAME_LIMIT);
-    std::memcpy(base, baseName, length);
+int16_t SetBackupCandidate(O_FileStream* backup, const O_FileStream* file, int32_t n) {
+    char base[FILE_NAME_SIZE];
+    file->GetName(base, sizeof base);
+    if (backup->SetPathParts(file->directory, base, "TMP") != 0) return -1;
     if (n > 0) {
         char suffix[12];
-        int written = std::snprintf(suffix, sizeof suffix, "%d", int(n));
-        size_t keep = length + size_t(written) > BASE_NAME_LIMIT ? BASE_NAME_LIMIT - size_t(written) : length;
-        std::memcpy(base + keep, suffix, size_t(written) + 1);
+        std::snprintf(suffix, sizeof suffix, "%d", int(n));
+        backup->AppendToName(suffix);
     }
-    std::snprintf(out, size_t(size), "%s.TMP", base);
+    return 0;
 }
 
 int16_t TransferDocumentFile(const DocumentTransfer& t) {
     O_FileStream* file = t.file;
     const bool writing = file->GetMode() == STREAM_WRITE;
-    char path[PATH_SIZE];
+    char path[FILE_PATH_SIZE];
     if (file->GetPath(path, sizeof path) != 0) return TRANSFER_ERROR;
 
-    char backup[PATH_SIZE] = {};
+    O_FileStream* backup = nullptr;
     if (writing && PathExists(path)) {
         // A file that cannot be written is left alone, before anything is made.
-        if (t.type != SAVE_MODE_SAVE_AS && !Writable(path)) {
+        if (t.type != SAVE_MODE_SAVE_AS && MappedFileWritable(path) == 0) {
             AlertReadOnly(file);
             return TRANSFER_READ_ONLY;
         }
-        if (!FindBackupPath(file, backup) || !CopyFileBytes(path, backup)) return TRANSFER_ERROR;
+        backup = MakeBackup(file);
+        if (!backup) return TRANSFER_ERROR;
     }
 
     // Whether the file is read-only is asked afresh on every open.
     file->readOnly = 0;
     if (file->Open() != 0) {
-        if (backup[0]) std::remove(backup);  // the open failed: nothing was truncated
+        // The open failed, so nothing was truncated.
+        if (backup) {
+            backup->Delete();
+            backup->Destroy();
+        }
         return TRANSFER_ERROR;
     }
     int16_t state = 0;
@@ -132,11 +127,12 @@ int16_t TransferDocumentFile(const DocumentTransfer& t) {
     if (writing && result == 0 && closed != 0) result = -1;
     state = StateOf(result, state);
 
-    if (backup[0]) {
+    if (backup) {
         if (state == TRANSFER_DONE)
-            std::remove(backup);
+            backup->Delete();
         else
-            RestoreBackup(backup, path);
+            RestoreBackup(backup, file);
+        backup->Destroy();
     }
     return state;
 }

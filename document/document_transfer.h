@@ -48,10 +48,11 @@ struct DocumentTransfer {
 // The transfer's state (above).
 int16_t TransferDocumentFile(const DocumentTransfer& transfer);
 
-// The backup name for the n-th candidate (0: the base name itself, then
-// the suffix n put at its end within 8 characters), with extension "TMP":
-// "name.TMP", terminated, within size bytes.
-void BackupCandidateName(const char* baseName, int32_t n, char* out, int32_t size);
+// Names the backup object after the n-th candidate beside the document
+// file: 0 the base name itself, then the suffix n put at its end within 8
+// characters, always with the extension "TMP". 0, or -1 when it cannot be named.
+int16_t SetBackupCandidate(O_FileStream* backup, const O_FileStream* file, int32_t n);
 
-// 1 when a file or directory of that path exists, whatever its permissions.
+// 1 when a file or directory of that (platform) path exists, whatever its
+// permissions.
 int16_t PathExists(const char* path);

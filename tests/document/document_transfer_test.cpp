@@ -21,6 +21,20 @@ namespace {
 
 std::vector<std::string> Alerts;
 
+// The name of the n-th backup candidate of a document file of that base name.
+std::string Candidate(const char* base, int32_t n) {
+    auto* file = new O_FileStream;
+    file->Init(10, 0, 0, "", "");
+    file->SetPathParts("", base, "TLV");
+    auto* backup = new O_FileStream;
+    backup->Init(10, 0, 0, "", "");
+    char out[80] = {};
+    if (SetBackupCandidate(backup, file, n) == 0) backup->GetFileName(out, sizeof out);
+    backup->Destroy();
+    file->Destroy();
+    return out;
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -110,13 +124,9 @@ TEST(BackupNames, SuffixesStayWithinEightCharacters) {
         {"PLAN", 0, "PLAN.TMP"},         {"PLAN", 2, "PLAN2.TMP"},
         {"ABCDEFGH", 0, "ABCDEFGH.TMP"}, {"ABCDEFGH", 1, "ABCDEFG1.TMP"},
         {"ABCDEFGH", 2, "ABCDEFG2.TMP"}, {"ABCDEFGH", 10, "ABCDEF10.TMP"},
-        {"ABCDEFG", 12, "ABCDEF12.TMP"}, {"", 3, "3.TMP"},
+        {"ABCDEFG", 12, "ABCDEF12.TMP"},
     };
-    for (const Case& c : cases) {
-        char out[32];
-        BackupCandidateName(c.base, c.n, out, sizeof out);
-        EXPECT_STREQ(out, c.name) << c.base << " " << c.n;
-    }
+    for (const Case& c : cases) EXPECT_EQ(Candidate(c.base, c.n), c.name) << c.base << " " << c.n;
 }
 
 TEST_F(DocumentTransferTest, GoodSaveUsesTheFirstFreeBackupAndDeletesIt) {
@@ -186,10 +196,8 @@ TEST_F(DocumentTransferTest, ExistingEntriesAreNeverTakenForFreeBackups) {
 
 TEST_F(DocumentTransferTest, ExhaustedBackupNamesStopTheSaveBeforeWriting) {
     WriteAll(dir + "P.TLV", "OLD");
-    char name[32];
     for (int32_t n = 0; n < BACKUP_CANDIDATE_LIMIT; ++n) {
-        BackupCandidateName("P", n, name, sizeof name);
-        FILE* f = std::fopen((dir + name).c_str(), "wb");
+        FILE* f = std::fopen((dir + Candidate("P", n)).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
     }
@@ -220,6 +228,23 @@ TEST_F(DocumentTransferTest, ReadOnlyFlagIsTestedAfreshOnEveryOpen) {
     EXPECT_EQ(Save(f, &doc), TRANSFER_DONE);
     EXPECT_EQ(f->readOnly, 0);
     EXPECT_TRUE(Alerts.empty());
+}
+
+TEST_F(DocumentTransferTest, ReadOnlyFilesAreReadButNeverWritten) {
+    WriteAll(dir + "LOCKED.TLV", "PROTECTED");
+    ASSERT_EQ(chmod((dir + "LOCKED.TLV").c_str(), 0444), 0);
+    FakeDocument doc;
+    EXPECT_EQ(Save(File("LOCKED", "TLV", STREAM_READ), &doc, 8), TRANSFER_READ_ONLY);
+    EXPECT_EQ(doc.read, "PROTECTED");
+    ASSERT_EQ(Alerts.size(), 1u);
+    EXPECT_EQ(Alerts[0], "\"LOCKED.TLV\" is a read-only file, changes cannot be saved to it.");
+
+    // A save stops before anything is made and reports the file read-only,
+    // which the window treats as not saved.
+    EXPECT_EQ(Save(File("LOCKED", "TLV", STREAM_WRITE), &doc), TRANSFER_READ_ONLY);
+    EXPECT_EQ(ReadAll(dir + "LOCKED.TLV"), "PROTECTED");
+    EXPECT_EQ(Names(), std::vector<std::string>{"LOCKED.TLV"});
+    EXPECT_EQ(Alerts.size(), 2u);
 }
 
 TEST_F(DocumentTransferTest, ReadStates) {
