@@ -136,3 +136,27 @@ int16_t TransferDocumentFile(const DocumentTransfer& t) {
     }
     return state;
 }
+
+uint32_t DocumentFormType(O_FileStream* file) {
+    const int16_t mode = file->GetMode();
+    file->SetMode(STREAM_READ);
+    uint32_t type = 0;
+    if (file->Open() == 0) {
+        uint32_t header[3] = {};
+        bool whole = true;
+        for (uint32_t& v : header) whole = whole && file->TransferValue(&v, VALUE_LONG) == 0;
+        if (whole) type = header[2];
+        file->Close();
+    }
+    file->SetMode(mode);
+    return type;
+}
+
+int16_t SameDocumentFile(const O_FileStream* a, const O_FileStream* b) {
+    if (!a || !b) return 0;
+    FileSpec spec;
+    b->GetFileSpec(&spec);
+    if (a->IsSameFile(spec)) return 1;
+    char pa[FILE_PATH_SIZE], pb[FILE_PATH_SIZE];
+    return a->GetPath(pa, sizeof pa) == 0 && b->GetPath(pb, sizeof pb) == 0 && SameMappedFile(pa, pb) ? 1 : 0;
+}

@@ -56,3 +56,13 @@ int16_t SetBackupCandidate(O_FileStream* backup, const O_FileStream* file, int32
 // 1 when a file or directory of that (platform) path exists, whatever its
 // permissions.
 int16_t PathExists(const char* path);
+
+// The opener tells documents apart by content, not by extension: the third
+// big-endian long of the file ("TMDL" a 3-D document, "TCLP" an object
+// library). A file that cannot be opened, or holds fewer than 12 bytes,
+// answers 0. The file is closed again and its direction kept.
+uint32_t DocumentFormType(O_FileStream* file);
+
+// 1 when both file objects name the same file: the same folder, name and
+// extension, or two spellings that reach one existing file.
+int16_t SameDocumentFile(const O_FileStream* a, const O_FileStream* b);

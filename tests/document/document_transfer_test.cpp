@@ -266,4 +266,45 @@ TEST_F(DocumentTransferTest, ReadStates) {
     EXPECT_EQ(Names(), std::vector<std::string>{"PLAN.TLV"});
 }
 
+TEST_F(DocumentTransferTest, FormTypeIsTheThirdLongWhateverTheExtension) {
+    struct Case {
+        const char* ext;
+        std::string bytes;
+        uint32_t type;
+    };
+    const std::string form = std::string("FORM") + std::string("\0\0\0\4", 4);
+    const std::string tmdl = form + "TMDL";
+    const Case cases[] = {
+        {"TLV", tmdl, 0x544D444C},          {"AML", tmdl, 0x544D444C}, {"TXT", tmdl + "more", 0x544D444C},
+        {"TLV", form + "TCLP", 0x54434C50}, {"TLV", form + "TM", 0}, {"TLV", "", 0},
+    };
+    for (const Case& c : cases) {
+        WriteAll(dir + "DOC." + c.ext, c.bytes);
+        O_FileStream* f = File("DOC", c.ext, STREAM_WRITE);
+        EXPECT_EQ(DocumentFormType(f), c.type) << c.ext << " " << c.bytes.size();
+        EXPECT_EQ(f->GetMode(), STREAM_WRITE);
+        EXPECT_EQ(f->IsOpen(), 0);
+    }
+    EXPECT_EQ(DocumentFormType(File("MISSING", "TLV", STREAM_READ)), 0u);
+}
+
+TEST_F(DocumentTransferTest, SameFileNeedsTheSameFolder) {
+    ASSERT_EQ(mkdir((dir + "a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "b").c_str(), 0755), 0);
+    O_FileStream* inA = File("PLAN", "TLV", STREAM_READ);
+    inA->SetPathParts((dir + "a/").c_str(), "PLAN", "TLV");
+    O_FileStream* inB = File("PLAN", "TLV", STREAM_READ);
+    inB->SetPathParts((dir + "b/").c_str(), "PLAN", "TLV");
+    O_FileStream* againA = File("PLAN", "TLV", STREAM_READ);
+    againA->SetPathParts((dir + "a/").c_str(), "PLAN", "TLV");
+    EXPECT_EQ(SameDocumentFile(inA, inB), 0);
+    EXPECT_EQ(SameDocumentFile(inA, againA), 1);
+    // Two spellings of one existing file are one file.
+    WriteAll(dir + "a/PLAN.TLV", "x");
+    O_FileStream* lower = File("plan", "tlv", STREAM_READ);
+    lower->SetPathParts((dir + "a/").c_str(), "plan", "tlv");
+    EXPECT_EQ(SameDocumentFile(inA, lower), 1);
+    EXPECT_EQ(SameDocumentFile(inA, nullptr), 0);
+}
+
 }  // namespace
