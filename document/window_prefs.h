@@ -33,15 +33,6 @@ struct WindowPlacement {
     uint16_t kind;
 };
 
-// What the open-window operation is asked to open: rectangle (screen
-// pixels), the placement's reserved value, the zoom, and the object shown.
-struct WindowRequest {
-    Rect rect;
-    int32_t reserved;
-    Fixed zoom;
-    void* object;
-};
-
 void InitPlacementEntry(WindowPlacement* p);
 void SetPlacementRect(WindowPlacement* p, const Rect& rect);
 void SetPlacementScale(WindowPlacement* p, Fixed scale);

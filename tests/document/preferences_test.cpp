@@ -317,7 +317,10 @@ TEST_F(PreferencesTest, RereadingMarksReusesTheLiveMarkObjects) {
     // The two left over are still alive (ASan would see a use after free).
     EXPECT_EQ(held[1]->Kind(), MARK_POINT);
     EXPECT_EQ(held[2]->Kind(), MARK_POINT);
+    ASSERT_NE(design->retired, nullptr);
+    EXPECT_EQ(design->retired->Count(), 2);
     design->FreeRetiredMarks();
+    EXPECT_EQ(design->retired, nullptr);
 
     // A mark whose read fails is not left in the list.
     ASSERT_NE(ReadBody(design, head + names + "0002 00050000 0002 00FF0000 0006"), 0);
