@@ -1,5 +1,6 @@
 #include "design/design_chunks.h"
 
+#include "app/progress.h"
 #include "core/array.h"
 #include "core/services.h"
 #include "core/stream.h"
@@ -9,10 +10,6 @@
 #include "raster/offscreen.h"
 
 namespace {
-
-void NoCredits(O_Offscreen*, const uint8_t*, int32_t) {}
-
-CreditsShownHook CreditsShown = NoCredits;
 
 O_Array* NewList(int32_t elementSize, int32_t step) {
     O_Array* list = new O_Array;
@@ -89,12 +86,6 @@ int16_t ReadTraceChunk(DesignDocumentParts* parts, O_Stream* stream) {
 }
 
 }  // namespace
-
-CreditsShownHook InstallCreditsShown(CreditsShownHook hook) {
-    CreditsShownHook previous = CreditsShown;
-    CreditsShown = hook ? hook : NoCredits;
-    return previous;
-}
 
 int16_t DesignPartsInit(DesignDocumentParts* parts, O_Object* owner) {
     *parts = {};
@@ -250,9 +241,7 @@ int16_t ReadDesignChunk(DesignDocumentParts* parts, O_Stream* stream, uint32_t t
     switch (tag) {
         case TAG_CRED: {
             int16_t result = ReadCreditsChunk(parts, stream);
-            const O_Array* text = parts->creditsText;
-            CreditsShown(parts->creditsPicture, text ? static_cast<const uint8_t*>(text->Data()) : nullptr,
-                         text ? text->Count() : 0);
+            if (ProgressPane) ProgressPane->LayoutPicture(parts->creditsPicture, parts->creditsText);
             return result;
         }
         case TAG_LAYR:

@@ -62,19 +62,14 @@ void DesignChunksBeginRead(DesignDocumentParts* parts);
 // Deletes every layer and empties the list.
 void EmptyLayerList(DesignDocumentParts* parts);
 
-// The credits picture and text were just read: the progress window shows
-// them. A seam with a default that shows nothing; the framework installs
-// its progress window's layout.
-using CreditsShownHook = void (*)(O_Offscreen* picture, const uint8_t* text, int32_t length);
-CreditsShownHook InstallCreditsShown(CreditsShownHook hook);
-
 // ---- The document's slots
 
 // The head chunk "CRED"; nothing (0) with neither picture nor text.
 int16_t WriteCredits(DesignDocumentParts* parts, O_Stream* stream);
 // The tail chunks "LAYR" and "TRAC"; the first failing result.
 int16_t WriteLayers(DesignDocumentParts* parts, O_Stream* stream);
-// "CRED", "LAYR", "TRAC"; every other tag is ignored (0).
+// "CRED" (then the open progress window shows the picture and the text),
+// "LAYR", "TRAC"; every other tag is ignored (0).
 int16_t ReadDesignChunk(DesignDocumentParts* parts, O_Stream* stream, uint32_t tag);
 
 // ---- The bodies
