@@ -2,6 +2,8 @@
 
 #include "core/fields.h"
 #include "core/stream.h"
+#include "document/preferences.h"
+#include "document/preferences_file.h"
 #include "world/object3d.h"
 #include "world/texture_library.h"
 
@@ -21,6 +23,16 @@ using BodyHook = int16_t (*)(void*, O_Stream*);
 
 int16_t Call(const DocumentFormat& f, BodyHook hook, O_Stream* stream) {
     return hook ? hook(f.document, stream) : 0;
+}
+
+int16_t Preferences(const DocumentFormat& f, O_Stream* stream) {
+    if (f.transferPreferences) return f.transferPreferences(f.document, stream);
+    return f.preferences ? f.preferences->Serialize(stream) : 0;
+}
+
+int16_t CompactPreferences(const DocumentFormat& f, O_Stream* stream) {
+    if (f.transferCompactPrefs) return f.transferCompactPrefs(f.document, stream);
+    return f.preferences ? SerializeCompactPrefs(f.preferences, stream) : 0;
 }
 
 void Broadcast(const DocumentFormat& f, int16_t type, int16_t reason) {
@@ -51,8 +63,8 @@ int16_t WriteBody(const DocumentFormat& f, O_Stream* stream) {
     if (r == 0) r = Call(f, f.writeHeadChunks, stream);
     if (r != 0) return r;
     if (f.storeWindowPlacement) f.storeWindowPlacement(f.document);
-    r = WriteChunk(stream, TAG_PREF, [&] { return Call(f, f.transferPreferences, stream); });
-    if (r == 0) r = WriteChunk(stream, TAG_CPRF, [&] { return Call(f, f.transferCompactPrefs, stream); });
+    r = WriteChunk(stream, TAG_PREF, [&] { return Preferences(f, stream); });
+    if (r == 0) r = WriteChunk(stream, TAG_CPRF, [&] { return CompactPreferences(f, stream); });
     if (r == 0) r = WriteChunk(stream, TAG_TPRF, [&] { return Call(f, f.transferObserver, stream); });
     if (r == 0) r = Call(f, f.writeTailChunks, stream);
     if (r != 0) return r;
@@ -67,10 +79,10 @@ int16_t ReadChunk(const DocumentFormat& f, O_Stream* stream, uint32_t tag, bool*
         }
         case TAG_PREF:
             *prefRead = true;
-            return Tolerated(Call(f, f.transferPreferences, stream));
+            return Tolerated(Preferences(f, stream));
         case TAG_CPRF:
             // The full set, once read, holds everything the compact form has.
-            return *prefRead ? 0 : Tolerated(Call(f, f.transferCompactPrefs, stream));
+            return *prefRead ? 0 : Tolerated(CompactPreferences(f, stream));
         case TAG_TPRF: return Tolerated(Call(f, f.transferObserver, stream));
         case TAG_ROOT: return f.root ? f.root->SerializeRoot(stream) : 0;
         case TAG_TXTB: return TheTextureLibrary ? TheTextureLibrary->SerializeTextures(stream) : 0;

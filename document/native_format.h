@@ -28,6 +28,7 @@
 #include "core/types.h"
 
 class O_Object3D;
+class O_Preferences;
 class O_Stream;
 class O_TextureList;
 
@@ -58,6 +59,9 @@ struct DocumentFormat {
     void* document;
     O_Object3D* root;         // the world root; null writes an empty "ROOT"
     O_TextureList* textures;  // the document's texture list
+    // The document's preferences set: "PREF" and "CPRF" go through it unless
+    // the hooks below stand in for them.
+    O_Preferences* preferences;
     int16_t (*writeHeadChunks)(void* document, O_Stream* stream);
     int16_t (*writeTailChunks)(void* document, O_Stream* stream);
     int16_t (*readExtraChunk)(void* document, O_Stream* stream, uint32_t tag);

@@ -12,6 +12,7 @@
 #include "core/array.h"
 #include "core/service_fakes.h"
 #include "core/stream.h"
+#include "document/preferences.h"
 #include "world/object3d.h"
 #include "world/world.h"
 
@@ -192,6 +193,43 @@ TEST(NativeFormat, WorldRoundTripGivesTheSameBytes) {
     EXPECT_EQ(again, written);
     first.world->Delete();
     second.world->Delete();
+}
+
+TEST(NativeFormat, PreferencesSetRoundTrip) {
+    // The set's own chunks: what one document wrote, another reads and
+    // writes again byte for byte.
+    O_Preferences* written = NewPreferences();
+    O_Preferences* read = NewPreferences();
+    ASSERT_NE(written, nullptr);
+    ASSERT_NE(read, nullptr);
+    written->design->depthFar = {7 << 16, 8 << 16, 9 << 16};
+    written->design->defaultColour = {0x1200, 0x3400, 0x5600};
+    DocumentFormat f{};
+    f.preferences = written;
+    O_Stream* out = new O_Stream;
+    out->Init(STREAM_WRITE);
+    ASSERT_EQ(SerializeDocument(f, out), 0);
+    Bytes first = Contents(out);
+    out->Destroy();
+
+    f.preferences = read;
+    O_Stream* in = Reader(first);
+    ASSERT_EQ(SerializeDocument(f, in), 0);
+    in->Destroy();
+    EXPECT_EQ(read->design->depthFar.y, 8 << 16);
+    EXPECT_EQ(read->design->defaultColour.green, 0x3400);
+    out = new O_Stream;
+    out->Init(STREAM_WRITE);
+    ASSERT_EQ(SerializeDocument(f, out), 0);
+    EXPECT_EQ(Contents(out), first);
+    out->Destroy();
+    // The full set sits in "PREF" as a FORM "TPRF".
+    ASSERT_GE(first.size(), 44u);
+    EXPECT_EQ(Bytes(first.begin() + 24, first.begin() + 28), Text("PREF"));
+    EXPECT_EQ(Bytes(first.begin() + 32, first.begin() + 36), Text("FORM"));
+    EXPECT_EQ(Bytes(first.begin() + 40, first.begin() + 44), Text("TPRF"));
+    DeletePreferences(written);
+    DeletePreferences(read);
 }
 
 TEST(NativeFormat, VersionRule) {

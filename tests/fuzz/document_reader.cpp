@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a native 3-D document into a design world, with
-// the design document's chunks ("CRED", "LAYR", "TRAC"): every read ends
+// Reads arbitrary bytes as a native 3-D document into a design world and a
+// preferences set, with the design document's chunks ("CRED", "LAYR",
+// "TRAC"): every read ends
 // with a result, and whatever it kept writes out again.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "design/design_chunks.h"
 #include "design/design_object.h"
 #include "document/native_format.h"
+#include "document/preferences.h"
 #include "platform/headless.h"
 #include "raster/app_palette.h"
 #include "raster/device_ports.h"
@@ -38,10 +40,11 @@ O_Stream* Reader(const uint8_t* data, size_t size) {
     return s;
 }
 
-DocumentFormat FormatOf(DesignDocumentParts* parts, O_World* world) {
+DocumentFormat FormatOf(DesignDocumentParts* parts, O_World* world, O_Preferences* preferences) {
     DocumentFormat f{};
     f.document = parts;
     f.root = world->root;
+    f.preferences = preferences;
     f.writeHeadChunks = [](void* d, O_Stream* s) { return WriteCredits(static_cast<DesignDocumentParts*>(d), s); };
     f.writeTailChunks = [](void* d, O_Stream* s) { return WriteLayers(static_cast<DesignDocumentParts*>(d), s); };
     f.readExtraChunk = [](void* d, O_Stream* s, uint32_t tag) {
@@ -57,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Screen();
     O_DesignWorld* world = new O_DesignWorld;
     if (world->Init(nullptr) != 0) return 0;
+    O_Preferences* preferences = NewPreferences();
+    if (!preferences) return 0;
     DesignDocumentParts parts{};
     if (DesignPartsInit(&parts, nullptr) != 0) return 0;
     O_DesignObject* container = O_DesignObject::New();
@@ -67,15 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     O_Stream* s = Reader(data, size);
     DesignChunksBeginRead(&parts);
-    SerializeDocument(FormatOf(&parts, world), s);
+    SerializeDocument(FormatOf(&parts, world, preferences), s);
     s->Destroy();
 
     O_Stream* out = new O_Stream;
     out->Init(STREAM_WRITE);
-    Check(SerializeDocument(FormatOf(&parts, world), out) == 0);
+    Check(SerializeDocument(FormatOf(&parts, world, preferences), out) == 0);
     out->Destroy();
 
     DesignPartsDestroy(&parts);
+    DeletePreferences(preferences);
     world->Delete();
     return 0;
 }
