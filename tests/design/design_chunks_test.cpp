@@ -57,6 +57,35 @@ public:
     }
 };
 
+// Fails only the n-th write (from 0), as a transient failure would; every
+// other write goes through.
+class OneFailureStream : public O_Stream {
+public:
+    int32_t failAt = -1;
+    int32_t writes = 0;
+    int16_t Transfer(void* bytes, int32_t count) override {
+        if (GetMode() != STREAM_READ && writes++ == failAt) return STREAM_NO_MEMORY;
+        return O_Stream::Transfer(bytes, count);
+    }
+};
+
+// A writer fed to the part, failing once at every possible write in turn:
+// each run must report a failure.
+void ExpectEveryFailureReported(DesignDocumentParts* parts, int16_t (*writer)(DesignDocumentParts*, O_Stream*)) {
+    OneFailureStream* counter = new OneFailureStream;
+    counter->Init(STREAM_WRITE);
+    ASSERT_EQ(writer(parts, counter), 0);
+    const int32_t writes = counter->writes;
+    counter->Destroy();
+    for (int32_t n = 0; n < writes; ++n) {
+        OneFailureStream* s = new OneFailureStream;
+        s->Init(STREAM_WRITE);
+        s->failAt = n;
+        EXPECT_NE(writer(parts, s), 0) << "failing write " << n;
+        s->Destroy();
+    }
+}
+
 O_Stream* Writer() {
     O_Stream* s = new O_Stream;
     s->Init(STREAM_WRITE);
@@ -257,6 +286,9 @@ TEST_F(DesignChunksTest, EveryFailedCreditsWriteIsReported) {
         EXPECT_NE(WriteCredits(&parts, s), 0) << "limit " << limit;
         s->Destroy();
     }
+    // A picture that fails while the text after it is written whole is still
+    // a failed save.
+    ExpectEveryFailureReported(&parts, WriteCredits);
 }
 
 TEST_F(DesignChunksTest, LayersWithoutTraceLayersAndTheirIndices) {
@@ -320,6 +352,7 @@ TEST_F(DesignChunksTest, LayerWritesStopAtTheFirstFailure) {
         EXPECT_NE(WriteLayers(&parts, s), 0) << "limit " << limit;
         s->Destroy();
     }
+    ExpectEveryFailureReported(&parts, WriteLayers);
 }
 
 TEST_F(DesignChunksTest, DetachedTraceGroupsAreNotWritten) {
