@@ -140,7 +140,7 @@ void O_Document::Init(O_Object* ownerWindow) {
     BindView(this);
     SetSupervisor(this);
     ApplyPreferences(prefs, 1);
-    Broadcast(0, NOTICE_TYPE_LOADED, NOTICE_NEW_DOCUMENT, 0);
+    Broadcast(0, NOTICE_TYPE_DOCUMENT, NOTICE_NEW_DOCUMENT, 0);
 }
 
 void O_Document::Destroy() {
@@ -249,7 +249,7 @@ void O_Document::OpenWindow(WindowRequest request, int16_t windowKind) {
         c->Destroy();
         return;
     }
-    c->Notify(0, NOTICE_TYPE_LOADED, NOTICE_NEW_DOCUMENT, 0);
+    c->Notify(0, NOTICE_TYPE_DOCUMENT, NOTICE_NEW_DOCUMENT, 0);
     if (!w) return;
     if (auto* frame = dynamic_cast<O_DocFrame*>(owner)) frame->WindowNotify(w, WN_ACTIVATED);
     if (windowKind != COMMANDER_KIND_GALLERY) w->Show();
@@ -323,7 +323,7 @@ void O_Document::StartWalkPath() {
     if (!observer) return;
     g_observer.setRecording(observer, 0, 0);
     if (g_observer.goToPathPoint(observer, 0) != 0) return;
-    if (O_Commander* up = Supervisor()) up->Broadcast(0, NOTICE_TYPE_OBSERVER, NOTICE_PATH_POINT, 0);
+    if (O_Commander* up = Supervisor()) up->Broadcast(0, NOTICE_TYPE_VIEW, NOTICE_PATH_POINT, 0);
     g_observer.playPath(observer);
 }
 
@@ -333,7 +333,7 @@ int32_t O_Document::CountObjects(bool all) const { return root ? root->CountObje
 
 void O_Document::ReactToNotice(int16_t type, int16_t reason) {
     if (!root) return;
-    if (type == NOTICE_TYPE_LOADED && reason == NOTICE_LOADED) {
+    if (type == NOTICE_TYPE_DOCUMENT && reason == NOTICE_LOADED) {
         if (root->GetUnit()) return;
         O_Unit* inch = new O_Unit;
         if (!inch) return;
@@ -341,7 +341,7 @@ void O_Document::ReactToNotice(int16_t type, int16_t reason) {
         inch->SetScale(0.0254);
         root->SetUnit(inch);
         inch->Delete();
-    } else if (type == NOTICE_TYPE_LOADED && reason == NOTICE_NEW_DOCUMENT) {
+    } else if (type == NOTICE_TYPE_DOCUMENT && reason == NOTICE_NEW_DOCUMENT) {
         auto* units = GetPrefGroupAs<O_UnitPrefs>(prefs, PREF_UNITS);
         auto* design = GetPrefGroupAs<O_DesignPrefs>(prefs, PREF_DESIGN);
         auto* nav = GetPrefGroupAs<O_NavigationPrefs>(prefs, PREF_NAVIGATION);
@@ -362,7 +362,7 @@ void O_Document::ReactToNotice(int16_t type, int16_t reason) {
             root->SetLights(nullptr);
             if (O_LightList* list = root->EnsureLights()) model->lights->CopyTo(list);
         }
-    } else if (type == NOTICE_TYPE_BEFORE_READ && reason == NOTICE_LOADED) {
+    } else if (type == NOTICE_TYPE_AFTER && reason == NOTICE_LOADED) {
         root->SetLights(nullptr);
         root->DropUnit();
     }

@@ -17,6 +17,7 @@
 #include "core/array.h"
 #include "core/fixed.h"
 #include "core/types.h"
+#include "document/notices.h"
 #include "document/window_entry.h"
 
 class O_Object3D;
@@ -29,13 +30,6 @@ class O_World;
 // The part kind of the Observer (made on every request, never entered).
 constexpr int16_t PART_OBSERVER = 50;
 
-// Notice codes the document reacts to itself.
-constexpr int16_t NOTICE_TYPE_LOADED = 1;
-constexpr int16_t NOTICE_TYPE_BEFORE_READ = 4;
-constexpr int16_t NOTICE_TYPE_OBSERVER = 5;
-constexpr int16_t NOTICE_LOADED = 1027;
-constexpr int16_t NOTICE_NEW_DOCUMENT = 1028;
-constexpr int16_t NOTICE_PATH_POINT = 1015;
 
 // A 16.16 placement of the Observer: position and orientation (roll, pitch,
 // heading in 1/256 turn).

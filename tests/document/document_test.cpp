@@ -204,12 +204,12 @@ TEST_F(DocumentTest, LoadedNoticeOnlyFillsAMissingUnit) {
     feet->SetScale(0.3048);
     doc->Root()->DropUnit();
     doc->Root()->SetUnit(feet);
-    doc->Broadcast(0, NOTICE_TYPE_LOADED, NOTICE_LOADED, 0);
+    doc->Broadcast(0, NOTICE_TYPE_DOCUMENT, NOTICE_LOADED, 0);
     EXPECT_DOUBLE_EQ(doc->Root()->GetUnit()->GetScale(), 0.3048);
-    doc->Broadcast(0, NOTICE_TYPE_BEFORE_READ, NOTICE_LOADED, 0);
+    doc->Broadcast(0, NOTICE_TYPE_AFTER, NOTICE_LOADED, 0);
     EXPECT_EQ(doc->Root()->GetUnit(), nullptr);
     EXPECT_EQ(doc->Root()->GetLights(), nullptr);
-    doc->Broadcast(0, NOTICE_TYPE_LOADED, NOTICE_LOADED, 0);
+    doc->Broadcast(0, NOTICE_TYPE_DOCUMENT, NOTICE_LOADED, 0);
     EXPECT_DOUBLE_EQ(doc->Root()->GetUnit()->GetScale(), 0.0254);
     feet->Delete();
 }
@@ -322,6 +322,33 @@ TEST(WindowEntries, DisposedOfByKind) {
         if (!c.destroyed) part->Destroy();
     }
     InstallWindowEntryServices(old);
+}
+
+}  // namespace
+
+namespace {
+
+int g_plays = 0;
+int16_t g_pathAnswer = 1;
+
+TEST_F(DocumentTest, StartWalkPathTellsEveryWindowOnlyWhenThereIsAPath) {
+    ObserverServices s = {};
+    s.setPlacement = KeepPlacement;
+    s.getPlacement = GivePlacement;
+    s.goToPathPoint = [](O_RenderContext*, int32_t) { return g_pathAnswer; };
+    s.playPath = [](O_RenderContext*) { ++g_plays; };
+    InstallObserverServices(s);
+    AddController(COMMANDER_KIND_WALK_VIEW, "a", 1);
+    AddController(COMMANDER_KIND_GALLERY, "b", 2);
+    g_plays = 0;
+    g_pathAnswer = 1;
+    doc->StartWalkPath();
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(g_plays, 0);
+    g_pathAnswer = 0;
+    doc->StartWalkPath();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:5,1015", "b:5,1015"}));
+    EXPECT_EQ(g_plays, 1);
 }
 
 }  // namespace
