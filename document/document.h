@@ -94,6 +94,11 @@ public:
     virtual int16_t WriteHeadChunks(O_Stream*) { return 0; }
     virtual int16_t WriteTailChunks(O_Stream*) { return 0; }
 
+    // The native file, FORM "TMDL", in the stream's direction, and its body
+    // (document/native_format.h; document_format.cpp).
+    int16_t Serialize(O_Stream* stream);
+    int16_t ReadWriteBody(O_Stream* stream);
+
     int16_t Rescale(double factor) { return Validate(factor); }
     O_Commander* GetActiveWindow() const { return active; }
     int16_t GetModified() const { return modified; }
