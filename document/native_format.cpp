@@ -130,15 +130,15 @@ int16_t SerializeDocument(const DocumentFormat& f, O_Stream* stream) {
         if (tag != 0) stream->EndChunk();
         return FORMAT_NOT_A_FORM;
     }
-    Broadcast(f, NOTICE_ABOUT_TO_READ_TYPE, REASON_LOADED);
+    Broadcast(f, NOTICE_TYPE_AFTER, NOTICE_LOADED);
     int16_t result = ReadWriteDocumentBody(f, stream);
     if (result == 0) {
-        Broadcast(f, NOTICE_LOADED_TYPE, REASON_LOADED);
+        Broadcast(f, NOTICE_TYPE_DOCUMENT, NOTICE_LOADED);
     } else {
         // What was read so far stays; the document's preferences are applied
         // again on top of it.
         if (f.relocateObserver) f.relocateObserver(f.document);
-        Broadcast(f, NOTICE_LOADED_TYPE, REASON_NEW_DOCUMENT);
+        Broadcast(f, NOTICE_TYPE_DOCUMENT, NOTICE_NEW_DOCUMENT);
     }
     stream->EndChunk();
     return result;

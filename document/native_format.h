@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "document/notices.h"
 
 class O_Object3D;
 class O_Preferences;
@@ -46,12 +47,6 @@ constexpr int32_t DOCUMENT_VERSION_END = 0x02000000;
 
 constexpr int16_t FORMAT_NOT_A_FORM = -1;
 constexpr int16_t FORMAT_BAD_VERSION = 1;
-
-// Notices around a read (type, reason), broadcast with no sender.
-constexpr int16_t NOTICE_LOADED_TYPE = 1;
-constexpr int16_t NOTICE_ABOUT_TO_READ_TYPE = 4;
-constexpr int16_t REASON_LOADED = 1027;
-constexpr int16_t REASON_NEW_DOCUMENT = 1028;
 
 // What the format needs of a document. `document` is handed back to every
 // call; a null entry does nothing and answers 0.
