@@ -28,15 +28,6 @@ T* PointerAt(O_Array* list, int32_t i) {
     return p;
 }
 
-// Begins the chunk, runs the body and ends it: the first non-zero result.
-template <class Body>
-int16_t WriteChunk(O_Stream* stream, uint32_t tag, Body body) {
-    int16_t result = stream->BeginChunk(tag);
-    if (result != 0) return result;
-    result = body();
-    int16_t closed = stream->EndChunk();
-    return result != 0 ? result : closed;
-}
 
 void DeletePicture(DesignDocumentParts* parts) {
     if (parts->creditsPicture) parts->creditsPicture->Delete();
@@ -133,13 +124,13 @@ int16_t WriteCredits(DesignDocumentParts* parts, O_Stream* stream) {
     O_Offscreen* picture = parts->creditsPicture;
     O_Array* text = parts->creditsText;
     if (!picture && !text) return 0;
-    return WriteChunk(stream, TAG_CRED, [&]() -> int16_t {
+    return WriteChunkWith(stream, TAG_CRED, [&]() -> int16_t {
         if (picture) {
-            int16_t r = WriteChunk(stream, TAG_BMAP, [&] { return picture->StreamImage(stream, nullptr, 0); });
+            int16_t r = WriteChunkWith(stream, TAG_BMAP, [&] { return picture->StreamImage(stream, nullptr, 0); });
             if (r != 0) return r;
         }
         if (!text) return 0;
-        return WriteChunk(stream, TAG_TEXT, [&]() -> int16_t {
+        return WriteChunkWith(stream, TAG_TEXT, [&]() -> int16_t {
             if (text->Count() == 0) return 0;
             int16_t r = stream->Transfer(text->Lock(), text->Count());
             text->Unlock();
@@ -224,13 +215,13 @@ int16_t ReadWriteLayers(DesignDocumentParts* parts, O_Stream* stream) {
 }
 
 int16_t WriteLayers(DesignDocumentParts* parts, O_Stream* stream) {
-    int16_t result = WriteChunk(stream, TAG_LAYR, [&] { return ReadWriteLayers(parts, stream); });
+    int16_t result = WriteChunkWith(stream, TAG_LAYR, [&] { return ReadWriteLayers(parts, stream); });
     O_Array* traces = parts->traceLayers;
     for (int32_t i = 0; result == 0 && traces && i < traces->Count(); ++i) {
         TraceLayer* record = PointerAt<TraceLayer>(traces, i);
         // A group detached from the container is no longer part of the document.
         if (!record || !IsTraceChild(parts, record->GetGroup())) continue;
-        result = WriteChunk(stream, TAG_TRAC, [&] { return record->Serialize(stream); });
+        result = WriteChunkWith(stream, TAG_TRAC, [&] { return record->Serialize(stream); });
     }
     return result;
 }

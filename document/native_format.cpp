@@ -9,15 +9,6 @@
 
 namespace {
 
-// Begins the chunk, runs the body and ends it: the first non-zero result.
-template <class Body>
-int16_t WriteChunk(O_Stream* stream, uint32_t tag, Body body) {
-    int16_t result = stream->BeginChunk(tag);
-    if (result != 0) return result;
-    result = body();
-    int16_t closed = stream->EndChunk();
-    return result != 0 ? result : closed;
-}
 
 using BodyHook = int16_t (*)(void*, O_Stream*);
 
@@ -46,26 +37,26 @@ bool VersionAccepted(int32_t v) { return v >= DOCUMENT_VERSION && v < DOCUMENT_V
 int16_t Tolerated(int16_t result) { return result == -2 || result == -3 ? result : 0; }
 
 int16_t WriteRootAndTextures(const DocumentFormat& f, O_Stream* stream) {
-    int16_t root = WriteChunk(stream, TAG_ROOT, [&] { return f.root ? f.root->SerializeRoot(stream) : 0; });
+    int16_t root = WriteChunkWith(stream, TAG_ROOT, [&] { return f.root ? f.root->SerializeRoot(stream) : 0; });
     if (root != 0) {
         // The bank of a tree that failed is left empty; the tree's result counts.
         if (stream->BeginChunk(TAG_TXTB) == 0) stream->EndChunk();
         return root;
     }
-    return WriteChunk(stream, TAG_TXTB,
+    return WriteChunkWith(stream, TAG_TXTB,
                       [&] { return TheTextureLibrary ? TheTextureLibrary->SerializeTextures(stream) : 0; });
 }
 
 int16_t WriteBody(const DocumentFormat& f, O_Stream* stream) {
     uint32_t type = TAG_TMDL;
     int16_t r = stream->TransferValue(&type, VALUE_LONG);
-    if (r == 0) r = WriteChunk(stream, TAG_VERS, [&] { return TransferFormatVersion(stream); });
+    if (r == 0) r = WriteChunkWith(stream, TAG_VERS, [&] { return TransferFormatVersion(stream); });
     if (r == 0) r = Call(f, f.writeHeadChunks, stream);
     if (r != 0) return r;
     if (f.storeWindowPlacement) f.storeWindowPlacement(f.document);
-    r = WriteChunk(stream, TAG_PREF, [&] { return Preferences(f, stream); });
-    if (r == 0) r = WriteChunk(stream, TAG_CPRF, [&] { return CompactPreferences(f, stream); });
-    if (r == 0) r = WriteChunk(stream, TAG_TPRF, [&] { return Call(f, f.transferObserver, stream); });
+    r = WriteChunkWith(stream, TAG_PREF, [&] { return Preferences(f, stream); });
+    if (r == 0) r = WriteChunkWith(stream, TAG_CPRF, [&] { return CompactPreferences(f, stream); });
+    if (r == 0) r = WriteChunkWith(stream, TAG_TPRF, [&] { return Call(f, f.transferObserver, stream); });
     if (r == 0) r = Call(f, f.writeTailChunks, stream);
     if (r != 0) return r;
     return WriteRootAndTextures(f, stream);
@@ -123,7 +114,7 @@ int16_t ReadWriteDocumentBody(const DocumentFormat& f, O_Stream* stream) {
 
 int16_t SerializeDocument(const DocumentFormat& f, O_Stream* stream) {
     if (stream->GetMode() == STREAM_WRITE)
-        return WriteChunk(stream, TAG_FORM, [&] { return ReadWriteDocumentBody(f, stream); });
+        return WriteChunkWith(stream, TAG_FORM, [&] { return ReadWriteDocumentBody(f, stream); });
 
     uint32_t tag = stream->ReadChunkHeader();
     if (tag != TAG_FORM) {

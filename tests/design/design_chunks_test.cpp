@@ -19,43 +19,21 @@
 #include "raster/device_ports.h"
 #include "raster/offscreen.h"
 #include "raster/port_services.h"
+#include "tests/document/chunk_bytes.h"
 #include "tests/world/design_fixture.h"
 
 using design_fixture::AddBox;
 using design_fixture::AddGroup;
+using namespace chunk_bytes;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes U16(uint16_t v) { return {uint8_t(v >> 8), uint8_t(v)}; }
-Bytes U32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
-Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-Bytes Chunk(const char (&tag)[5], const Bytes& body) {
-    Bytes out = Text(tag) + U32(uint32_t(body.size())) + body;
-    if (body.size() & 1) out.push_back(0);
-    return out;
-}
 // A layer body: the name (length byte, characters), the colour as
 // 0x00RRGGBB (black), the file flag word.
 Bytes LayerBody(const char* name, uint16_t fileFlags) {
     Bytes b = Bytes{uint8_t(std::strlen(name))} + Text(name);
     return b + U32(0) + U16(fileFlags);
 }
-
-// Fails every write that would reach past `limit` bytes.
-class FullDiskStream : public O_Stream {
-public:
-    int32_t limit = 0;
-    int16_t Transfer(void* bytes, int32_t count) override {
-        if (GetMode() != STREAM_READ && GetPosition() + count > limit) return STREAM_NO_MEMORY;
-        return O_Stream::Transfer(bytes, count);
-    }
-};
 
 // Fails only the n-th write (from 0), as a transient failure would; every
 // other write goes through.
@@ -84,27 +62,6 @@ void ExpectEveryFailureReported(DesignDocumentParts* parts, int16_t (*writer)(De
         EXPECT_NE(writer(parts, s), 0) << "failing write " << n;
         s->Destroy();
     }
-}
-
-O_Stream* Writer() {
-    O_Stream* s = new O_Stream;
-    s->Init(STREAM_WRITE);
-    return s;
-}
-
-O_Stream* Reader(const Bytes& bytes) {
-    O_Stream* s = Writer();
-    if (!bytes.empty()) s->Transfer(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
-    s->SetMode(STREAM_READ);
-    s->SetPosition(0);
-    return s;
-}
-
-Bytes Contents(O_Stream* s) {
-    int32_t n = 0;
-    s->GetLength(&n);
-    const uint8_t* p = s->Buffer() ? static_cast<const uint8_t*>(s->Buffer()->Data()) : nullptr;
-    return p ? Bytes(p, p + n) : Bytes{};
 }
 
 // A file object of the trace layers that always resolves: its reference is

@@ -16,12 +16,13 @@
 #include "document/native_format.h"
 #include "document/preferences.h"
 #include "platform/kernel.h"
+#include "tests/document/chunk_bytes.h"
 #include "world/object3d.h"
 #include "world/world.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace chunk_bytes;
 
 // A document with a head chunk of its own and a reader that keeps the tags
 // it was handed.
@@ -54,13 +55,6 @@ void AddBox(O_Object3D* parent, int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
     box->MakePrism(3, SHAPE_SLAB, outline, 0, 1 << 16);
     outline->Destroy();
     O_Object3D::AttachChild(parent, box);
-}
-
-Bytes Contents(O_Stream* s) {
-    int32_t n = 0;
-    s->GetLength(&n);
-    const uint8_t* p = s->Buffer() ? static_cast<const uint8_t*>(s->Buffer()->Data()) : nullptr;
-    return p ? Bytes(p, p + n) : Bytes{};
 }
 
 class DocumentFormatTest : public testing::Test {

@@ -13,53 +13,16 @@
 #include "core/service_fakes.h"
 #include "core/stream.h"
 #include "document/preferences.h"
+#include "tests/document/chunk_bytes.h"
 #include "world/object3d.h"
 #include "world/world.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace chunk_bytes;
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes U32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
-Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-Bytes Chunk(const char (&tag)[5], const Bytes& body) {
-    Bytes out = Text(tag) + U32(uint32_t(body.size())) + body;
-    if (body.size() & 1) out.push_back(0);
-    return out;
-}
 Bytes Form(const Bytes& body) { return Chunk("FORM", Text("TMDL") + body); }
 Bytes Vers(uint32_t v) { return Chunk("VERS", U32(v)); }
-
-class FullDiskStream : public O_Stream {
-public:
-    int32_t limit = 0;
-    int16_t Transfer(void* bytes, int32_t count) override {
-        if (GetMode() != STREAM_READ && GetPosition() + count > limit) return STREAM_NO_MEMORY;
-        return O_Stream::Transfer(bytes, count);
-    }
-};
-
-O_Stream* Reader(const Bytes& bytes) {
-    O_Stream* s = new O_Stream;
-    s->Init(STREAM_WRITE);
-    if (!bytes.empty()) s->Transfer(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
-    s->SetMode(STREAM_READ);
-    s->SetPosition(0);
-    return s;
-}
-
-Bytes Contents(O_Stream* s) {
-    int32_t n = 0;
-    s->GetLength(&n);
-    const uint8_t* p = s->Buffer() ? static_cast<const uint8_t*>(s->Buffer()->Data()) : nullptr;
-    return p ? Bytes(p, p + n) : Bytes{};
-}
-
-Bytes Tag(uint32_t t) { return U32(t); }
 
 // A document whose hooks write one small chunk body each and record, in
 // order, what the format asked of them.
