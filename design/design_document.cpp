@@ -39,6 +39,8 @@ void O_DesignDocument::Init(O_Object* owner) {
 }
 
 void O_DesignDocument::Destroy() {
+    // The kept undo group may point at this document's layers and objects.
+    DiscardUndoFor(this);
     DesignPartsDestroy(&parts);
     if (parts.traceContainer) parts.traceContainer->Destroy();
     parts.traceContainer = nullptr;
