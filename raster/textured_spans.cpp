@@ -35,10 +35,10 @@ inline uint32_t AnySizeIndex(uint32_t& c, int32_t n) {
 template <bool Mirror>
 inline uint32_t Pow2Index(uint32_t c, int32_t mask) {
     if constexpr (!Mirror) return (c >> 16) & uint32_t(uint16_t(mask));
-    int32_t t = IntegerPart(c);
-    int32_t n = mask + 1;
-    int32_t s = t & (2 * n - 1);
-    return uint32_t(s < n ? s : 2 * n - 1 - s);
+    // Within a period of 2n the second half runs back: 2n - 1 - s is s with
+    // its low bits inverted, so the half's bit picks the inversion.
+    const uint32_t t = uint32_t(IntegerPart(c)), m = uint32_t(mask);
+    return (t ^ ((t & (m + 1)) ? m : 0u)) & m;
 }
 
 template <bool Mirror, bool Pow2>
