@@ -67,3 +67,40 @@ INSTANTIATE_TEST_SUITE_P(Formats, DesignDrawingTest, testing::Values(gdi::PixelF
                          DrawingFormatName);
 
 }  // namespace
+
+#include "design/world_view.h"
+
+namespace {
+
+// The world view's background and, past the world's right and bottom limits,
+// the checkered strip with the limit line.
+TEST_P(DesignDrawingTest, WorldViewGreysTheStripBeyondTheWorldLimit) {
+    O_WorldView* view = new O_WorldView;
+    view->Init(0);
+    view->visible = {0, 0, W, H};
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    // Origin so that the world ends 18 pixels across and 12 down.
+    view->SetOrigin((32767 - 18) * FIXED_ONE, -(32767 - 12) * FIXED_ONE);
+    view->Draw(-2, 0, 0);
+    EXPECT_EQ(view->extent.right, 18);
+    EXPECT_EQ(view->extent.bottom, 12);
+    const std::string picture = Picture(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const char c = picture[size_t(y * (W + 1) + x)];
+            // The limit lines stop short of their end point, as lines do.
+            if ((x == 18 && y < 12) || (y == 12 && x < 18)) {
+                EXPECT_EQ(c, 'x') << x << "," << y;
+            } else if (x < 18 && y < 12) {
+                EXPECT_EQ(c, '.') << x << "," << y;
+            }
+        }
+    // The strip is half black, half white.
+    int black = 0, strip = 0;
+    for (int y = 13; y < H; ++y)
+        for (int x = 0; x < 18; ++x, ++strip) black += picture[size_t(y * (W + 1) + x)] == 'x';
+    EXPECT_EQ(black * 2, strip);
+    view->Destroy();
+}
+
+}  // namespace
