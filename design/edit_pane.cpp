@@ -1,0 +1,725 @@
+#include "design/edit_pane.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/drawing.h"
+#include "app/queries.h"
+#include "core/angles.h"
+#include "core/array.h"
+#include "core/services.h"
+#include "platform/user.h"
+
+namespace {
+
+// Set when the measure was cleared for a pointer outside every pane, so that
+// it is cleared once rather than at every step.
+int16_t MeasureCleared = 0;
+
+int32_t Degrees(int32_t whole) { return whole << 16; }
+
+Point Minus(Point a, Point b) { return {int16_t(a.x - b.x), int16_t(a.y - b.y)}; }
+
+}  // namespace
+
+void O_EditPane::Init(uint16_t flags) {
+    O_WorldView::Init(flags);
+    dragItems = NewArray(0, sizeof(void*), 8);
+    pixelPoints = NewArray(0, sizeof(PixelPair), 4);
+    worldPoints = NewArray(0, sizeof(Vec2), 4);
+    view = OrthoView::New();
+    currentTool = TOOL_SELECT;
+    phase = PHASE_IDLE;
+    angle = previousAngle = thirdAngle = 0;
+    factors = drawnFactors = {FIXED_ONE, FIXED_ONE};
+    displayFlags = 1;
+    gridColour = {0, 0, 0};
+    SetHScrollUnit(15);
+    SetVScrollUnit(15);
+}
+
+void O_EditPane::Destroy() {
+    DestroyArray(dragItems);
+    DestroyArray(pixelPoints);
+    DestroyArray(worldPoints);
+    if (view) view->Free();
+    view = nullptr;
+    O_Pane::Destroy();
+}
+
+void O_EditPane::SetZoom(double newZoom) {
+    O_WorldView::SetZoom(newZoom);
+    if (view) view->scale = scale;
+}
+
+int16_t O_EditPane::HasSelection() const { return selection && selection->Count() > 0 ? 1 : 0; }
+
+int16_t O_EditPane::PickAt(Point point, int32_t) {
+    Edit(EP_PREVIOUS) = point;
+    return 0;
+}
+
+Vec2 O_EditPane::ItemsBounds() { return PixelToWorld(centre.x, centre.y, 1); }
+
+int16_t O_EditPane::ToolClass(int16_t tool, int16_t step) {
+    switch (tool) {
+    case TOOL_ROTATE:
+    case TOOL_RESIZE: return TOOLS_TRANSFORM;
+    case TOOL_REGULAR_POLYGON:
+    case TOOL_RECTANGLE:
+    case TOOL_POLYGON:
+    case TOOL_LINE:
+    case TOOL_MEASURE:
+    case TOOL_ZOOM_BOX: return TOOLS_SHAPE;
+    case TOOL_SELECT:
+    case TOOL_SELECT_ONLY: return TOOLS_SELECT;
+    // The Observer tools pick during the press in their own pane.
+    case TOOL_OBSERVER_MOVE:
+    case TOOL_OBSERVER_TURN: return step == STEP_PRESS ? TOOLS_NONE : TOOLS_SELECT;
+    case TOOL_EDIT_SURFACE: return step == STEP_RELEASE ? TOOLS_RELEASE_PICK : TOOLS_NONE;
+    case TOOL_ZOOM_IN:
+    case TOOL_ZOOM_OUT: return step == STEP_RELEASE ? TOOLS_ZOOM_CLICK : TOOLS_NONE;
+    default: return TOOLS_NONE;
+    }
+}
+
+void O_EditPane::DispatchStep(Point point, int32_t flags, int16_t step) {
+    switch (ToolClass(currentTool, step)) {
+    case TOOLS_TRANSFORM: TransformDrag(point, flags, step); break;
+    case TOOLS_SHAPE: PolygonClick(point, flags, step); break;
+    case TOOLS_SELECT: SelectDrag(point, flags, step); break;
+    case TOOLS_RELEASE_PICK:
+        if (PickAt(Edit(EP_RAW), flags)) OpenEditor();
+        break;
+    case TOOLS_ZOOM_CLICK: ZoomClick(flags); break;
+    default: break;
+    }
+}
+
+bool O_EditPane::InLiveArea(Point p) const {
+    const int16_t thumb = ScrollThumbSize();
+    return p.x >= visible.left && p.x < visible.right - thumb && p.y >= visible.top && p.y < visible.bottom - thumb;
+}
+
+// ---- Mouse
+
+void O_EditPane::MouseDown(Point point, int32_t flags) {
+    Edit(EP_RAW) = Edit(EP_CURRENT) = point;
+    modifiers = flags;
+    stateBits &= uint8_t(~STATE_MOVED);
+    Vec2 world = ConstrainPoint(&point, flags);
+    Edit(EP_CURRENT) = point;
+    currentTool = controller ? controller->CurrentTool() : currentTool;
+    // Between the clicks of a polygon the anchor is its last point, and the
+    // rubber line from it is still on screen.
+    if (!(currentTool == TOOL_POLYGON && phase == PHASE_ACTIVE)) Edit(EP_ANCHOR) = Edit(EP_PREVIOUS) = point;
+    pressTime = int32_t(GetTickCount() / 16);
+    TrackPoint(world, point);
+    DispatchStep(point, flags, STEP_PRESS);
+}
+
+void O_EditPane::MouseMove(Point point, int32_t flags, int16_t) {
+    Edit(EP_RAW) = Edit(EP_CURRENT) = point;
+    modifiers = flags;
+    const bool inside = InLiveArea(point);
+    const bool held = (flags & MOUSE_BUTTON) != 0;
+    if (!inside && !(held && phase != PHASE_IDLE)) {
+        if (!MeasureCleared && controller) controller->ClearMeasure();
+        MeasureCleared = 1;
+        return;
+    }
+    MeasureCleared = 0;
+    if (controller) currentTool = controller->CurrentTool();
+    if (held) pressTime = -1;
+    Point constrained = point;
+    ConstrainPoint(&constrained, flags);
+    if (inside) Edit(EP_CURRENT) = constrained;
+    const Point previous = Edit(EP_PREVIOUS), current = Edit(EP_CURRENT);
+    if (previous.x != current.x || previous.y != current.y)
+        stateBits |= STATE_MOVED;
+    else
+        stateBits &= uint8_t(~STATE_MOVED);
+    const int16_t tool = currentTool;
+    SetCursorShape(tool == TOOL_ROTATE || tool == TOOL_RESIZE || tool == TOOL_EDIT_SURFACE ? 10014
+                   : tool == TOOL_ZOOM_IN  ? ((flags & MOUSE_CTRL) ? 10012 : 10013)
+                   : tool == TOOL_ZOOM_OUT ? ((flags & MOUSE_CTRL) ? 10013 : 10012)
+                                           : CURSOR_ARROW);
+    DispatchStep(current, flags, inside ? STEP_MOVE : STEP_OUTSIDE);
+}
+
+void O_EditPane::MouseUp(Point point, int32_t flags) {
+    const Rect& v = visible;
+    const int16_t inside = point.x >= v.left && point.x < v.right && point.y >= v.top && point.y < v.bottom;
+    MouseMove(point, flags | MOUSE_BUTTON, inside);
+    Edit(EP_RAW) = Edit(EP_CURRENT) = point;
+    modifiers = flags;
+    Vec2 world = ConstrainPoint(&point, flags);
+    Edit(EP_CURRENT) = point;
+    if (currentTool != TOOL_POLYGON) TrackPoint(world, point);
+    const Point anchor = Edit(EP_ANCHOR);
+    if (anchor.x != point.x || anchor.y != point.y)
+        stateBits |= STATE_MOVED;
+    else
+        stateBits &= uint8_t(~STATE_MOVED);
+    zoomCentre = world;
+    editPoints[EDIT_POINT_ZOOM_CENTRE] = WorldToPixel(world.x, world.y, 1);
+    DispatchStep(point, flags, STEP_RELEASE);
+    // No tool leaves a drag armed past its release but the polygon, whose
+    // points are clicks.
+    if (phase != PHASE_IDLE && currentTool != TOOL_POLYGON) ResetDrag(1);
+}
+
+// ---- Constraint
+
+Vec2 O_EditPane::ConstrainPoint(Point* p, int32_t flags) {
+    const Point anchor = Edit(EP_ANCHOR);
+    if ((flags & MOUSE_SHIFT) && (phase == PHASE_ARMED || phase == PHASE_ACTIVE)) {
+        if (currentTool == TOOL_ROTATE) {
+            const int32_t d = DegreesFromVector(p->x - anchor.x, p->y - anchor.y);
+            angle = Degrees(((d + 7) / 15) * 15);
+        } else if (currentTool != TOOL_RESIZE) {
+            const int32_t dx = p->x - anchor.x, dy = p->y - anchor.y;
+            const int32_t a = std::abs(dx), b = std::abs(dy);
+            if (axisLock == LOCK_NONE) {
+                if ((std::abs(a - b) >> 1) < std::min(a, b))
+                    axisLock = LOCK_DIAGONAL;
+                else if (a == b)
+                    axisLock = LOCK_NONE;
+                else
+                    axisLock = b < a ? LOCK_HORIZONTAL : LOCK_VERTICAL;
+            }
+            const int32_t m = std::min(a, b);
+            if (axisLock == LOCK_HORIZONTAL) p->y = anchor.y;
+            if (axisLock == LOCK_VERTICAL) p->x = anchor.x;
+            if (axisLock == LOCK_DIAGONAL) {
+                p->x = int16_t(anchor.x + (dx < 0 ? -m : m));
+                p->y = int16_t(anchor.y + (dy < 0 ? -m : m));
+            }
+            angle = Degrees(DegreesFromVector(p->x - anchor.x, p->y - anchor.y));
+        }
+    } else {
+        axisLock = LOCK_NONE;
+        angle = phase != PHASE_IDLE ? Degrees(DegreesFromVector(p->x - anchor.x, p->y - anchor.y)) : 0;
+    }
+    Vec2 world = controller ? controller->SnapPoint(p, controller->Measure()) : PixelToWorld(p->x, p->y, 1);
+    BeginDraw();
+    return world;
+}
+
+void O_EditPane::TrackPoint(Vec2 world, Point pixel) {
+    const PixelPair absolute{pixel.x + pixelOriginH, pixel.y + pixelOriginV};
+    pixelPoints->Append(&absolute);
+    worldPoints->Append(&world);
+}
+
+// ---- Drag state
+
+void O_EditPane::ResetDrag(int16_t kind) {
+    if (kind == 1) {
+        pixelPoints->SetCount(0);
+        worldPoints->SetCount(0);
+        dragItems->SetCount(0);
+        phase = PHASE_IDLE;
+        previousAngle = 0;
+        feedbackFlags = 0;
+    } else if (kind == 2) {
+        if (controller && worldPoints->Count() > 0) {
+            const Vec2 first = *worldPoints->At<Vec2>(0);
+            controller->Measure()->start = view->PlaneToWorld(1, first.x, first.y);
+        }
+        if (currentTool == TOOL_RESIZE && worldPoints->Count() > 1) {
+            const Vec2 second = *worldPoints->At<Vec2>(1);
+            pivotTriple = view->PlaneToWorld(1, second.x, second.y);
+        }
+        if (currentTool != TOOL_POLYGON) Edit(EP_PREVIOUS) = Edit(EP_ANCHOR);
+        if (currentTool == TOOL_ROTATE) angle = 0;
+        previousAngle = thirdAngle = angle;
+    }
+    ChooseInfoFields(kind);
+}
+
+void O_EditPane::ChooseInfoFields(int16_t kind) {
+    if (!controller) return;
+    const int16_t axis = view->DepthAxis();
+    const bool world = coordinateMode == 1;
+    // The view plane's two coordinates and extents, by depth axis.
+    const int16_t c0 = world ? (axis == 1 ? 5 : 4) : 0, c1 = world ? (axis == 3 ? 5 : 6) : 1;
+    const int16_t e0 = world ? (axis == 1 ? 8 : 7) : 2, e1 = world ? (axis == 3 ? 8 : 9) : 3;
+    int16_t f[8];
+    int16_t n = 0;
+    auto add = [&](std::initializer_list<int16_t> values) {
+        for (int16_t v : values) f[n++] = v;
+    };
+    if (kind == 1) {
+        windowKind = controller->WindowKind();
+        if (windowKind == 64)
+            add({c0, c1, 18, 19});
+        else if (world)
+            add({4, 5});
+        else
+            add({0, 1});
+    } else {
+        switch (currentTool) {
+        case 35: case 50: case 53: case 56: case 63: case 85: case 91: case 139: add({c0, c1, e0, e1, 10, 11}); break;
+        case 65:
+            if (world)
+                add({4, 5, 6, 7, 8, 9});
+            else
+                add({0, 1, 2, 3});
+            break;
+        case TOOL_ROTATE: add({c0, c1, 11}); break;
+        case TOOL_LINE: add({c0, c1, e0, e1, 11}); break;
+        case TOOL_RESIZE:
+            if (world)
+                add({c0, c1, e0, e1, int16_t(axis == 1 ? 16 : 15), int16_t(axis == 3 ? 16 : 17)});
+            else
+                add({c0, c1, e0, e1, 13, 14});
+            break;
+        default: add({0, 1}); break;
+        }
+    }
+    controller->SetInfoFields(n, f);
+}
+
+void O_EditPane::CancelDrawing() {
+    if (phase == PHASE_IDLE) return;
+    BeginDraw();
+    DrawPolyline();  // erases the pending polyline
+    const int32_t n = pixelPoints->Count();
+    Point last = Edit(EP_PREVIOUS);
+    pixelPoints->SetCount(0);
+    worldPoints->SetCount(0);
+    stateBits = 0;
+    SelectAntsPen(1);
+    MoveTo(Edit(EP_ANCHOR).x, Edit(EP_ANCHOR).y);
+    LineTo(last.x, last.y);
+    (void)n;
+    ResetDrag(1);
+}
+
+// ---- Feedback
+
+void O_EditPane::DrawPivotMark() {
+    HBITMAP strip = controller ? controller->GlyphStrip() : HBITMAP(0);
+    HDC target = GetDrawDC();
+    if (!strip || !target) return;
+    int16_t glyph = 2, dx = 5, dy = 11;
+    Point at = Edit(EP_PREVIOUS);
+    if (currentTool == TOOL_ROTATE || currentTool == TOOL_RESIZE) {
+        glyph = 3, dx = 7, dy = 8;
+        at = Edit(currentTool == TOOL_ROTATE ? EP_ANCHOR : EP_PIVOT);
+    }
+    HDC cell = CreateCompatibleDC(target);
+    if (!cell) return;
+    HGDIOBJ before = SelectObject(cell, strip);
+    BitBlt(target, at.x - dx, at.y + dy - 16, 16, 16, cell, glyph * 16, 0, SRCINVERT);
+    SelectObject(cell, before);
+    DeleteDC(cell);
+}
+
+int16_t O_EditPane::ToggleMarkAndFeedback(int32_t flags) {
+    if (currentTool == TOOL_ROTATE || currentTool == TOOL_RESIZE || (stateBits & STATE_MARK_PLACED)) DrawPivotMark();
+    SelectAntsPen(1);
+    return DragFeedback(flags);
+}
+
+void O_EditPane::DriveDrag(Point point, int32_t flags, int16_t mode) {
+    BeginDraw();
+    const int32_t keys = MOUSE_SHIFT | MOUSE_CTRL;
+    if (mode == 1 && (flags & keys) != (feedbackFlags & keys)) mode = 0;
+    switch (mode) {
+    case 1:
+        SelectAntsPen(0);
+        DragFeedback(feedbackFlags);
+        feedbackFlags = flags;
+        drawnFactors = factors;
+        break;
+    case 0:
+        TrackSelection(point, flags, mode);
+        ToggleMarkAndFeedback(feedbackFlags);
+        previousAngle = angle;
+        drawnFactors = factors;
+        feedbackFlags = flags;
+        Edit(EP_PREVIOUS) = point;
+        ToggleMarkAndFeedback(flags);
+        break;
+    case 2:
+        TrackSelection(Edit(EP_CURRENT), flags, mode);
+        ToggleMarkAndFeedback(flags);
+        feedbackFlags = flags;
+        break;
+    case 3:
+        ToggleMarkAndFeedback(feedbackFlags);
+        feedbackFlags = flags;
+        previousAngle = angle;
+        Edit(EP_PREVIOUS) = point;
+        break;
+    case 4: {
+        TrackSelection(point, flags, mode);
+        const bool transform = currentTool == TOOL_ROTATE || currentTool == TOOL_RESIZE;
+        if (phase >= (transform ? PHASE_ARMED : PHASE_BAND)) {
+            if (ToggleMarkAndFeedback(feedbackFlags) == 1 && phase > PHASE_ARMED) CommitDrag(flags);
+        }
+        ResetDrag(1);
+        break;
+    }
+    default: break;
+    }
+    EndDraw();
+}
+
+void O_EditPane::DrawShapeOutline() {
+    const Point a = Edit(EP_ANCHOR), b = Edit(EP_PREVIOUS);
+    switch (currentTool) {
+    case TOOL_REGULAR_POLYGON: {
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        const int16_t radius = int16_t(std::min<int32_t>(IntSqrt(uint32_t(std::min<int64_t>(dx * dx + dy * dy, UINT32_MAX))), 32767));
+        const int16_t sides = controller ? controller->PolygonSides() : 3;
+        O_Array* points = RegularPolygonPoints(sides, a.x, a.y, radius, AngleDegrees());
+        if (!points) return;
+        if (points->Count() > 0) {
+            const Point last = *points->At<Point>(points->Count() - 1);
+            MoveTo(last.x, last.y);
+            for (int32_t i = 0; i < points->Count(); ++i) LineTo(points->At<Point>(i)->x, points->At<Point>(i)->y);
+        }
+        points->Destroy();
+        break;
+    }
+    case TOOL_POLYGON:
+    case TOOL_LINE:
+    case TOOL_MEASURE:
+        MoveTo(a.x, a.y);
+        LineTo(b.x, b.y);
+        break;
+    default: {
+        const Rect r{std::min(a.x, b.x), std::min(a.y, b.y), int16_t(std::max(a.x, b.x) + 1), int16_t(std::max(a.y, b.y) + 1)};
+        FrameRect(r);
+        break;
+    }
+    }
+}
+
+void O_EditPane::DrawShapeFeedback(int16_t mode) {
+    BeginDraw();
+    if (mode == 0) {
+        SelectAntsPen(1);
+        DrawShapeOutline();
+        Edit(EP_PREVIOUS) = Edit(EP_CURRENT);
+        DrawShapeOutline();
+    } else {
+        SelectAntsPen(mode == 1 ? 0 : 1);
+        DrawShapeOutline();
+    }
+}
+
+void O_EditPane::DrawPolyline() {
+    const int32_t n = pixelPoints->Count();
+    if (n < 2) return;
+    SetPenMode(PEN_MODE_NOT_XOR);
+    const PixelPair first = *pixelPoints->At<PixelPair>(0);
+    MoveTo(int16_t(first.h - pixelOriginH), int16_t(first.v - pixelOriginV));
+    for (int32_t i = 1; i < n; ++i) {
+        const PixelPair p = *pixelPoints->At<PixelPair>(i);
+        LineTo(int16_t(p.h - pixelOriginH), int16_t(p.v - pixelOriginV));
+    }
+}
+
+// ---- Drags
+
+void O_EditPane::ScaleFactors(int32_t flags) {
+    const Point pivot = Edit(EP_PIVOT), from = Edit(EP_ANCHOR), to = Edit(EP_CURRENT);
+    auto ratio = [](int32_t now, int32_t was) {
+        if (now == 0 || was == 0) return FIXED_ONE;
+        return FixedDiv(now * FIXED_ONE, was * FIXED_ONE);
+    };
+    factors = {ratio(to.x - pivot.x, from.x - pivot.x), ratio(to.y - pivot.y, from.y - pivot.y)};
+    if (flags & MOUSE_SHIFT) factors.x = factors.y = std::max(factors.x, factors.y);
+}
+
+void O_EditPane::TransformDrag(Point point, int32_t flags, int16_t step) {
+    const bool resize = currentTool == TOOL_RESIZE;
+    switch (step) {
+    case STEP_PRESS: {
+        if (!HasSelection()) return;
+        selection->CopyTo(dragItems);
+        if (resize) {
+            if (!(stateBits & STATE_MARK_PLACED)) {
+                pivot = ItemsBounds();
+                Edit(EP_PIVOT) = WorldToPixel(pivot.x, pivot.y, 1);
+            }
+            worldPoints->Insert(0, &pivot);
+            ScaleFactors(flags);
+            drawnFactors = factors;
+        }
+        ResetDrag(2);
+        phase = PHASE_ARMED;
+        DriveDrag(point, flags, 2);
+        break;
+    }
+    case STEP_MOVE: {
+        if (phase == PHASE_IDLE) return;
+        const Point c = Edit(EP_CURRENT), a = Edit(EP_ANCHOR);
+        const bool moved = (stateBits & STATE_MOVED) != 0;
+        if (phase == PHASE_ARMED) {
+            if (!resize) {
+                if (std::abs(c.x - a.x) > 20 || std::abs(c.y - a.y) > 20)
+                    phase = PHASE_ACTIVE;
+                else
+                    angle = thirdAngle;
+            } else if (moved) {
+                phase = PHASE_ACTIVE;
+            } else if (pressTime > 0) {
+                return;
+            }
+        }
+        thirdAngle = 0;
+        const bool changed = moved || angle != previousAngle;
+        if (changed && resize) ScaleFactors(flags);
+        DriveDrag(c, flags, changed ? 0 : 1);
+        break;
+    }
+    case STEP_RELEASE:
+        if (phase == PHASE_ARMED && (flags & MOUSE_CTRL) && resize) {
+            DrawPivotMark();
+            stateBits |= STATE_MARK_PLACED;
+            if (worldPoints->Count() > 1) pivot = *worldPoints->At<Vec2>(1);
+            Edit(EP_PIVOT) = point;
+            DrawPivotMark();
+        }
+        DriveDrag(point, flags, 4);
+        ResetDrag(1);
+        break;
+    case STEP_OUTSIDE:
+        if (phase == PHASE_IDLE) return;
+        DriveDrag(Edit(EP_CURRENT), flags, 3);
+        ScrollBy(point.x, point.y);
+        DriveDrag(Edit(EP_CURRENT), flags, 3);
+        break;
+    default: break;
+    }
+}
+
+void O_EditPane::SelectDrag(Point point, int32_t flags, int16_t step) {
+    switch (step) {
+    case STEP_PRESS: {
+        const int16_t r = PickAt(Edit(EP_RAW), flags);
+        phase = r == 128 ? PHASE_IDLE : PHASE_ARMED;
+        Edit(EP_PREVIOUS) = Edit(EP_CURRENT);
+        break;
+    }
+    case STEP_MOVE: {
+        const bool moved = (stateBits & STATE_MOVED) != 0;
+        if (phase == PHASE_ARMED) {
+            if (moved || pressTime <= 0) {
+                pressTime = -1;
+                ResetDrag(2);
+                if (noBand == 0 && dragItems->Count() == 0) {
+                    phase = PHASE_BAND;
+                    DrawShapeFeedback(2);
+                } else {
+                    phase = PHASE_ACTIVE;
+                    DriveDrag(Edit(EP_CURRENT), flags, 2);
+                }
+            }
+        } else if (phase == PHASE_BAND) {
+            DrawShapeFeedback(moved ? 0 : 1);
+        } else if (phase == PHASE_ACTIVE) {
+            DriveDrag(Edit(EP_CURRENT), flags, moved ? 0 : 1);
+        }
+        break;
+    }
+    case STEP_RELEASE:
+        if (phase == PHASE_ARMED) {
+            phase = PHASE_IDLE;
+            if (!(flags & MOUSE_CTRL)) return;
+            BeginDraw();
+            if (stateBits & STATE_MARK_PLACED) DrawPivotMark();
+            stateBits |= STATE_MARK_PLACED;
+            Edit(EP_PIVOT) = Edit(EP_CURRENT) = Edit(EP_PREVIOUS) = Edit(EP_RAW);
+            DrawPivotMark();
+        } else if (phase == PHASE_BAND) {
+            DrawShapeFeedback(4);
+            const bool moved = (stateBits & STATE_MOVED) != 0;
+            ResetDrag(1);
+            if ((currentTool == TOOL_SELECT || currentTool == 57 || currentTool == 138) && moved) {
+                const Point a = Edit(EP_ANCHOR), c = Edit(EP_CURRENT);
+                SelectInRect({std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)}, flags);
+            }
+        } else if (phase == PHASE_ACTIVE) {
+            DriveDrag(point, flags, 4);
+        }
+        break;
+    case STEP_OUTSIDE:
+        if (phase == PHASE_BAND) {
+            DrawShapeFeedback(3);
+            ScrollBy(point.x, point.y);
+            BeginDraw();
+            DrawShapeFeedback(3);
+        } else if (phase == PHASE_ACTIVE) {
+            DriveDrag(Edit(EP_CURRENT), flags, 3);
+            ScrollBy(point.x, point.y);
+            DriveDrag(Edit(EP_CURRENT), flags, 3);
+        }
+        break;
+    default: break;
+    }
+}
+
+void O_EditPane::ZoomClick(int32_t flags) {
+    if (!controller) return;
+    const bool in = (currentTool == TOOL_ZOOM_IN) != ((flags & MOUSE_CTRL) != 0);
+    const double z = controller->Zoom();
+    controller->SetZoom(in ? z * 2.0 : z / 2.0, 1);
+    controller->Broadcast(5, 1011);
+    ResetDrag(1);
+}
+
+// ---- The shape drag
+
+void O_EditPane::RectangleFromDrag() {
+    if (worldPoints->Count() < 2) return;
+    const Vec2 a = *worldPoints->At<Vec2>(0), b = *worldPoints->At<Vec2>(worldPoints->Count() - 1);
+    const Vec2 corners[4] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
+    worldPoints->SetCount(0);
+    for (const Vec2& c : corners) worldPoints->Append(&c);
+}
+
+void O_EditPane::DrawRegularPolygon() {
+    const Point a = Edit(EP_ANCHOR), b = Edit(EP_PREVIOUS);
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const int16_t radius = int16_t(std::min<int32_t>(IntSqrt(uint32_t(std::min<int64_t>(dx * dx + dy * dy, UINT32_MAX))), 32767));
+    const int16_t sides = controller ? controller->PolygonSides() : 3;
+    O_Array* points = RegularPolygonPoints(sides, a.x, a.y, radius, AngleDegrees());
+    if (!points) return;
+    // The anchor's world point stays first: it is the polygon's centre.
+    const Vec2 centreWorld = worldPoints->Count() > 0 ? *worldPoints->At<Vec2>(0) : PixelToWorld(a.x, a.y, 1);
+    worldPoints->SetCount(0);
+    worldPoints->Append(&centreWorld);
+    for (int32_t i = 0; i < points->Count(); ++i) {
+        const Point p = *points->At<Point>(i);
+        const Vec2 w = PixelToWorld(p.x, p.y, 1);
+        worldPoints->Append(&w);
+    }
+    points->Destroy();
+}
+
+int16_t O_EditPane::PolygonPointOk(Point p) const {
+    const int32_t n = pixelPoints->Count();
+    if (n == 0) return 1;
+    const PixelPair last = *pixelPoints->At<PixelPair>(n - 1);
+    const PixelPair at{p.x + pixelOriginH, p.y + pixelOriginV};
+    if (at.h == last.h && at.v == last.v) return 0;
+    if (n >= 2) {
+        // Folding straight back over the previous edge.
+        const PixelPair before = *pixelPoints->At<PixelPair>(n - 2);
+        const int64_t ux = last.h - before.h, uy = last.v - before.v, vx = at.h - last.h, vy = at.v - last.v;
+        if (ux * vy - uy * vx == 0 && ux * vx + uy * vy < 0) return 0;
+    }
+    return 1;
+}
+
+int16_t O_EditPane::ClosesPolygon(Point* p, int32_t flags) {
+    const int32_t n = pixelPoints->Count();
+    if (flags & MOUSE_DOUBLE) {
+        if (n > 2) return 1;
+        MessageBeep(0);
+        return 0;
+    }
+    if (n > 2) {
+        const PixelPair first = *pixelPoints->At<PixelPair>(0);
+        const int32_t fx = first.h - pixelOriginH, fy = first.v - pixelOriginV;
+        if (std::abs(p->x - fx) <= 5 && std::abs(p->y - fy) <= 5) {
+            *p = {int16_t(fx), int16_t(fy)};
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void O_EditPane::PolygonClick(Point point, int32_t flags, int16_t step) {
+    const int16_t tool = currentTool;
+    switch (step) {
+    case STEP_PRESS: {
+        if (tool != TOOL_POLYGON || phase != PHASE_ACTIVE) {
+            if (tool == TOOL_POLYGON) Edit(EP_PREVIOUS) = Edit(EP_CURRENT);
+            ResetDrag(2);
+            DrawShapeFeedback(2);
+            phase = PHASE_ACTIVE;
+            return;
+        }
+        // A further click of the polygon: MouseDown tracked it already.
+        pixelPoints->Delete(pixelPoints->Count() - 1);
+        Point at = point;
+        if (ClosesPolygon(&at, flags)) {
+            worldPoints->Delete(worldPoints->Count() - 1);
+            BeginDraw();
+            DrawShapeFeedback(4);
+            DrawPolyline();  // the pending edges go before the shape is made
+            CreateFromShape(at, flags);
+            ResetDrag(1);
+            return;
+        }
+        if (!PolygonPointOk(at)) {
+            worldPoints->Delete(worldPoints->Count() - 1);
+            return;
+        }
+        DrawShapeFeedback(4);
+        const PixelPair absolute{at.x + pixelOriginH, at.y + pixelOriginV};
+        const PixelPair last = *pixelPoints->At<PixelPair>(pixelPoints->Count() - 1);
+        BeginDraw();
+        SetPenMode(PEN_MODE_NOT_XOR);
+        MoveTo(int16_t(last.h - pixelOriginH), int16_t(last.v - pixelOriginV));
+        LineTo(at.x, at.y);
+        EndDraw();
+        pixelPoints->Append(&absolute);
+        Edit(EP_ANCHOR) = Edit(EP_PREVIOUS) = Edit(EP_CURRENT) = at;
+        DrawShapeFeedback(2);
+        return;
+    }
+    case STEP_MOVE:
+        if (phase != PHASE_ACTIVE) return;
+        if ((stateBits & STATE_MOVED) && tool == TOOL_POLYGON && !PolygonPointOk(Edit(EP_CURRENT))) return;
+        DrawShapeFeedback((stateBits & STATE_MOVED) ? 0 : 1);
+        return;
+    case STEP_RELEASE: {
+        if (tool == TOOL_POLYGON) return;
+        const Point a = Edit(EP_ANCHOR), b = Edit(EP_PREVIOUS);
+        // A box without width or height, or a polygon or line of length 0,
+        // counts as not moved.
+        const bool boxed = tool == TOOL_RECTANGLE || tool == TOOL_ZOOM_BOX;
+        const bool degenerate = boxed ? (a.x == b.x || a.y == b.y) : (a.x == b.x && a.y == b.y);
+        if (phase == PHASE_IDLE) return;
+        if (!(stateBits & STATE_MOVED) || degenerate) {
+            DrawShapeFeedback(4);
+            ResetDrag(1);
+            return;
+        }
+        if (tool == TOOL_MEASURE) {
+            DrawShapeFeedback(2);
+            phase = PHASE_IDLE;
+        } else if (tool == TOOL_ZOOM_BOX) {
+            DrawShapeFeedback(4);
+            const double z = ZoomToRect({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+            if (controller) {
+                controller->SetZoom(z, 1);
+                controller->Broadcast(5, 1011);
+            }
+        } else {
+            DrawShapeFeedback(4);
+            if (tool == TOOL_REGULAR_POLYGON) DrawRegularPolygon();
+            if (tool == TOOL_RECTANGLE) RectangleFromDrag();
+            CreateFromShape(point, flags);
+        }
+        ResetDrag(1);
+        return;
+    }
+    case STEP_OUTSIDE:
+        DrawShapeFeedback(3);
+        DragScroll(point);
+        // DragScroll ends the drawing scope: the second toggle needs it back.
+        BeginDraw();
+        DrawShapeFeedback(3);
+        return;
+    default: return;
+    }
+}

@@ -1,0 +1,182 @@
+// O_EditPane: the base of every 2-D editing view. It owns the view's
+// OrthoView, inherits the zoom and scroll transform of O_WorldView, and turns
+// presses, moves and releases into drags by the current tool: selecting
+// (click, rubber band, moving the selection), rotating and resizing the
+// selection, zooming by clicks and by a zoom box, drawing shapes, placing a
+// reference mark or a resize pivot with Ctrl. It constrains the pointer with
+// Shift, snaps it through its controller and scrolls by itself while a drag
+// leaves the pane. What a drag does to the design is left to the virtual
+// hooks the subclasses supply.
+#pragma once
+
+#include <cstdint>
+
+#include "design/ortho_view.h"
+#include "design/world_view.h"
+
+class O_Array;
+
+// Tools the base pane knows (the numbers are the tool glyphs' characters).
+constexpr int16_t TOOL_OBSERVER_MOVE = 10;
+constexpr int16_t TOOL_OBSERVER_TURN = 11;
+constexpr int16_t TOOL_REGULAR_POLYGON = 35;
+constexpr int16_t TOOL_RECTANGLE = 50;
+constexpr int16_t TOOL_POLYGON = 53;
+constexpr int16_t TOOL_SELECT = 56;
+constexpr int16_t TOOL_EDIT_SURFACE = 61;
+constexpr int16_t TOOL_ROTATE = 73;
+constexpr int16_t TOOL_LINE = 75;
+constexpr int16_t TOOL_MEASURE = 85;
+constexpr int16_t TOOL_ZOOM_BOX = 91;
+constexpr int16_t TOOL_RESIZE = 140;
+constexpr int16_t TOOL_ZOOM_OUT = 178;
+constexpr int16_t TOOL_ZOOM_IN = 180;
+constexpr int16_t TOOL_SELECT_ONLY = 186;
+
+// How a tool's presses, moves and releases are handled (ToolClass).
+constexpr int16_t TOOLS_NONE = 0;
+constexpr int16_t TOOLS_TRANSFORM = 1;
+constexpr int16_t TOOLS_SHAPE = 2;
+constexpr int16_t TOOLS_SELECT = 3;
+constexpr int16_t TOOLS_RELEASE_PICK = 4;
+constexpr int16_t TOOLS_ZOOM_CLICK = 5;
+
+// Drag steps.
+constexpr int16_t STEP_PRESS = 1;
+constexpr int16_t STEP_MOVE = 2;
+constexpr int16_t STEP_RELEASE = 3;
+constexpr int16_t STEP_OUTSIDE = 4;
+
+// Drag phases.
+constexpr int16_t PHASE_IDLE = 0;
+constexpr int16_t PHASE_ARMED = 1;
+constexpr int16_t PHASE_BAND = 2;
+constexpr int16_t PHASE_ACTIVE = 3;
+
+// Edit points (O_WorldView::editPoints) as the drags use them.
+constexpr int16_t EP_ANCHOR = 0;
+constexpr int16_t EP_CURRENT = 1;
+constexpr int16_t EP_PREVIOUS = 2;
+constexpr int16_t EP_PIVOT = 3;
+constexpr int16_t EP_RAW = 5;
+
+// Axis locks of the Shift constraint.
+constexpr int8_t LOCK_NONE = 0;
+constexpr int8_t LOCK_HORIZONTAL = 1;
+constexpr int8_t LOCK_VERTICAL = 2;
+constexpr int8_t LOCK_DIAGONAL = 7;
+
+// State bits.
+constexpr uint8_t STATE_MARK_PLACED = 1;
+constexpr uint8_t STATE_MOVED = 2;
+
+// The controller's measure record, as the info strip shows it.
+struct MeasureRecord {
+    Vec3 start;
+    Vec3 current;
+};
+
+// What the pane asks of the editor frame that holds it.
+class EditPaneController {
+public:
+    virtual ~EditPaneController() = default;
+    virtual int16_t CurrentTool() = 0;
+    virtual double Zoom() = 0;
+    virtual void SetZoom(double zoom, int16_t keepCentre) = 0;
+    // The pixel point in world units through the rulers (snapping when the
+    // preference says so); updates the info strip.
+    virtual Vec2 SnapPoint(Point* point, MeasureRecord* measure) = 0;
+    virtual void ClearMeasure() = 0;
+    virtual MeasureRecord* Measure() = 0;
+    virtual int16_t PolygonSides() = 0;
+    virtual int16_t WindowKind() = 0;
+    virtual void SetInfoFields(int16_t count, const int16_t* fields) = 0;
+    // A notice to the frame (its Broadcast slot).
+    virtual void Broadcast(int32_t code, int32_t argument) = 0;
+    // The strip of 16 x 16 mark glyphs; 0 without one.
+    virtual HBITMAP GlyphStrip() = 0;
+};
+
+class O_EditPane : public O_WorldView {
+public:
+    void Init(uint16_t flags) override;
+    void Destroy() override;
+    void MouseDown(Point point, int32_t flags) override;
+    void MouseUp(Point point, int32_t flags) override;
+    void MouseMove(Point point, int32_t flags, int16_t inside) override;
+    void SetZoom(double zoom) override;
+
+    // The hooks the subclasses supply (base behaviour here).
+    virtual void AttachFrame(EditPaneController* frame) { controller = frame; }
+    virtual Vec2 ConstrainPoint(Point* point, int32_t flags);
+    virtual void TrackSelection(Point point, int32_t flags, int16_t mode) {}
+    virtual int16_t PickAt(Point point, int32_t flags);
+    virtual int16_t DragFeedback(int32_t flags) { return 1; }
+    virtual void CommitDrag(int32_t flags) {}
+    virtual void CreateFromShape(Point point, int32_t flags) {}
+    virtual void SelectInRect(const Rect& rect, int32_t flags) {}
+    virtual void DragScroll(Point point) { O_Pane::DragScroll(point); }
+    virtual void OpenEditor() { ResetDrag(1); }
+    virtual Vec2 ItemsBounds();
+    // Which drag a tool runs at a step (TOOLS_...); TOOLS_NONE when the step
+    // does nothing for it. Subclasses add their tools here.
+    virtual int16_t ToolClass(int16_t tool, int16_t step);
+
+    int16_t HasSelection() const;
+    void CancelDrawing();
+    void ResetDrag(int16_t kind);
+    void ChooseInfoFields(int16_t kind);
+    void TrackPoint(Vec2 world, Point pixel);
+    void DriveDrag(Point point, int32_t flags, int16_t mode);
+    void DrawShapeFeedback(int16_t mode);
+    void DrawPivotMark();
+    void TransformDrag(Point point, int32_t flags, int16_t step);
+    void SelectDrag(Point point, int32_t flags, int16_t step);
+    void PolygonClick(Point point, int32_t flags, int16_t step);
+    void ZoomClick(int32_t flags);
+    // Per axis (new - pivot) / (old - pivot) of the pixel positions.
+    void ScaleFactors(int32_t flags);
+    // The shape the drag drew, in world units, into the world list.
+    void RectangleFromDrag();
+    void DrawRegularPolygon();
+    int16_t PolygonPointOk(Point point) const;
+    // 1 when the click closes the polygon (the point may snap to the first).
+    int16_t ClosesPolygon(Point* point, int32_t flags);
+    void DrawPolyline();
+    int16_t AngleDegrees() const { return int16_t(angle >> 16); }
+
+    OrthoView* view = nullptr;
+    O_Array* selection = nullptr;      // the subclass's
+    O_Array* dragItems = nullptr;      // void*
+    O_Array* pixelPoints = nullptr;    // PixelPair, absolute
+    O_Array* worldPoints = nullptr;    // Vec2
+    EditPaneController* controller = nullptr;
+    Vec3 pivotTriple = {0, 0, 0};
+    Vec2 drawnFactors = {FIXED_ONE, FIXED_ONE};
+    Vec2 factors = {FIXED_ONE, FIXED_ONE};
+    int32_t angle = 0;  // whole degrees in the high half
+    int32_t previousAngle = 0;
+    int32_t thirdAngle = 0;
+    int16_t currentTool = TOOL_SELECT;
+    int16_t hitKind = 0;
+    int16_t phase = PHASE_IDLE;
+    int16_t noBand = 0;
+    int32_t modifiers = 0;
+    int32_t feedbackFlags = 0;
+    int32_t pressTime = 0;
+    int8_t axisLock = LOCK_NONE;
+    Colour gridColour = {0, 0, 0};
+    uint8_t displayFlags = 1;
+    uint8_t stateBits = 0;
+    uint8_t coordinateMode = 1;
+    int16_t windowKind = 0;
+
+protected:
+    void DispatchStep(Point point, int32_t flags, int16_t step);
+    bool InLiveArea(Point point) const;
+    Point& Edit(int16_t index) { return editPoints[index]; }
+    // The mark and the drag feedback drawn or erased; DragFeedback's answer.
+    int16_t ToggleMarkAndFeedback(int32_t flags);
+    // The band, shape line or polygon outline from the anchor to the previous point.
+    void DrawShapeOutline();
+};

@@ -1,0 +1,251 @@
+#include "tests/design/edit_pane_fixture.h"
+
+#include <cmath>
+
+#include "core/angles.h"
+
+namespace {
+
+using EditPaneDrags = EditPaneTest;
+
+TEST_F(EditPaneDrags, BandSelectDrawsAntsAndLeavesTheScreenAsItWas) {
+    controller.tool = TOOL_SELECT;
+    Press(2, 2);
+    EXPECT_EQ(pane->phase, PHASE_ARMED);
+    Move(8, 6);
+    EXPECT_EQ(pane->phase, PHASE_BAND);
+    Move(12, 9);
+    EXPECT_NE(Picture(W, H), White());  // the band is on screen
+    Release(12, 9);
+    EXPECT_EQ(pane->phase, PHASE_IDLE);
+    EXPECT_EQ(Picture(W, H), White());
+    ASSERT_EQ(pane->bands.size(), 1u);
+    EXPECT_EQ(pane->bands[0].left, 2);
+    EXPECT_EQ(pane->bands[0].top, 2);
+    EXPECT_EQ(pane->bands[0].right, 12);
+    EXPECT_EQ(pane->bands[0].bottom, 9);
+    // A click selects nothing by band and leaves the drag idle.
+    Press(5, 5);
+    Release(5, 5);
+    EXPECT_EQ(pane->bands.size(), 1u);
+    EXPECT_EQ(pane->phase, PHASE_IDLE);
+}
+
+TEST_F(EditPaneDrags, MovingThePickedSelectionCommitsAndErases) {
+    controller.tool = TOOL_SELECT;
+    pane->pickPutsItem = this;
+    Drag(11, 11, 15, 13);
+    EXPECT_EQ(pane->commits, 1);
+    EXPECT_GT(pane->feedbacks, 2);
+    EXPECT_EQ(Picture(W, H), White());
+    // A pick that answers 128 arms nothing.
+    pane->pickResult = 128;
+    Drag(11, 11, 15, 13);
+    EXPECT_EQ(pane->commits, 1);
+}
+
+// The select-only tool arms on the press and used to stay armed: its
+// release now ends the drag.
+TEST_F(EditPaneDrags, SelectOnlyToolEndsItsDragOnRelease) {
+    controller.tool = TOOL_SELECT_ONLY;
+    Press(5, 5);
+    EXPECT_EQ(pane->phase, PHASE_ARMED);
+    Release(5, 5);
+    EXPECT_EQ(pane->phase, PHASE_IDLE);
+    Drag(2, 2, 9, 9);
+    EXPECT_EQ(pane->phase, PHASE_IDLE);
+    EXPECT_EQ(Picture(W, H), White());
+}
+
+TEST_F(EditPaneDrags, ShiftLocksTheAxisFromTheFirstMove) {
+    controller.tool = TOOL_SELECT;
+    struct Case {
+        int dx, dy;
+        int8_t lock;
+        int ex, ey;
+    } cases[] = {
+        {10, 6, LOCK_DIAGONAL, 6, 6}, {10, -6, LOCK_DIAGONAL, 6, -6}, {10, 3, LOCK_HORIZONTAL, 10, 0},
+        {-3, 10, LOCK_VERTICAL, 0, 10}, {4, 4, LOCK_DIAGONAL, 4, 4},
+    };
+    for (const Case& c : cases) {
+        pane->phase = PHASE_ARMED;
+        pane->axisLock = LOCK_NONE;
+        pane->editPoints[EP_ANCHOR] = {20, 20};
+        Point p{int16_t(20 + c.dx), int16_t(20 + c.dy)};
+        pane->ConstrainPoint(&p, MOUSE_SHIFT);
+        EXPECT_EQ(pane->axisLock, c.lock) << c.dx << "," << c.dy;
+        EXPECT_EQ(p.x, 20 + c.ex) << c.dx << "," << c.dy;
+        EXPECT_EQ(p.y, 20 + c.ey) << c.dx << "," << c.dy;
+    }
+    // Once decided the lock stays; without Shift it is undecided again.
+    Point p{40, 21};
+    pane->axisLock = LOCK_VERTICAL;
+    pane->ConstrainPoint(&p, MOUSE_SHIFT);
+    EXPECT_EQ(p.x, 20);
+    pane->ConstrainPoint(&p, 0);
+    EXPECT_EQ(pane->axisLock, LOCK_NONE);
+    pane->phase = PHASE_IDLE;
+}
+
+TEST_F(EditPaneDrags, ShiftTurnsRotationInFifteenDegreeSteps) {
+    controller.tool = TOOL_ROTATE;
+    pane->currentTool = TOOL_ROTATE;
+    pane->phase = PHASE_ACTIVE;
+    pane->editPoints[EP_ANCHOR] = {0, 0};
+    struct Case {
+        int degrees, expected;
+    } cases[] = {{353, 360}, {352, 345}, {7, 0}, {8, 15}, {90, 90}};
+    for (const Case& c : cases) {
+        // A pointer vector whose direction (v down on screen) is that angle.
+        Point p{0, 0};
+        for (int step = 0; step < 3600; ++step) {
+            const double r = step * 3.14159265358979 / 1800.0;
+            p = {int16_t(std::lround(1000 * std::cos(r))), int16_t(std::lround(-1000 * std::sin(r)))};
+            if (DegreesFromVector(p.x, p.y) == c.degrees) break;
+        }
+        ASSERT_EQ(DegreesFromVector(p.x, p.y), c.degrees);
+        pane->ConstrainPoint(&p, MOUSE_SHIFT);
+        EXPECT_EQ(pane->AngleDegrees(), c.expected) << c.degrees;
+    }
+    pane->phase = PHASE_IDLE;
+}
+
+TEST_F(EditPaneDrags, RotateArmsAtTwentyOnePixels) {
+    controller.tool = TOOL_ROTATE;
+    Select();
+    Drag(10, 10, 30, 30);  // 20 px: never active
+    EXPECT_EQ(pane->commits, 0);
+    Drag(10, 10, 31, 10);
+    EXPECT_EQ(pane->commits, 1);
+    EXPECT_EQ(pane->phase, PHASE_IDLE);
+    // Nothing selected: no drag.
+    selection->SetCount(0);
+    Drag(10, 10, 40, 10);
+    EXPECT_EQ(pane->commits, 1);
+}
+
+TEST_F(EditPaneDrags, CtrlClickWithResizePlacesThePivot) {
+    controller.tool = TOOL_RESIZE;
+    Select();
+    Press(20, 12, MOUSE_CTRL);
+    Release(20, 12, MOUSE_CTRL);
+    EXPECT_EQ(pane->commits, 0);
+    EXPECT_TRUE(pane->stateBits & STATE_MARK_PLACED);
+    EXPECT_EQ(pane->pivot, pane->PixelToWorld(20, 12, 1));
+    // The next drag scales about it: from 30 to 40 px away horizontally is 2.0.
+    Press(25, 14);
+    Move(30, 16);
+    EXPECT_EQ(pane->factors.x, 2 * FIXED_ONE);
+    EXPECT_EQ(pane->factors.y, 2 * FIXED_ONE);
+    Release(30, 16);
+    EXPECT_EQ(pane->commits, 1);
+    // The pivot stays first in the measure: the start point.
+    EXPECT_EQ(controller.measure.start.x, pane->PixelToWorld(20, 12, 1).x);
+}
+
+TEST_F(EditPaneDrags, ZoomClicksKeepTheClickedPointAndCtrlInverts) {
+    struct Case {
+        int16_t tool;
+        int32_t flags;
+        double zoom;
+    } cases[] = {{TOOL_ZOOM_IN, 0, 2.0}, {TOOL_ZOOM_IN, MOUSE_CTRL, 0.5}, {TOOL_ZOOM_OUT, 0, 0.5}, {TOOL_ZOOM_OUT, MOUSE_CTRL, 2.0}};
+    for (const Case& c : cases) {
+        controller.tool = c.tool;
+        controller.zoom = 1.0;
+        pane->SetZoom(1.0);
+        pane->SetOrigin(0, 0);
+        pane->ComputePixelExtents();
+        const Vec2 clicked = pane->PixelToWorld(20, 10, 1);
+        Press(20, 10, c.flags);
+        Release(20, 10, c.flags);
+        EXPECT_EQ(controller.zoom, c.zoom);
+        const Point p = pane->WorldToPixel(clicked.x, clicked.y, 1);
+        EXPECT_EQ(p.x, 20);
+        EXPECT_EQ(p.y, 10);
+        ASSERT_FALSE(controller.notices.empty());
+        EXPECT_EQ(controller.notices.back(), (std::pair<int32_t, int32_t>{5, 1011}));
+    }
+}
+
+TEST_F(EditPaneDrags, RectangleAndRegularPolygonShapes) {
+    controller.tool = TOOL_RECTANGLE;
+    Drag(2, 3, 12, 9);
+    ASSERT_EQ(pane->shapes.size(), 1u);
+    const std::vector<Vec2> rect = {{2 * FIXED_ONE, -3 * FIXED_ONE}, {12 * FIXED_ONE, -3 * FIXED_ONE},
+                                    {12 * FIXED_ONE, -9 * FIXED_ONE}, {2 * FIXED_ONE, -9 * FIXED_ONE}};
+    EXPECT_EQ(pane->shapes[0], rect);
+    EXPECT_EQ(Picture(W, H), White());
+    // No width: no shape.
+    Drag(4, 3, 4, 9);
+    EXPECT_EQ(pane->shapes.size(), 1u);
+    EXPECT_EQ(Picture(W, H), White());
+    controller.tool = TOOL_REGULAR_POLYGON;
+    controller.sides = 4;
+    Drag(10, 8, 20, 8);
+    ASSERT_EQ(pane->shapes.size(), 2u);
+    ASSERT_EQ(pane->shapes[1].size(), 5u);  // the centre, then the corners
+    EXPECT_EQ(pane->shapes[1][0], pane->PixelToWorld(10, 8, 1));
+    EXPECT_EQ(pane->shapes[1][1], pane->PixelToWorld(20, 8, 1));
+    EXPECT_EQ(Picture(W, H), White());
+}
+
+TEST_F(EditPaneDrags, PolygonClicksCloseAtTheFirstPoint) {
+    controller.tool = TOOL_POLYGON;
+    Press(2, 2);
+    Release(2, 2);
+    EXPECT_EQ(pane->phase, PHASE_ACTIVE);  // waits for the next click
+    Move(12, 2, 0);
+    Press(12, 2);
+    Release(12, 2);
+    Move(12, 12, 0);
+    Press(12, 12);
+    Release(12, 12);
+    EXPECT_NE(Picture(W, H), White());  // the pending edges
+    Move(3, 3, 0);
+    Press(3, 3);  // within 5 px of the first point
+    Release(3, 3);
+    ASSERT_EQ(pane->shapes.size(), 1u);
+    EXPECT_EQ(pane->shapes[0].size(), 3u);
+    EXPECT_EQ(pane->phase, PHASE_IDLE);
+    EXPECT_EQ(Picture(W, H), White());
+}
+
+TEST_F(EditPaneDrags, ZoomBoxFitsTheBox) {
+    controller.tool = TOOL_ZOOM_BOX;
+    // 47 px high of a 48 px pane at most; the width decides.
+    Drag(0, 0, 16, 8);
+    EXPECT_GT(controller.zoom, 1.0);
+    EXPECT_EQ(controller.notices.back(), (std::pair<int32_t, int32_t>{5, 1011}));
+}
+
+TEST_F(EditPaneDrags, InfoFieldsFollowTheToolAndView) {
+    struct Case {
+        int16_t tool, code;
+        uint8_t mode;
+        std::vector<int16_t> fields;
+    } cases[] = {
+        {TOOL_SELECT, VIEW_TOP, 1, {4, 5, 7, 8, 10, 11}},
+        {TOOL_SELECT, VIEW_FRONT, 1, {4, 6, 7, 9, 10, 11}},
+        {TOOL_SELECT, VIEW_RIGHT, 2, {0, 1, 2, 3, 10, 11}},
+        {TOOL_ROTATE, VIEW_RIGHT, 1, {5, 6, 11}},
+        {TOOL_RESIZE, VIEW_FRONT, 1, {4, 6, 7, 9, 15, 17}},
+        {TOOL_RESIZE, VIEW_TOP, 2, {0, 1, 2, 3, 13, 14}},
+        {TOOL_ZOOM_IN, VIEW_TOP, 1, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        pane->currentTool = c.tool;
+        pane->view->SetViewCode(c.code);
+        pane->coordinateMode = c.mode;
+        pane->ChooseInfoFields(2);
+        EXPECT_EQ(controller.fields, c.fields) << c.tool << " " << c.code;
+    }
+    pane->view->SetViewCode(VIEW_FRONT);
+    pane->coordinateMode = 1;
+    pane->ChooseInfoFields(1);
+    EXPECT_EQ(controller.fields, (std::vector<int16_t>{4, 6, 18, 19}));
+    controller.windowKind = 3;
+    pane->ChooseInfoFields(1);
+    EXPECT_EQ(controller.fields, (std::vector<int16_t>{4, 5}));
+}
+
+}  // namespace
