@@ -36,6 +36,9 @@ void O_EditPane::Init(uint16_t flags) {
     gridColour = {0, 0, 0};
     SetHScrollUnit(15);
     SetVScrollUnit(15);
+    // The display class is the drawing depth: above 2 is colour.
+    UpdateDepth();
+    displayClass = drawingDepth;
 }
 
 void O_EditPane::Destroy() {
@@ -721,5 +724,140 @@ void O_EditPane::PolygonClick(Point point, int32_t flags, int16_t step) {
         DrawShapeFeedback(3);
         return;
     default: return;
+    }
+}
+
+// ---- Drawing
+
+Rect O_EditPane::PixelRectToWorld(int32_t right, int32_t bottom) const {
+    const Vec2 a = PixelToWorld(0, 0, 1), b = PixelToWorld(right, bottom, 1);
+    // v up: the top holds the larger v.
+    return {int16_t(RoundFixed(a.x)), int16_t(RoundFixed(a.y)), int16_t(RoundFixed(b.x)), int16_t(RoundFixed(b.y))};
+}
+
+void O_EditPane::Draw(int16_t kind, int16_t scrollH, int16_t scrollV) {
+    BeginDraw();
+    const int32_t w = visible.right - visible.left, h = visible.bottom - visible.top;
+    if (kind == 11) {
+        O_WorldView::Draw(11, scrollH, scrollV);
+        view->SetPenScale(1, 1);
+        view->Setup(visible, PixelRectToWorld(std::min<int32_t>(extent.right, w), std::min<int32_t>(extent.bottom, h)),
+                    pixelOriginH, pixelOriginV, scale, displayClass);
+    } else if (kind == 10) {
+        const Fixed keptScale = scale, keptInverse = inverseScale;
+        const int16_t keptShift = zoomShift;
+        O_WorldView::Draw(10, scrollH, scrollV);
+        view->SetPenScale(3, 3);
+        view->Setup(visible,
+                    PixelRectToWorld(std::min<int32_t>(extent.right, frame.right), std::min<int32_t>(extent.bottom, frame.bottom)),
+                    pixelOriginH, pixelOriginV, scale, displayClass);
+        // The pane keeps its screen scale; the view draws at the page's.
+        scale = keptScale, inverseScale = keptInverse, zoomShift = keptShift;
+        ComputePixelExtents();
+    } else {
+        if (controller) controller->SnapOrigin(&origin);
+        O_WorldView::Draw(kind, scrollH, scrollV);
+        view->SetPenScale(1, 1);
+        view->Setup(visible, PixelRectToWorld(std::min<int32_t>(extent.right, w), std::min<int32_t>(extent.bottom, h)),
+                    pixelOriginH, pixelOriginV, scale, displayClass);
+        if (displayFlags && ticksH && ticksV) DrawGrid();
+    }
+    DrawContent(kind);
+    FlushOffscreen(visible);
+    EndDraw();
+    if (kind != 10 && kind != 11) {
+        if (controller) controller->RedrawRulers();
+        BeginDraw();
+    }
+}
+
+namespace {
+
+void LinesAcross(const O_Array* ticks, bool vertical, int16_t length, bool majorOnly) {
+    if (!ticks) return;
+    for (int32_t i = 0; i < ticks->Count(); ++i) {
+        const RulerTick* t = ticks->At<RulerTick>(i);
+        if (majorOnly && t->kind != 0) continue;
+        if (vertical) {
+            MoveTo(t->pixel, 0);
+            LineTo(t->pixel, length);
+        } else {
+            MoveTo(0, t->pixel);
+            LineTo(length, t->pixel);
+        }
+    }
+}
+
+void MarkLines(const O_Array* marks, bool vertical, int16_t length) {
+    if (!marks) return;
+    for (int32_t i = 0; i < marks->Count(); ++i) {
+        const int16_t at = marks->At<RulerMark>(i)->pixel;
+        if (vertical) {
+            MoveTo(at, 0);
+            LineTo(at, length);
+        } else {
+            MoveTo(0, at);
+            LineTo(length, at);
+        }
+    }
+}
+
+}  // namespace
+
+void O_EditPane::DrawGrid() {
+    const int16_t down = int16_t(std::min<int32_t>(extent.bottom, visible.bottom - visible.top));
+    const int16_t across = int16_t(std::min<int32_t>(extent.right, visible.right - visible.left));
+    const bool colour = displayClass > 2;
+    SetPenMode(PEN_MODE_COPY);
+    if (displayFlags & DISPLAY_GRID) {
+        if (colour)
+            SetForeColor(gridColour);
+        else
+            SetFillPattern(FILL_CHECKER);
+        LinesAcross(ticksH, true, down, true);
+        LinesAcross(ticksV, false, across, true);
+        SetFillPattern(FILL_SOLID);
+    }
+    if (displayFlags & DISPLAY_REFERENCE) {
+        for (int i = 0; i < 2; ++i) {
+            const RulerMark* mark = i == 0 ? referenceH : referenceV;
+            if (!mark) continue;
+            if (colour)
+                SetForeColor(mark->colour);
+            else
+                SetFillPattern(FILL_SOLID);
+            if (i == 0) {
+                MoveTo(mark->pixel, 0);
+                LineTo(mark->pixel, down);
+            } else {
+                MoveTo(0, mark->pixel);
+                LineTo(across, mark->pixel);
+            }
+        }
+    }
+    SetForeColor(Colour{0, 0, 0});
+}
+
+void O_EditPane::DrawContent(int16_t kind) {
+    if (currentTool == TOOL_POLYGON && kind != 10 && phase != PHASE_IDLE) DrawPolyline();
+    if (displayFlags & DISPLAY_GUIDES) {
+        SetPenMode(PEN_MODE_COPY);
+        SetForeColor(Colour{0, 0, 0});
+        MarkLines(guidesH, true, int16_t(std::min<int32_t>(extent.bottom, visible.bottom - visible.top)));
+        MarkLines(guidesV, false, int16_t(std::min<int32_t>(extent.right, visible.right - visible.left)));
+    }
+}
+
+void O_EditPane::DrawGuideLine(int16_t position, int16_t orientation, int16_t mode) {
+    if (mode < 0 || mode > 4) return;
+    BeginDraw();
+    if (displayClass <= 2) SetFillPattern(FILL_SOLID);
+    SelectAntsPen(mode == 1 ? 0 : 1);
+    if (orientation == 1) {
+        MoveTo(position, visible.top);
+        LineTo(position, visible.bottom);
+    } else {
+        MoveTo(visible.left, position);
+        LineTo(visible.right, position);
     }
 }

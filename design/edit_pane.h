@@ -70,6 +70,25 @@ constexpr int8_t LOCK_DIAGONAL = 7;
 constexpr uint8_t STATE_MARK_PLACED = 1;
 constexpr uint8_t STATE_MOVED = 2;
 
+// A ruler tick (the rulers fill the lists): kind 0 for a major tick.
+struct RulerTick {
+    int16_t kind;
+    int16_t pixel;
+    int32_t markIndex;
+};
+static_assert(sizeof(RulerTick) == 8);
+
+// A ruler's guide or reference mark as the pane draws its line.
+struct RulerMark {
+    int16_t pixel;
+    Colour colour;
+};
+
+// Display flags.
+constexpr uint8_t DISPLAY_GRID = 1;
+constexpr uint8_t DISPLAY_GUIDES = 2;
+constexpr uint8_t DISPLAY_REFERENCE = 4;
+
 // The controller's measure record, as the info strip shows it.
 struct MeasureRecord {
     Vec3 start;
@@ -95,6 +114,9 @@ public:
     virtual void Broadcast(int32_t code, int32_t argument) = 0;
     // The strip of 16 x 16 mark glyphs; 0 without one.
     virtual HBITMAP GlyphStrip() = 0;
+    // Rounds the origin to the rulers' major steps before a redraw.
+    virtual void SnapOrigin(Vec2* origin) {}
+    virtual void RedrawRulers() {}
 };
 
 class O_EditPane : public O_WorldView {
@@ -105,9 +127,12 @@ public:
     void MouseUp(Point point, int32_t flags) override;
     void MouseMove(Point point, int32_t flags, int16_t inside) override;
     void SetZoom(double zoom) override;
+    void Draw(int16_t kind, int16_t scrollH, int16_t scrollV) override;
 
     // The hooks the subclasses supply (base behaviour here).
     virtual void AttachFrame(EditPaneController* frame) { controller = frame; }
+    // The pending polygon (not when printing), then the guide lines.
+    virtual void DrawContent(int16_t kind);
     virtual Vec2 ConstrainPoint(Point* point, int32_t flags);
     virtual void TrackSelection(Point point, int32_t flags, int16_t mode) {}
     virtual int16_t PickAt(Point point, int32_t flags);
@@ -143,6 +168,19 @@ public:
     // 1 when the click closes the polygon (the point may snap to the first).
     int16_t ClosesPolygon(Point* point, int32_t flags);
     void DrawPolyline();
+    void DrawGrid();
+    // A ruler mark's line while it is dragged: vertical through h =
+    // position (orientation 1) or horizontal; mode 1 marches the ants.
+    void DrawGuideLine(int16_t position, int16_t orientation, int16_t mode);
+    // The world rectangle (whole units, v up) of a pane pixel rectangle.
+    Rect PixelRectToWorld(int32_t right, int32_t bottom) const;
+    void SetTickLists(O_Array* h, O_Array* v) { ticksH = h, ticksV = v; }
+    void SetGuideLists(O_Array* h, O_Array* v, RulerMark* referenceH, RulerMark* referenceV) {
+        guidesH = h, guidesV = v, this->referenceH = referenceH, this->referenceV = referenceV;
+    }
+    void SetDisplayFlags(uint8_t flags) { displayFlags = flags; }
+    void SetMode(uint8_t mode) { coordinateMode = mode; }
+    void SetSettingA(const Colour& colour) { gridColour = colour; }
     int16_t AngleDegrees() const { return int16_t(angle >> 16); }
 
     OrthoView* view = nullptr;
@@ -151,6 +189,12 @@ public:
     O_Array* pixelPoints = nullptr;    // PixelPair, absolute
     O_Array* worldPoints = nullptr;    // Vec2
     EditPaneController* controller = nullptr;
+    O_Array* ticksH = nullptr;  // RulerTick, the rulers'
+    O_Array* ticksV = nullptr;
+    O_Array* guidesH = nullptr;  // RulerMark
+    O_Array* guidesV = nullptr;
+    RulerMark* referenceH = nullptr;
+    RulerMark* referenceV = nullptr;
     Vec3 pivotTriple = {0, 0, 0};
     Vec2 drawnFactors = {FIXED_ONE, FIXED_ONE};
     Vec2 factors = {FIXED_ONE, FIXED_ONE};

@@ -249,3 +249,59 @@ TEST_F(EditPaneDrags, InfoFieldsFollowTheToolAndView) {
 }
 
 }  // namespace
+
+namespace {
+
+O_Array* Ticks(std::initializer_list<RulerTick> ticks) {
+    O_Array* list = NewArray(0, sizeof(RulerTick), 4);
+    for (const RulerTick& t : ticks) list->Append(&t);
+    return list;
+}
+
+TEST_F(EditPaneDrags, DrawPaintsTheGridAtMajorTicksAndSetsUpTheView) {
+    O_Array* h = Ticks({{0, 4, 0}, {1, 8, 0}, {0, 12, 1}});
+    O_Array* v = Ticks({{0, 5, 0}, {1, 9, 0}});
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    pane->SetTickLists(h, v);
+    pane->SetOrigin(-3 * FIXED_ONE, 2 * FIXED_ONE);
+    pane->Draw(-2, 0, 0);
+    const std::string picture = Picture(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool line = x == 4 || x == 12 || y == 5;
+            EXPECT_EQ(picture[size_t(y * (W + 1) + x)], line ? 'x' : '.') << x << "," << y;
+        }
+    // The view sees the pane's pixels, enlarged by 5, and its world rectangle.
+    EXPECT_EQ(pane->view->pixelRect.left, -5);
+    EXPECT_EQ(pane->view->pixelRect.right, 69);
+    EXPECT_EQ(pane->view->clipRect.left, -3);
+    EXPECT_EQ(pane->view->clipRect.top, 2);
+    EXPECT_EQ(pane->view->clipRect.right, 61);
+    EXPECT_EQ(pane->view->clipRect.bottom, -46);
+    EXPECT_EQ(pane->view->Origin().h, -3);
+    EXPECT_EQ(pane->view->Origin().v, -2);
+    EXPECT_EQ(pane->view->penScaleH, 1);
+    // Without the grid flag only the background.
+    pane->SetDisplayFlags(0);
+    pane->Draw(-2, 0, 0);
+    EXPECT_EQ(Picture(W, H), White());
+    pane->SetTickLists(nullptr, nullptr);
+    h->Destroy();
+    v->Destroy();
+}
+
+TEST_F(EditPaneDrags, GuideLinesDrawnTwiceLeaveTheScreen) {
+    for (int16_t mode : {0, 2, 3, 4}) {
+        pane->DrawGuideLine(7, 1, mode);
+        EXPECT_NE(Picture(W, H), White()) << mode;
+        pane->DrawGuideLine(7, 1, mode);
+        EXPECT_EQ(Picture(W, H), White()) << mode;
+        pane->DrawGuideLine(3, 0, mode);
+        pane->DrawGuideLine(3, 0, mode);
+        EXPECT_EQ(Picture(W, H), White()) << mode;
+    }
+    pane->DrawGuideLine(7, 1, 5);
+    EXPECT_EQ(Picture(W, H), White());
+}
+
+}  // namespace
