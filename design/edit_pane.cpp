@@ -1,6 +1,7 @@
 #include "design/edit_pane.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/drawing.h"
@@ -8,6 +9,9 @@
 #include "core/angles.h"
 #include "core/array.h"
 #include "core/services.h"
+#include "core/stream.h"
+#include "app/sounds.h"
+#include "world/object3d.h"
 #include "platform/user.h"
 
 namespace {
@@ -860,4 +864,168 @@ void O_EditPane::DrawGuideLine(int16_t position, int16_t orientation, int16_t mo
         MoveTo(visible.left, position);
         LineTo(visible.right, position);
     }
+}
+
+// ---- Commands and keys
+
+int16_t ClampSidesOrLevels(int32_t count, int16_t which) {
+    return which == 1 ? int16_t(std::clamp<int32_t>(count, 3, 32)) : int16_t(std::clamp<int32_t>(count, 1, 16));
+}
+
+namespace {
+
+struct PaneCommand {
+    uint32_t code;
+    int16_t (*run)(O_EditPane* pane, uint32_t code, int32_t flags);
+};
+
+int16_t Edit(O_EditPane* pane, uint32_t code, int32_t flags) {
+    if (pane->EditCommand(code, flags) >= 0) return 1;
+    PlaySoundKind(1);
+    return 0;
+}
+
+int16_t Notice(O_EditPane* pane, int32_t a, int32_t b) {
+    if (pane->controller) pane->controller->Broadcast(a, b);
+    return 1;
+}
+
+int16_t AskSides(O_EditPane* pane, int32_t flags) {
+    EditPaneController* c = pane->controller;
+    if (!c) return 1;
+    int32_t n = c->StoredSides();
+    if (!(flags & MOUSE_CTRL)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%i", int(n));
+        if (!c->AskText("Set Number of Sides", "Sides", text, sizeof text)) return 1;
+        int typed = 0;
+        if (std::sscanf(text, "%i", &typed) == 1) n = typed;
+    }
+    // The stored count comes from a document: held to the range too.
+    pane->SetSidesOrLevels(ClampSidesOrLevels(n, 1), 1);
+    return 1;
+}
+
+int16_t PickObjectColour(O_EditPane* pane) {
+    EditPaneController* c = pane->controller;
+    if (!c) return 1;
+    Colour colour = c->CurrentColor();
+    char title[64];
+    std::snprintf(title, sizeof title, "%s %s", "Select", "Object Color");
+    c->PickColour(title, &colour);  // a cancelled dialog leaves the colour
+    pane->SetColor(colour);
+    return 1;
+}
+
+const PaneCommand COMMANDS[] = {
+    {MakeTag("CLER"), Edit},
+    {MakeTag("COPY"), Edit},
+    {MakeTag("CUTT"), Edit},
+    {MakeTag("DUPL"), Edit},
+    {MakeTag("PAST"), Edit},
+    {MakeTag("UNDO"), Edit},
+    {MakeTag("DEAL"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->SelectAll(0), 1; }},
+    {MakeTag("SEAL"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->SelectAll(1), 1; }},
+    {MakeTag("GRUP"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->Group(1), 1; }},
+    {MakeTag("UGRP"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->Group(0), 1; }},
+    {MakeTag("MAGN"), [](O_EditPane* p, uint32_t, int32_t) { return Notice(p, 1011, ']'); }},
+    {MakeTag("MINI"), [](O_EditPane* p, uint32_t, int32_t) { return Notice(p, 1011, '\\'); }},
+    {MakeTag("CTRW"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->ScrollTo(0, 0, 2), 1; }},
+    {MakeTag("NLAY"), [](O_EditPane* p, uint32_t, int32_t) { return Notice(p, 3, 1003); }},
+    {MakeTag("DLAY"), [](O_EditPane* p, uint32_t, int32_t) { return Notice(p, 4, 1003); }},
+    {MakeTag("DEFL"),
+     [](O_EditPane* p, uint32_t, int32_t) -> int16_t {
+         if (p->controller) p->controller->OpenPreferences(4);
+         return 1;
+     }},
+    {MakeTag("TPAR"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->SetMaterial(0), 1; }},
+    {MakeTag("TLUC"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->SetMaterial(0x8000), 1; }},
+    {MakeTag("OPAK"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->SetMaterial(0xFFFF), 1; }},
+    {MakeTag("PRNT"),
+     [](O_EditPane* p, uint32_t, int32_t) -> int16_t {
+         if (p->controller) p->controller->PrintPane(p);
+         return 1;
+     }},
+    {MakeTag("UROT"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->ResetTransform(TOOL_ROTATE), 1; }},
+    {MakeTag("USCL"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->ResetTransform(TOOL_RESIZE), 1; }},
+    {MakeTag("SKEW"), [](O_EditPane* p, uint32_t, int32_t) -> int16_t { return p->ResetTransform(139), 1; }},
+    {MakeTag("COLR"),
+     [](O_EditPane* p, uint32_t, int32_t) -> int16_t {
+         if (p->controller) p->SetColor(p->controller->CurrentColor());
+         return 1;
+     }},
+    {MakeTag("CLRP"), [](O_EditPane* p, uint32_t, int32_t) { return PickObjectColour(p); }},
+    {MakeTag("SIDS"), [](O_EditPane* p, uint32_t, int32_t f) { return AskSides(p, f); }},
+    {MakeTag("HIAL"), [](O_EditPane* p, uint32_t, int32_t f) -> int16_t { return p->SetHideLock(2, f, 1), 1; }},
+    {MakeTag("SHAL"), [](O_EditPane* p, uint32_t, int32_t f) -> int16_t { return p->SetHideLock(2, f, 0), 1; }},
+    {MakeTag("LOCK"), [](O_EditPane* p, uint32_t, int32_t f) -> int16_t { return p->SetHideLock(1, f, 1), 1; }},
+    {MakeTag("UNLK"), [](O_EditPane* p, uint32_t, int32_t f) -> int16_t { return p->SetHideLock(1, f, 0), 1; }},
+    {MakeTag("ELIT"),
+     [](O_EditPane* p, uint32_t, int32_t) -> int16_t {
+         if (p->controller) p->controller->OpenEditorFor(68, nullptr, Vec3{0, 0, 0});
+         return 1;
+     }},
+};
+
+}  // namespace
+
+int32_t O_EditPane::HandleEvent(int32_t code, int32_t flags) {
+    if (phase != PHASE_IDLE) return 0;
+    for (const PaneCommand& c : COMMANDS)
+        if (c.code == uint32_t(code)) return c.run(this, uint32_t(code), flags);
+    return 0;
+}
+
+int16_t O_EditPane::KeyDown(uint16_t key, int32_t flags) {
+    if (flags & 1) return 0;
+    switch (key) {
+    case 32:
+    case 202:
+        if (controller) controller->PaletteButton((flags & MOUSE_CTRL) ? 3 : 2);
+        return 1;
+    case 37: case 38: case 39: case 40: return 1;  // the arrows are taken and do nothing
+    case 46: return EditCommand(MakeTag("CLER"), flags) >= 0 ? 1 : 0;
+    default: return 0;
+    }
+}
+
+int32_t O_EditPane::SelectionFlags() const {
+    if (!HasSelection()) return 0;
+    int32_t bits = selection->Count() > 1 ? SELECTED_SEVERAL : 0;
+    for (int32_t i = 0; i < selection->Count(); ++i) {
+        const O_Object3D* o = *selection->At<O_Object3D*>(i);
+        if (!o) continue;
+        if (o->IsSlab()) bits |= SELECTED_SLAB;
+        if (o->IsPointed()) bits |= SELECTED_POINTED;
+        if (o->IsRounded()) bits |= SELECTED_ROUNDED;
+        bits |= o->material >= 0xF000 ? SELECTED_OPAQUE : o->material >= 0x1000 ? SELECTED_TINTED : SELECTED_OPENING;
+        if (o->IsRotated()) bits |= SELECTED_ROTATED;
+        if (o->IsScaled()) bits |= SELECTED_SCALED;
+        if (o->HasApexOffset()) bits |= SELECTED_APEX_OFFSET;
+        const int16_t apexes = o->ApexCount();
+        if (apexes == 1) bits |= SELECTED_ONE_APEX;
+        if (apexes == 2) bits |= SELECTED_TWO_APEXES;
+        if (o->IsRoundedAlias()) bits |= SELECTED_ROUNDED_AGAIN;
+        if (o->IsRegularPolygon()) bits |= SELECTED_REGULAR;
+        if (o->IsGroup()) bits |= SELECTED_GROUP;
+    }
+    return bits;
+}
+
+int16_t O_EditPane::Serialize(O_Stream* stream) {
+    if (!stream) return -1;
+    if (int16_t r = stream->TransferValue(&displayFlags, VALUE_BYTE)) return r;
+    uint8_t bytes[6];
+    const uint16_t channels[3] = {gridColour.red, gridColour.green, gridColour.blue};
+    for (int i = 0; i < 3; ++i) {
+        bytes[2 * i] = uint8_t(channels[i] & 0xFF);
+        bytes[2 * i + 1] = uint8_t(channels[i] >> 8);
+    }
+    if (int16_t r = stream->Transfer(bytes, 6)) return r;
+    if (stream->GetMode() == STREAM_READ) {
+        gridColour.red = uint16_t(bytes[0] | bytes[1] << 8);
+        gridColour.green = uint16_t(bytes[2] | bytes[3] << 8);
+        gridColour.blue = uint16_t(bytes[4] | bytes[5] << 8);
+    }
+    return O_Object::WriteTo(stream);
 }

@@ -15,6 +15,7 @@
 #include "design/world_view.h"
 
 class O_Array;
+class O_Stream;
 
 // Tools the base pane knows (the numbers are the tool glyphs' characters).
 constexpr int16_t TOOL_OBSERVER_MOVE = 10;
@@ -89,6 +90,26 @@ constexpr uint8_t DISPLAY_GRID = 1;
 constexpr uint8_t DISPLAY_GUIDES = 2;
 constexpr uint8_t DISPLAY_REFERENCE = 4;
 
+// Sides of a regular polygon (which 1) are 3 to 32, levels 1 to 16.
+int16_t ClampSidesOrLevels(int32_t count, int16_t which);
+
+// Selection flags.
+constexpr int32_t SELECTED_SLAB = 0x1;
+constexpr int32_t SELECTED_POINTED = 0x2;
+constexpr int32_t SELECTED_ROUNDED = 0x4;
+constexpr int32_t SELECTED_OPAQUE = 0x10;
+constexpr int32_t SELECTED_TINTED = 0x20;
+constexpr int32_t SELECTED_OPENING = 0x40;
+constexpr int32_t SELECTED_ROTATED = 0x100;
+constexpr int32_t SELECTED_SCALED = 0x200;
+constexpr int32_t SELECTED_APEX_OFFSET = 0x400;
+constexpr int32_t SELECTED_ONE_APEX = 0x1000;
+constexpr int32_t SELECTED_TWO_APEXES = 0x2000;
+constexpr int32_t SELECTED_ROUNDED_AGAIN = 0x4000;
+constexpr int32_t SELECTED_REGULAR = 0x8000;
+constexpr int32_t SELECTED_GROUP = 0x10000;
+constexpr int32_t SELECTED_SEVERAL = 0x20000;
+
 // The controller's measure record, as the info strip shows it.
 struct MeasureRecord {
     Vec3 start;
@@ -114,6 +135,19 @@ public:
     virtual void Broadcast(int32_t code, int32_t argument) = 0;
     // The strip of 16 x 16 mark glyphs; 0 without one.
     virtual HBITMAP GlyphStrip() = 0;
+    // Re-selects the tool group's previously chosen tool (kind 2) or cycles
+    // the selected button's flyout (kind 3).
+    virtual void PaletteButton(int16_t kind) {}
+    virtual Colour CurrentColor() { return Colour{0, 0, 0}; }
+    // The preferences dialog on the frame's document at a page.
+    virtual void OpenPreferences(int16_t page) {}
+    virtual void OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) {}
+    // The polygon side count of the design defaults, as stored.
+    virtual int32_t StoredSides() { return 3; }
+    // A one-line input dialog: 1 with the text typed (OK), 0 when cancelled.
+    virtual int16_t AskText(const char* title, const char* prompt, char* text, int32_t capacity) { return 0; }
+    virtual int16_t PickColour(const char* title, Colour* colour) { return 0; }
+    virtual void PrintPane(O_Pane* pane) {}
     // Rounds the origin to the rulers' major steps before a redraw.
     virtual void SnapOrigin(Vec2* origin) {}
     virtual void RedrawRulers() {}
@@ -127,6 +161,15 @@ public:
     void MouseUp(Point point, int32_t flags) override;
     void MouseMove(Point point, int32_t flags, int16_t inside) override;
     void SetZoom(double zoom) override;
+    // The four-character commands; every one is refused during a drag.
+    int32_t HandleEvent(int32_t code, int32_t flags) override;
+    int16_t KeyDown(uint16_t key, int32_t flags) override;
+    // The display flags, the grid colour (three little-endian 16-bit values)
+    // and the base object; the first nonzero result.
+    int16_t WriteTo(O_Stream* stream) override { return Serialize(stream); }
+    int16_t Serialize(O_Stream* stream);
+    // The OR of the selected objects' property bits (SELECTED_...).
+    int32_t SelectionFlags() const;
     void Draw(int16_t kind, int16_t scrollH, int16_t scrollV) override;
 
     // The hooks the subclasses supply (base behaviour here).
@@ -143,6 +186,16 @@ public:
     virtual void DragScroll(Point point) { O_Pane::DragScroll(point); }
     virtual void OpenEditor() { ResetDrag(1); }
     virtual Vec2 ItemsBounds();
+    virtual int16_t EditCommand(uint32_t code, int32_t flags) { return 0; }
+    virtual int16_t ToggleSelect() { return 0; }
+    virtual void Group(int16_t on) {}
+    virtual void SelectAll(int16_t on) {}
+    virtual void SetColor(const Colour& colour) {}
+    virtual void SetMaterial(uint16_t value) {}
+    virtual void SetSidesOrLevels(int16_t count, int16_t which) {}
+    virtual void ResetTransform(int16_t tool) {}
+    virtual void SetHideLock(int16_t which, int32_t flags, int16_t on) {}
+    virtual void ObjectChanged() {}
     // Which drag a tool runs at a step (TOOLS_...); TOOLS_NONE when the step
     // does nothing for it. Subclasses add their tools here.
     virtual int16_t ToolClass(int16_t tool, int16_t step);

@@ -305,3 +305,211 @@ TEST_F(EditPaneDrags, GuideLinesDrawnTwiceLeaveTheScreen) {
 }
 
 }  // namespace
+
+#include "core/stream.h"
+
+namespace {
+
+class CommandPane : public TestEditPane {
+public:
+    int16_t EditCommand(uint32_t code, int32_t) override {
+        calls.push_back("edit " + std::string{char(code >> 24), char(code >> 16), char(code >> 8), char(code)});
+        return editResult;
+    }
+    void SelectAll(int16_t on) override { calls.push_back("all " + std::to_string(on)); }
+    void Group(int16_t on) override { calls.push_back("group " + std::to_string(on)); }
+    void SetMaterial(uint16_t v) override { calls.push_back("material " + std::to_string(v)); }
+    void ResetTransform(int16_t tool) override { calls.push_back("reset " + std::to_string(tool)); }
+    void SetHideLock(int16_t which, int32_t, int16_t on) override {
+        calls.push_back("hidelock " + std::to_string(which) + " " + std::to_string(on));
+    }
+    void SetSidesOrLevels(int16_t n, int16_t which) override {
+        calls.push_back("sides " + std::to_string(n) + " " + std::to_string(which));
+    }
+    void SetColor(const Colour& c) override { calls.push_back("colour " + std::to_string(c.red)); }
+    int16_t editResult = 0;
+    std::vector<std::string> calls;
+};
+
+class AskingController : public TestController {
+public:
+    int32_t StoredSides() override { return stored; }
+    int16_t AskText(const char* title, const char* prompt, char* text, int32_t capacity) override {
+        asked = std::string(title) + "/" + prompt + "/" + text;
+        std::snprintf(text, size_t(capacity), "%s", typed.c_str());
+        return ok;
+    }
+    Colour CurrentColor() override { return {100, 0, 0}; }
+    int16_t PickColour(const char* title, Colour* c) override {
+        picked = title;
+        if (pickOk) *c = {200, 0, 0};
+        return pickOk;
+    }
+    void PaletteButton(int16_t kind) override { palette.push_back(kind); }
+    int32_t stored = 6;
+    std::string typed, asked, picked;
+    int16_t ok = 1, pickOk = 0;
+    std::vector<int16_t> palette;
+};
+
+class EditPaneCommands : public EditPaneTest {
+protected:
+    void SetUp() override {
+        EditPaneTest::SetUp();
+        commands = new CommandPane;
+        commands->Init(0);
+        commands->AttachFrame(&asking);
+        asking.pane = commands;
+    }
+    void TearDown() override {
+        commands->Destroy();
+        EditPaneTest::TearDown();
+    }
+    int32_t Run(const char (&code)[5], int32_t flags = 0) { return commands->HandleEvent(int32_t(MakeTag(code)), flags); }
+    CommandPane* commands = nullptr;
+    AskingController asking;
+};
+
+TEST_F(EditPaneCommands, CommandsForwardToTheirHooks) {
+    struct Case {
+        const char* code;
+        const char* call;
+    } cases[] = {
+        {"CLER", "edit CLER"}, {"UNDO", "edit UNDO"}, {"DEAL", "all 0"},       {"SEAL", "all 1"},
+        {"GRUP", "group 1"},   {"UGRP", "group 0"},   {"TPAR", "material 0"},  {"TLUC", "material 32768"},
+        {"OPAK", "material 65535"}, {"UROT", "reset 73"}, {"USCL", "reset 140"}, {"SKEW", "reset 139"},
+        {"HIAL", "hidelock 2 1"}, {"SHAL", "hidelock 2 0"}, {"LOCK", "hidelock 1 1"}, {"UNLK", "hidelock 1 0"},
+        {"COLR", "colour 100"},
+    };
+    for (const Case& c : cases) {
+        commands->calls.clear();
+        char code[5];
+        std::snprintf(code, 5, "%s", c.code);
+        EXPECT_EQ(commands->HandleEvent(int32_t(MakeTag(code)), 0), 1) << c.code;
+        ASSERT_EQ(commands->calls.size(), 1u) << c.code;
+        EXPECT_EQ(commands->calls[0], c.call);
+    }
+    EXPECT_EQ(Run("MAGN"), 1);
+    EXPECT_EQ(Run("MINI"), 1);
+    EXPECT_EQ(Run("NLAY"), 1);
+    EXPECT_EQ(asking.notices, (std::vector<std::pair<int32_t, int32_t>>{{1011, 93}, {1011, 92}, {3, 1003}}));
+    EXPECT_EQ(Run("XXXX"), 0);
+    // A failed edit is not handled.
+    commands->editResult = -1;
+    EXPECT_EQ(Run("COPY"), 0);
+}
+
+TEST_F(EditPaneCommands, EveryCommandIsRefusedDuringADrag) {
+    commands->phase = PHASE_ACTIVE;  // the polygon between clicks, too
+    EXPECT_EQ(Run("UNDO"), 0);
+    EXPECT_EQ(Run("SEAL"), 0);
+    EXPECT_TRUE(commands->calls.empty());
+    commands->phase = PHASE_IDLE;
+    EXPECT_EQ(Run("SEAL"), 1);
+}
+
+TEST_F(EditPaneCommands, SidesAreAskedForAndHeldToTheirRange) {
+    struct Case {
+        int32_t stored;
+        int32_t flags;
+        const char* typed;
+        int16_t ok;
+        const char* call;  // null: nothing
+    } cases[] = {
+        {6, 0, "12", 1, "sides 12 1"},  {6, 0, "2", 1, "sides 3 1"},     {6, 0, "99", 1, "sides 32 1"},
+        {6, 0, "abc", 1, "sides 6 1"},  {6, 0, "12", 0, nullptr},        {5, MOUSE_CTRL, "", 1, "sides 5 1"},
+        {0, MOUSE_CTRL, "", 1, "sides 3 1"}, {60000, MOUSE_CTRL, "", 1, "sides 32 1"},
+    };
+    for (const Case& c : cases) {
+        commands->calls.clear();
+        asking.stored = c.stored;
+        asking.typed = c.typed;
+        asking.ok = c.ok;
+        asking.asked.clear();
+        EXPECT_EQ(Run("SIDS", c.flags), 1);
+        if (c.call) {
+            ASSERT_EQ(commands->calls.size(), 1u) << c.typed;
+            EXPECT_EQ(commands->calls[0], c.call);
+        } else {
+            EXPECT_TRUE(commands->calls.empty());
+        }
+        EXPECT_EQ(asking.asked.empty(), (c.flags & MOUSE_CTRL) != 0);
+    }
+    asking.stored = 7;
+    asking.typed = "7";
+    Run("SIDS");
+    EXPECT_EQ(asking.asked, "Set Number of Sides/Sides/7");
+}
+
+TEST_F(EditPaneCommands, ColourPickerTitleAndCancel) {
+    EXPECT_EQ(Run("CLRP"), 1);
+    EXPECT_EQ(asking.picked, "Select Object Color");
+    EXPECT_EQ(commands->calls, (std::vector<std::string>{"colour 100"}));  // cancelled: the current colour
+    asking.pickOk = 1;
+    Run("CLRP");
+    EXPECT_EQ(commands->calls.back(), "colour 200");
+}
+
+TEST_F(EditPaneCommands, Keys) {
+    EXPECT_EQ(commands->KeyDown(32, 0), 1);
+    EXPECT_EQ(commands->KeyDown(202, MOUSE_CTRL), 1);
+    EXPECT_EQ(asking.palette, (std::vector<int16_t>{2, 3}));
+    for (uint16_t arrow = 37; arrow <= 40; ++arrow) EXPECT_EQ(commands->KeyDown(arrow, 0), 1);
+    EXPECT_TRUE(commands->calls.empty());
+    EXPECT_EQ(commands->KeyDown(46, 0), 1);
+    EXPECT_EQ(commands->calls, (std::vector<std::string>{"edit CLER"}));
+    EXPECT_EQ(commands->KeyDown(46, 1), 0);  // flag bit 1: nothing
+    commands->editResult = -2;
+    EXPECT_EQ(commands->KeyDown(46, 0), 0);
+    EXPECT_EQ(commands->KeyDown(65, 0), 0);
+    EXPECT_EQ(commands->calls.size(), 2u);
+}
+
+TEST_F(EditPaneCommands, SerializeRoundTripsAndSurvivesShortInput) {
+    commands->displayFlags = 5;
+    commands->gridColour = {0x1234, 0xABCD, 0x00FF};
+    O_Stream* out = new O_Stream;
+    out->Init(STREAM_WRITE);
+    EXPECT_EQ(commands->Serialize(out), 0);
+    int32_t length = 0;
+    out->GetLength(&length);
+    ASSERT_EQ(length, 7);
+    uint8_t bytes[7];
+    out->SetPosition(0);
+    out->SetMode(STREAM_READ);
+    out->Transfer(bytes, 7);
+    const uint8_t expected[7] = {5, 0x34, 0x12, 0xCD, 0xAB, 0xFF, 0x00};
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 7), std::vector<uint8_t>(expected, expected + 7));
+    for (int32_t cut = 0; cut <= 7; ++cut) {
+        CommandPane* reader = new CommandPane;
+        reader->Init(0);
+        O_Stream* in = new O_Stream;
+        in->Init(STREAM_WRITE);
+        in->Transfer(bytes, cut);
+        in->SetPosition(0);
+        in->SetMode(STREAM_READ);
+        const int16_t r = reader->Serialize(in);
+        if (cut == 7) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(reader->displayFlags, 5);
+            EXPECT_EQ(reader->gridColour.green, 0xABCD);
+        } else {
+            EXPECT_NE(r, 0) << cut;
+            EXPECT_EQ(reader->gridColour.red, 0) << cut;  // nothing half-read
+        }
+        in->Destroy();
+        reader->Destroy();
+    }
+    out->Destroy();
+}
+
+TEST(EditPaneClamp, SidesAndLevels) {
+    struct Case {
+        int32_t count;
+        int16_t which, expected;
+    } cases[] = {{0, 1, 3}, {2, 1, 3}, {3, 1, 3}, {32, 1, 32}, {60000, 1, 32}, {-5, 1, 3},
+                 {0, 2, 1}, {16, 2, 16}, {17, 2, 16}, {8, 2, 8}};
+    for (const Case& c : cases) EXPECT_EQ(ClampSidesOrLevels(c.count, c.which), c.expected) << c.count;
+}
+
+}  // namespace
