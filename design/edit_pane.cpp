@@ -142,10 +142,7 @@ void O_EditPane::MouseMove(Point point, int32_t flags, int16_t) {
     ConstrainPoint(&constrained, flags);
     if (inside) Edit(EP_CURRENT) = constrained;
     const Point previous = Edit(EP_PREVIOUS), current = Edit(EP_CURRENT);
-    if (previous.x != current.x || previous.y != current.y)
-        stateBits |= STATE_MOVED;
-    else
-        stateBits &= uint8_t(~STATE_MOVED);
+    SetMoved(previous.x != current.x || previous.y != current.y);
     const int16_t tool = currentTool;
     SetCursorShape(tool == TOOL_ROTATE || tool == TOOL_RESIZE || tool == TOOL_EDIT_SURFACE ? 10014
                    : tool == TOOL_ZOOM_IN  ? ((flags & MOUSE_CTRL) ? 10012 : 10013)
@@ -164,10 +161,7 @@ void O_EditPane::MouseUp(Point point, int32_t flags) {
     Edit(EP_CURRENT) = point;
     if (currentTool != TOOL_POLYGON) TrackPoint(world, point);
     const Point anchor = Edit(EP_ANCHOR);
-    if (anchor.x != point.x || anchor.y != point.y)
-        stateBits |= STATE_MOVED;
-    else
-        stateBits &= uint8_t(~STATE_MOVED);
+    SetMoved(anchor.x != point.x || anchor.y != point.y);
     zoomCentre = world;
     editPoints[EDIT_POINT_ZOOM_CENTRE] = WorldToPixel(world.x, world.y, 1);
     DispatchStep(point, flags, STEP_RELEASE);
@@ -375,14 +369,21 @@ void O_EditPane::DriveDrag(Point point, int32_t flags, int16_t mode) {
     EndDraw();
 }
 
+O_Array* O_EditPane::PolygonAtAnchor() const {
+    const Point a = editPoints[EP_ANCHOR], b = editPoints[EP_PREVIOUS];
+    // The squared distance in 64 bits: pane pixels reach +-16383.
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const uint32_t squared = uint32_t(std::min<int64_t>(dx * dx + dy * dy, UINT32_MAX));
+    const int16_t radius = int16_t(std::min<int32_t>(IntSqrt(squared), 32767));
+    const int16_t sides = controller ? ClampSidesOrLevels(controller->PolygonSides(), 1) : 3;
+    return RegularPolygonPoints(sides, a.x, a.y, radius, AngleDegrees());
+}
+
 void O_EditPane::DrawShapeOutline() {
     const Point a = Edit(EP_ANCHOR), b = Edit(EP_PREVIOUS);
     switch (currentTool) {
     case TOOL_REGULAR_POLYGON: {
-        const int64_t dx = b.x - a.x, dy = b.y - a.y;
-        const int16_t radius = int16_t(std::min<int32_t>(IntSqrt(uint32_t(std::min<int64_t>(dx * dx + dy * dy, UINT32_MAX))), 32767));
-        const int16_t sides = controller ? controller->PolygonSides() : 3;
-        O_Array* points = RegularPolygonPoints(sides, a.x, a.y, radius, AngleDegrees());
+        O_Array* points = PolygonAtAnchor();
         if (!points) return;
         if (points->Count() > 0) {
             const Point last = *points->At<Point>(points->Count() - 1);
@@ -592,11 +593,8 @@ void O_EditPane::RectangleFromDrag() {
 }
 
 void O_EditPane::DrawRegularPolygon() {
-    const Point a = Edit(EP_ANCHOR), b = Edit(EP_PREVIOUS);
-    const int64_t dx = b.x - a.x, dy = b.y - a.y;
-    const int16_t radius = int16_t(std::min<int32_t>(IntSqrt(uint32_t(std::min<int64_t>(dx * dx + dy * dy, UINT32_MAX))), 32767));
-    const int16_t sides = controller ? controller->PolygonSides() : 3;
-    O_Array* points = RegularPolygonPoints(sides, a.x, a.y, radius, AngleDegrees());
+    const Point a = Edit(EP_ANCHOR);
+    O_Array* points = PolygonAtAnchor();
     if (!points) return;
     // The anchor's world point stays first: it is the polygon's centre.
     const Vec2 centreWorld = worldPoints->Count() > 0 ? *worldPoints->At<Vec2>(0) : PixelToWorld(a.x, a.y, 1);

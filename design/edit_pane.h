@@ -274,6 +274,10 @@ protected:
     Point& Edit(int16_t index) { return editPoints[index]; }
     // The mark and the drag feedback drawn or erased; DragFeedback's answer.
     int16_t ToggleMarkAndFeedback(int32_t flags);
+    void SetMoved(bool moved) { stateBits = moved ? uint8_t(stateBits | STATE_MOVED) : uint8_t(stateBits & ~STATE_MOVED); }
+    // The regular polygon about the anchor through the previous point (the
+    // caller destroys it); null when memory ran out.
+    O_Array* PolygonAtAnchor() const;
     // The band, shape line or polygon outline from the anchor to the previous point.
     void DrawShapeOutline();
 };

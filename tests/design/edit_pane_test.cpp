@@ -513,3 +513,47 @@ TEST(EditPaneClamp, SidesAndLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditPaneDrags, CancelDrawingErasesThePendingPolygon) {
+    controller.tool = TOOL_POLYGON;
+    Press(2, 2);
+    Release(2, 2);
+    Move(12, 2, 0);
+    Press(12, 2);
+    Release(12, 2);
+    Move(14, 10, 0);
+    EXPECT_NE(Picture(W, H), White());
+    // Commands wait for the polygon.
+    EXPECT_EQ(pane->HandleEvent(int32_t(MakeTag("UNDO")), 0), 0);
+    pane->CancelDrawing();
+    EXPECT_EQ(pane->phase, PHASE_IDLE);
+    EXPECT_EQ(pane->pixelPoints->Count(), 0);
+    EXPECT_EQ(Picture(W, H), White());
+    EXPECT_TRUE(pane->shapes.empty());
+}
+
+TEST_F(EditPaneDrags, LeavingThePaneDuringABandScrollsALineStep) {
+    controller.tool = TOOL_SELECT;
+    pane->ComputeScrollRange();
+    const Fixed before = pane->origin.x;
+    Press(10, 10);
+    Move(14, 12);
+    ASSERT_EQ(pane->phase, PHASE_BAND);
+    Move(-4, 12);  // left of the pane, the button held
+    EXPECT_LT(pane->origin.x, before);
+    const Fixed once = pane->origin.x;
+    Move(-4, 12);
+    // One line step each (the step follows the scroll range, which grows).
+    EXPECT_NEAR(FixedToDouble(before - once), FixedToDouble(once - pane->origin.x), 0.05);
+    Release(14, 12);
+    EXPECT_EQ(pane->phase, PHASE_IDLE);
+    // Without a drag the pointer outside clears the measure once.
+    const int clears = controller.measureClears;
+    pane->MouseMove({-4, 12}, 0, 0);
+    pane->MouseMove({-5, 12}, 0, 0);
+    EXPECT_EQ(controller.measureClears, clears + 1);
+}
+
+}  // namespace
