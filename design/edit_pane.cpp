@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/drawing.h"
+#include "app/menus.h"
 #include "app/queries.h"
 #include "core/angles.h"
 #include "core/array.h"
@@ -1026,4 +1027,42 @@ int16_t O_EditPane::Serialize(O_Stream* stream) {
         gridColour.blue = uint16_t(bytes[4] | bytes[5] << 8);
     }
     return O_Object::WriteTo(stream);
+}
+
+// ---- View menu items
+
+void O_EditPane::FillViewMenu(O_Menu* menu) {
+    if (!menu) return;
+    menu->AppendItem("Snap to Grid");
+    menu->AppendItem("Zoom In");
+    menu->AppendItem("Zoom Out");
+    menu->SetSortKey(3);
+    menu->SetShortcut(2, '=');
+    menu->SetShortcut(3, '-');
+    menu->SetMnemonic(2, 5);
+    menu->SetMnemonic(3, 5);
+}
+
+void O_EditPane::UpdateViewMenu(O_Menu* menu, EditPaneController* owner) {
+    if (!menu || !owner) return;
+    const uint16_t* flags = owner->EditingFlags();
+    menu->CheckItem(1, flags && (*flags & EDITING_SNAP_TO_GRID) ? 1 : 0);
+}
+
+void O_EditPane::ViewMenuCommand(EditPaneController* owner, int16_t item, int32_t flags) {
+    if (!owner) return;
+    switch (item) {
+    case 1:
+        if (uint16_t* word = owner->EditingFlags()) {
+            *word = uint16_t(*word ^ EDITING_SNAP_TO_GRID);
+            owner->MarkEditingChanged(1);
+            owner->Broadcast(6, 1032);
+            owner->MarkEditingChanged(0);
+        }
+        break;
+    // Zoom In with Shift zooms out.
+    case 2: owner->Broadcast(1011, (flags & MOUSE_SHIFT) ? '\\' : ']'); break;
+    case 3: owner->Broadcast(1011, '\\'); break;
+    default: break;
+    }
 }

@@ -16,6 +16,10 @@
 
 class O_Array;
 class O_Stream;
+class O_Menu;
+
+// The editing preferences' snap-to-grid bit.
+constexpr uint16_t EDITING_SNAP_TO_GRID = 0x20;
 
 // Tools the base pane knows (the numbers are the tool glyphs' characters).
 constexpr int16_t TOOL_OBSERVER_MOVE = 10;
@@ -148,6 +152,10 @@ public:
     virtual int16_t AskText(const char* title, const char* prompt, char* text, int32_t capacity) { return 0; }
     virtual int16_t PickColour(const char* title, Colour* colour) { return 0; }
     virtual void PrintPane(O_Pane* pane) {}
+    // The flag word of the editing preferences (group 1) of the frame's
+    // document, null without one; marking the group changed or not.
+    virtual uint16_t* EditingFlags() { return nullptr; }
+    virtual void MarkEditingChanged(int16_t changed) {}
     // Rounds the origin to the rulers' major steps before a redraw.
     virtual void SnapOrigin(Vec2* origin) {}
     virtual void RedrawRulers() {}
@@ -170,6 +178,12 @@ public:
     int16_t Serialize(O_Stream* stream);
     // The OR of the selected objects' property bits (SELECTED_...).
     int32_t SelectionFlags() const;
+
+    // The first three items of every editor menu: "Snap to Grid", "Zoom In"
+    // and "Zoom Out".
+    static void FillViewMenu(O_Menu* menu);
+    static void UpdateViewMenu(O_Menu* menu, EditPaneController* owner);
+    static void ViewMenuCommand(EditPaneController* owner, int16_t item, int32_t flags);
     void Draw(int16_t kind, int16_t scrollH, int16_t scrollV) override;
 
     // The hooks the subclasses supply (base behaviour here).

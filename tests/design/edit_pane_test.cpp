@@ -557,3 +557,53 @@ TEST_F(EditPaneDrags, LeavingThePaneDuringABandScrollsALineStep) {
 }
 
 }  // namespace
+
+#include "app/menus.h"
+
+namespace {
+
+class PrefsController : public TestController {
+public:
+    uint16_t* EditingFlags() override { return &word; }
+    void MarkEditingChanged(int16_t on) override { marks.push_back(on); }
+    uint16_t word = 0x0002;
+    std::vector<int16_t> marks;
+};
+
+TEST_F(EditPaneDrags, ViewMenuItems) {
+    O_Menu* menu = new O_Menu;
+    ASSERT_EQ(menu->Init("Design", nullptr), 0);
+    O_EditPane::FillViewMenu(menu);
+    ASSERT_EQ(menu->ItemCount(), 3);
+    EXPECT_STREQ(GetMenuItemText(menu->Item(1)), "Snap to Grid");
+    EXPECT_STREQ(GetMenuItemText(menu->Item(2)), "Zoom In");
+    EXPECT_EQ(GetMenuItemShortcut(menu->Item(3)), uint32_t('-'));
+    EXPECT_EQ(GetMenuItemMnemonic(menu->Item(2)), 5);
+    PrefsController owner;
+    O_EditPane::UpdateViewMenu(menu, &owner);
+    EXPECT_EQ(menu->IsItemChecked(1), 0);
+    O_EditPane::ViewMenuCommand(&owner, 1, 0);
+    O_EditPane::UpdateViewMenu(menu, &owner);
+    EXPECT_NE(menu->IsItemChecked(1), 0);
+    O_EditPane::ViewMenuCommand(&owner, 1, 0);
+    EXPECT_EQ(owner.word, 0x0002);  // twice restores the bit
+    EXPECT_EQ(owner.marks, (std::vector<int16_t>{1, 0, 1, 0}));
+    O_EditPane::ViewMenuCommand(&owner, 2, MOUSE_SHIFT);
+    O_EditPane::ViewMenuCommand(&owner, 2, 0);
+    O_EditPane::ViewMenuCommand(&owner, 3, 0);
+    O_EditPane::ViewMenuCommand(&owner, 4, 0);
+    EXPECT_EQ(owner.notices,
+              (std::vector<std::pair<int32_t, int32_t>>{{6, 1032}, {6, 1032}, {1011, 92}, {1011, 93}, {1011, 92}}));
+    menu->Destroy();
+}
+
+TEST(OrthoViewAngles, RotationDegreesReducesLargeAngles) {
+    OrthoView v{};
+    v.Init();
+    v.SetViewCode(VIEW_TOP);
+    // 1000 and -900 degrees, as radians.
+    EXPECT_EQ(v.RotationDegrees({0, 0, DegreesToRadians(1000 * FIXED_ONE)}), 280);
+    EXPECT_EQ(v.RotationDegrees({0, 0, DegreesToRadians(-900 * FIXED_ONE)}), 180);
+}
+
+}  // namespace
