@@ -1066,3 +1066,40 @@ void O_EditPane::ViewMenuCommand(EditPaneController* owner, int16_t item, int32_
     default: break;
     }
 }
+
+// ---- Layout, hints, nudges
+
+void O_EditPane::Layout(Rect* rect, ScrollPair*, int16_t, int16_t) {
+    if (controller && rect) controller->LayoutRect(4, rect);
+}
+
+void O_EditPane::UpdateHint(Point point, int32_t) { ShowHint(point, visible, ""); }
+
+void O_EditPane::NudgeSelection(uint16_t key) {
+    if (!HasSelection() || key < 37 || key > 40) return;
+    const int16_t dx = key == 37 ? -1 : key == 39 ? 1 : 0, dy = key == 38 ? -1 : key == 40 ? 1 : 0;
+    const int16_t kept = currentTool;
+    currentTool = TOOL_NUDGE;
+    selection->CopyTo(dragItems);
+    Edit(EP_ANCHOR) = centre;
+    Edit(EP_CURRENT) = Edit(EP_PREVIOUS) = {int16_t(centre.x + dx), int16_t(centre.y + dy)};
+    phase = PHASE_ACTIVE;
+    TrackSelection(Edit(EP_CURRENT), 0, 0);
+    CommitDrag(0);
+    ResetDrag(1);
+    currentTool = kept;
+}
+
+void O_EditPane::ResumeDrawing() {
+    BeginDraw();
+    const Point at = Edit(EP_CURRENT);
+    if (currentTool == TOOL_RECTANGLE) PolygonClick(at, modifiers, pixelPoints->Count() > 0 ? STEP_RELEASE : STEP_PRESS);
+    if (currentTool == TOOL_POLYGON) PolygonClick(at, modifiers, STEP_PRESS);
+    EndDraw();
+}
+
+void O_RulerCorner::Draw(int16_t, int16_t, int16_t) { EraseRect(visible); }
+
+void O_RulerCorner::Layout(Rect* rect, ScrollPair*, int16_t, int16_t) {
+    if (owner && rect) owner->LayoutRect(59, rect);
+}

@@ -37,6 +37,7 @@ constexpr int16_t TOOL_RESIZE = 140;
 constexpr int16_t TOOL_ZOOM_OUT = 178;
 constexpr int16_t TOOL_ZOOM_IN = 180;
 constexpr int16_t TOOL_SELECT_ONLY = 186;
+constexpr int16_t TOOL_NUDGE = 188;
 
 // How a tool's presses, moves and releases are handled (ToolClass).
 constexpr int16_t TOOLS_NONE = 0;
@@ -156,6 +157,8 @@ public:
     // document, null without one; marking the group changed or not.
     virtual uint16_t* EditingFlags() { return nullptr; }
     virtual void MarkEditingChanged(int16_t changed) {}
+    // The rectangle the frame gives a pane by layout id.
+    virtual void LayoutRect(int16_t id, Rect* rect) {}
     // Rounds the origin to the rulers' major steps before a redraw.
     virtual void SnapOrigin(Vec2* origin) {}
     virtual void RedrawRulers() {}
@@ -171,6 +174,8 @@ public:
     void SetZoom(double zoom) override;
     // The four-character commands; every one is refused during a drag.
     int32_t HandleEvent(int32_t code, int32_t flags) override;
+    void Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) override;
+    void UpdateHint(Point point, int32_t flags) override;
     int16_t KeyDown(uint16_t key, int32_t flags) override;
     // The display flags, the grid colour (three little-endian 16-bit values)
     // and the base object; the first nonzero result.
@@ -235,6 +240,12 @@ public:
     // 1 when the click closes the polygon (the point may snap to the first).
     int16_t ClosesPolygon(Point* point, int32_t flags);
     void DrawPolyline();
+    // Moves the selection one pixel by an arrow key (37 to 40) through the
+    // temporary tool 188.
+    void NudgeSelection(uint16_t key);
+    // Takes up the shape drag again at the kept point.
+    void ResumeDrawing();
+    void CentreAnchor() { editPoints[EP_PREVIOUS] = centre; }
     void DrawGrid();
     // A ruler mark's line while it is dragged: vertical through h =
     // position (orientation 1) or horizontal; mode 1 marches the ants.
@@ -294,4 +305,14 @@ protected:
     O_Array* PolygonAtAnchor() const;
     // The band, shape line or polygon outline from the anchor to the previous point.
     void DrawShapeOutline();
+};
+
+// The small pane where the two rulers meet: white.
+class O_RulerCorner : public O_Pane {
+public:
+    void SetOwner(EditPaneController* frame) { owner = frame; }
+    void Draw(int16_t kind, int16_t scrollH, int16_t scrollV) override;
+    void Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) override;
+
+    EditPaneController* owner = nullptr;
 };

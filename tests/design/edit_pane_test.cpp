@@ -607,3 +607,50 @@ TEST(OrthoViewAngles, RotationDegreesReducesLargeAngles) {
 }
 
 }  // namespace
+
+namespace {
+
+class NudgePane : public TestEditPane {
+public:
+    void CommitDrag(int32_t) override {
+        moves.push_back({int16_t(editPoints[EP_CURRENT].x - editPoints[EP_ANCHOR].x),
+                         int16_t(editPoints[EP_CURRENT].y - editPoints[EP_ANCHOR].y)});
+        tools.push_back(currentTool);
+    }
+    std::vector<Point> moves;
+    std::vector<int16_t> tools;
+};
+
+TEST_F(EditPaneDrags, NudgeMovesTheSelectionOnePixelPerArrow) {
+    NudgePane* nudge = new NudgePane;
+    nudge->Init(0);
+    nudge->centre = {30, 20};
+    nudge->selection = selection;
+    nudge->NudgeSelection(39);  // nothing selected yet
+    EXPECT_TRUE(nudge->moves.empty());
+    Select();
+    for (uint16_t key : {37, 38, 39, 40}) nudge->NudgeSelection(key);
+    ASSERT_EQ(nudge->moves.size(), 4u);
+    const Point expected[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(nudge->moves[size_t(i)].x, expected[i].x);
+        EXPECT_EQ(nudge->moves[size_t(i)].y, expected[i].y);
+        EXPECT_EQ(nudge->tools[size_t(i)], TOOL_NUDGE);
+    }
+    EXPECT_EQ(nudge->currentTool, TOOL_SELECT);
+    EXPECT_EQ(nudge->phase, PHASE_IDLE);
+    nudge->selection = nullptr;
+    nudge->Destroy();
+}
+
+TEST_F(EditPaneDrags, RulerCornerIsWhite) {
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    O_RulerCorner* corner = new O_RulerCorner;
+    corner->Init(0);
+    corner->visible = {0, 0, W, H};
+    corner->Draw(1, 0, 0);
+    EXPECT_EQ(Picture(W, H), White());
+    corner->Destroy();
+}
+
+}  // namespace
