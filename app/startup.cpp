@@ -9,6 +9,7 @@
 #include "app/menus.h"
 #include "app/message_loop.h"
 #include "app/pane.h"
+#include "app/progress.h"
 #include "app/program_resources.h"
 #include "app/queries.h"
 #include "app/sounds.h"
@@ -103,6 +104,7 @@ int16_t InitApplication(HINSTANCE instance, HINSTANCE previous, const char* comm
     if (!previous && !RegisterWindowClasses(instance)) return 1;
     StartGraphics(instance);
     InstallPaneBufferServices();
+    InstallDialogServices();
     StartupFreeMemory = FreeMemoryTotal();
     if (!(ScratchPort = MakeScratchPort())) return 2;
     if (!(SharedOffscreen = MakeScratchPort())) return 2;
@@ -136,6 +138,7 @@ void ShutdownApplication() {
     MenuBarList = nullptr;
     DestroyArray(DocumentList);
     FreeSounds();
+    RemoveDialogServices();
     StopGraphics();
 }
 
