@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/frame.h"
 #include "app/startup.h"
+#include "design/design_drawing.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
 
@@ -35,5 +36,6 @@ int main(int argc, char** argv) {
     InstallDocumentLayer(DocumentLayerHooks{nullptr, nullptr, OpenBareFrame});
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();
+    InstallDesignDrawingLayer();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
 }
