@@ -7,6 +7,7 @@
 #include "app/drawing.h"
 #include "core/services.h"
 #include "render/pick.h"
+#include "world/object3d.h"
 #include "render/point_conversions.h"
 #include "walk/observer.h"
 
@@ -17,9 +18,13 @@ void NoNotice(O_Window*, int16_t, int16_t) {}
 void KeepLayout(O_Window*, int16_t, Rect*, int16_t) {}
 void OriginHome(O_Window*, Vec3* out) { *out = {}; }
 void NoHomeKept(O_Window*, const Vec3&) {}
+O_Document* NoDocument(O_Window*) { return nullptr; }
+void NoSurfaceEdit(O_Window*, O_Object3D*, int16_t, int16_t) {}
+void NoSelection(O_Window*, O_Object3D*, int16_t) {}
 
-constexpr WalkPaneServices DEFAULT_WALK_PANE_SERVICES = {DefaultWalkMode, NoNotice, KeepLayout, OriginHome,
-                                                         NoHomeKept};
+constexpr WalkPaneServices DEFAULT_WALK_PANE_SERVICES = {DefaultWalkMode, NoNotice,    KeepLayout,
+                                                         OriginHome,      NoHomeKept,  NoDocument,
+                                                         NoSurfaceEdit,   NoSelection};
 
 constexpr Colour BLACK_COLOUR = {0, 0, 0};
 constexpr Colour WHITE_COLOUR = {0xFFFF, 0xFFFF, 0xFFFF};
@@ -69,11 +74,18 @@ WalkPaneServices WalkPaneHooks = DEFAULT_WALK_PANE_SERVICES;
 WalkPaneServices InstallWalkPaneServices(const WalkPaneServices& s) {
     WalkPaneServices previous = WalkPaneHooks;
     const WalkPaneServices& d = DEFAULT_WALK_PANE_SERVICES;
-    WalkPaneHooks = {s.walkMode ? s.walkMode : d.walkMode, s.notify ? s.notify : d.notify,
-                     s.layoutPart ? s.layoutPart : d.layoutPart, s.homePoint ? s.homePoint : d.homePoint,
-                     s.setHomePoint ? s.setHomePoint : d.setHomePoint};
+    WalkPaneHooks = {s.walkMode ? s.walkMode : d.walkMode,
+                     s.notify ? s.notify : d.notify,
+                     s.layoutPart ? s.layoutPart : d.layoutPart,
+                     s.homePoint ? s.homePoint : d.homePoint,
+                     s.setHomePoint ? s.setHomePoint : d.setHomePoint,
+                     s.document ? s.document : d.document,
+                     s.editSurface ? s.editSurface : d.editSurface,
+                     s.selectObject ? s.selectObject : d.selectObject};
     return previous;
 }
+
+int16_t SurfaceViewCode(int16_t side) { return side == 0 ? SURFACE_VIEW_INSIDE : SURFACE_VIEW_OUTSIDE; }
 
 int16_t MoveStep(int16_t n) { return n == 0 ? 0 : int16_t(Sign(n) << (Magnitude(n) + 1)); }
 int16_t TurnStep(int16_t n) { return n == 0 ? 0 : int16_t(Sign(n) << (Magnitude(n) - 1)); }
@@ -202,10 +214,22 @@ void O_WalkPane::UpdateHint(Point point, int32_t flags) {
     ShowHint(point, around, text);
 }
 
-void O_WalkPane::MouseDown(Point, int32_t) {
-    // Select clicks are the window's to finish (surface editor, selection).
-    if (WalkMode() == WALK_MODE_WALK && !TestOptionFlags(WALK_BUTTON_DOWN))
-        Notify(NOTICE_VIEW_KIND, NOTICE_ORIENTATION);
+void O_WalkPane::MouseDown(Point point, int32_t flags) {
+    int16_t mode = WalkMode();
+    if (mode == WALK_MODE_WALK) {
+        if (!TestOptionFlags(WALK_BUTTON_DOWN)) Notify(NOTICE_VIEW_KIND, NOTICE_ORIENTATION);
+        return;
+    }
+    PickRecord hit = ClearedPickRecord();
+    PickAtPoint(WalkPaneHooks.document(window), uint32_t(uint16_t(point.x)) | uint32_t(uint16_t(point.y)) << 16,
+                &hit);
+    if (!hit.object) return;
+    if (mode == WALK_MODE_SELECT_SURFACE) {
+        if (hit.surfaceIndex < 0) return;
+        WalkPaneHooks.editSurface(window, hit.object, hit.surfaceIndex, SurfaceViewCode(hit.side));
+    } else if (mode == WALK_MODE_SELECT_OBJECT) {
+        WalkPaneHooks.selectObject(window, hit.object->TopGroup(), int16_t((flags & MOUSE_SHIFT) ? 0 : 1));
+    }
 }
 
 void O_WalkPane::MouseUp(Point, int32_t) {

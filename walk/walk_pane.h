@@ -14,6 +14,8 @@
 #include "app/pane.h"
 #include "core/fixed.h"
 
+class O_Document;
+class O_Object3D;
 class O_Observer;
 class O_Window;
 
@@ -52,18 +54,34 @@ constexpr int32_t COMMAND_GO_HOME = FourCharCode("CTRO");
 constexpr int32_t COMMAND_SET_HOME = FourCharCode("CTRV");
 constexpr int32_t COMMAND_LIGHTING = FourCharCode("ELIT");
 
+// The Surface Editor's view codes for the two sides of a surface.
+constexpr int16_t SURFACE_VIEW_INSIDE = 7;
+constexpr int16_t SURFACE_VIEW_OUTSIDE = 8;
+
 // What the pane asks of its window. Null entries take the defaults: walk
 // mode 0, no notice, the layout rectangle left as it is, the home point
-// (0, 0, 0) and nowhere to keep a new one.
+// (0, 0, 0) and nowhere to keep a new one, no document, and select clicks
+// that open and select nothing.
 struct WalkPaneServices {
     int16_t (*walkMode)(O_Window* window);
     void (*notify)(O_Window* window, int16_t kind, int16_t reason);
     void (*layoutPart)(O_Window* window, int16_t part, Rect* rect, int16_t mode);
     void (*homePoint)(O_Window* window, Vec3* out);
     void (*setHomePoint)(O_Window* window, const Vec3& point);
+    O_Document* (*document)(O_Window* window);
+    // A select-surface click hit a surface: back to walking, show the
+    // Design View and open the Surface Editor on it with the view code.
+    void (*editSurface)(O_Window* window, O_Object3D* object, int16_t surfaceIndex, int16_t viewCode);
+    // A select-object click hit an object: the notice (6, 1018) with it,
+    // replacing the selection or adding to it, then back to walking.
+    void (*selectObject)(O_Window* window, O_Object3D* object, int16_t replace);
 };
 extern WalkPaneServices WalkPaneHooks;
 WalkPaneServices InstallWalkPaneServices(const WalkPaneServices& services);
+
+// The Surface Editor's view code for a picked side: the inside for side 0,
+// the outside for any other (picks carry only 0 and 2).
+int16_t SurfaceViewCode(int16_t side);
 
 // Steps for a grid offset n (|n| taken as 6 at most): world units and 1/256
 // turns, doubling per cell.

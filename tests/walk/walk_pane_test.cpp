@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bmp_save.h"
+#include "render/pick.h"
 #include "tests/app/framework_fixture.h"
 #include "tests/world/world_builder.h"
 #include "walk/observer.h"
@@ -291,6 +292,61 @@ TEST_F(WalkPaneTest, TheFrameHasBlackBarsACrossHairAndTheGrid) {
     EXPECT_TRUE(IsBlack(PanePixel(120, 60 + 48)));
     EXPECT_FALSE(IsBlack(PanePixel(120 + 120, 60)) && IsWhite(PanePixel(120 + 120, 60 + 5)));
     EXPECT_EQ(p->lastUpdateType, UPDATE_EXPOSE);
+}
+
+// ---- select clicks
+
+struct Edit {
+    O_Object3D* object;
+    int16_t surface, viewCode;
+};
+std::vector<Edit> edits;
+std::vector<std::pair<O_Object3D*, int16_t>> selections;
+O_WalkPane* pickingPane = nullptr;
+void TestEdit(O_Window*, O_Object3D* o, int16_t surface, int16_t code) { edits.push_back({o, surface, code}); }
+void TestSelect(O_Window*, O_Object3D* o, int16_t replace) { selections.push_back({o, replace}); }
+// The Walk View answers the pick notice by drawing its frame at once.
+void DrawForPick(O_Document*, int16_t, int16_t) { pickingPane->Draw(UPDATE_PAINT, 0, 0); }
+
+TEST(SurfaceViewCodes, SideZeroIsTheInsideAndAnyOtherTheOutside) {
+    // A side other than 0 or 2 must not reach the editor as a window kind.
+    const int16_t sides[][2] = {{0, 7}, {2, 8}, {1, 8}, {-1, 8}, {3, 8}};
+    for (auto& s : sides) EXPECT_EQ(SurfaceViewCode(s[0]), s[1]) << s[0];
+}
+
+TEST_F(WalkPaneTest, SelectClicksEditTheSurfaceOrSelectTheTopGroup) {
+    O_Object3D* room = AddRoom(world);
+    O_Object3D* group = NewGroup(world);
+    O_Object3D::AttachChild(room, group);
+    O_Object3D* box = AddBox(group, 8, 12, 0, 12, 16, 4);
+    observer->SetOptions(OPTION_FILL);
+    observer->SetPlacement({F(10), F(2), F(5)}, {});
+    O_WalkPane* p = NewWalkPane({0, 0, 240, 120});
+    pickingPane = p;
+    WalkPaneServices s = WalkPaneHooks;
+    s.editSurface = TestEdit;
+    s.selectObject = TestSelect;
+    InstallWalkPaneServices(s);
+    PickServices previousPick = InstallPickServices({DrawForPick});
+    edits.clear();
+    selections.clear();
+
+    mode = WALK_MODE_SELECT_SURFACE;
+    p->MouseDown({120, 100}, 0);  // the box, below the centre
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].object, box);
+    EXPECT_EQ(edits[0].viewCode, SURFACE_VIEW_OUTSIDE);  // its outside faces the eye
+    p->MouseDown({120, 10}, 0);  // the room's wall, seen from inside
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[1].object, room);
+    EXPECT_EQ(edits[1].viewCode, SURFACE_VIEW_INSIDE);
+
+    mode = WALK_MODE_SELECT_OBJECT;
+    p->MouseDown({120, 100}, MOUSE_SHIFT);
+    ASSERT_EQ(selections.size(), 1u);
+    EXPECT_EQ(selections[0].first, group);
+    EXPECT_EQ(selections[0].second, 0);
+    InstallPickServices(previousPick);
 }
 
 }  // namespace
