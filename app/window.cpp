@@ -416,8 +416,7 @@ void O_Window::ReleaseFocus() {
     GetCursorPos(&cursor);
     ScreenToClient(handle, &cursor);
     if (O_Pane* pane = PaneAt(Point{cursor.x, cursor.y}))
-        if (O_Control* combo = pane->FindControlByStyle(3))
-            if (ControlIsDroppedDown(combo)) return;
+        if (pane->Controls() && pane->Controls()->FindDroppedDown()) return;
     if (GetActiveWindow() != handle) return;
     HWND frameWindow = FrameWindowHandle();
     if (!frameWindow && CurrentDocument()) frameWindow = CurrentDocument()->FrameWindow();
