@@ -45,6 +45,8 @@ ObserverServices InstallObserverServices(const ObserverServices& services) {
     return previous;
 }
 
+void PathBeep() { PlaySoundKind(SOUND_BEEP); }
+
 Fixed TurnsToRadians(Fixed angle) { return FixedDiv(FixedMul(angle, FIXED_PI), FIXED_128); }
 Fixed RadiansToTurns(Fixed radians) { return FixedDiv(FixedMul(radians, FIXED_128), FIXED_PI); }
 
@@ -202,7 +204,7 @@ void O_Observer::SetRecording(int16_t flag, int16_t clear) {
 int16_t O_Observer::GoToPathPoint(int32_t index) {
     int32_t n = PathCount();
     if (n == 0) {
-        PlaySoundKind(SOUND_BEEP);
+        PathBeep();
         return 1;
     }
     int16_t answer = 0;
@@ -220,7 +222,7 @@ int16_t O_Observer::GoToPathPoint(int32_t index) {
     SetPlacement(point->position, exact);
     // The picture takes the point's own angles, fractions of smoothing too.
     SetAnglesExact(exact.x, exact.y, exact.z);
-    if (answer == 1) PlaySoundKind(SOUND_BEEP);
+    if (answer == 1) PathBeep();
     return answer;
 }
 

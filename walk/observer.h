@@ -37,6 +37,10 @@ constexpr int16_t OBSERVER_NOTICE_MOVED = 1015;
 // The beep of a clamped or empty go-to.
 constexpr int16_t SOUND_BEEP = 1;
 
+// The beep of a clamped go-to or an empty path, through the renderer's
+// sound player (which the framework installs).
+void PathBeep();
+
 // Angle conversions of the chunk: 1/256 turns to radians and back.
 constexpr Fixed FIXED_PI = 0x3243F;
 constexpr Fixed FIXED_128 = 128 << 16;

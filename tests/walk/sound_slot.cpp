@@ -1,0 +1,5 @@
+#include "tests/walk/sound_slot.h"
+
+#include "render/observer_motion.h"
+
+RenderSoundPlayer* RenderSoundSlot() { return &PlaySoundKind; }
