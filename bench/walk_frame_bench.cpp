@@ -114,6 +114,19 @@ void TextureEveryFace(O_World* world, Texture* texture) {
     }
 }
 
+// One memset of a frame's pixel memory, timed over enough repetitions.
+double MemsetSeconds(O_Offscreen* port, int16_t height) {
+    uint8_t* pixels = port->PixelBase();
+    const size_t bytes = size_t(port->RowBytes()) * height;
+    const int repeats = 200;
+    auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        std::memset(pixels, i & 0xFF, bytes);
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / repeats;
+}
+
 void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height, bool textured) {
     Scene scene;
     Texture* texture = nullptr;
@@ -138,17 +151,7 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
         FrameRenderer renderer(scene.world, setup);
         // The texels' colour tables, built for the frame's screen.
         if (textured) BuildShadeTables(nullptr, nullptr);
-        // One memset of the same frame, timed over enough repetitions.
-        uint8_t* pixels = renderer.port->PixelBase();
-        const size_t bytes = size_t(renderer.port->RowBytes()) * height;
-        const int repeats = 200;
-        auto begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i) {
-            std::memset(pixels, i & 0xFF, bytes);
-            benchmark::ClobberMemory();
-        }
-        const double memsetSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / repeats;
+        const double memsetSeconds = MemsetSeconds(renderer.port, height);
 
         double frameSeconds = 0;
         for (auto _ : state) {
@@ -198,16 +201,7 @@ void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
         const Rect whole{0, 0, width, height};
         screen->Init(whole, -1, nullptr);
 
-        uint8_t* pixels = renderer.port->PixelBase();
-        const size_t bytes = size_t(renderer.port->RowBytes()) * height;
-        const int repeats = 200;
-        auto begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i) {
-            std::memset(pixels, i & 0xFF, bytes);
-            benchmark::ClobberMemory();
-        }
-        const double memsetSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / repeats;
+        const double memsetSeconds = MemsetSeconds(renderer.port, height);
 
         int64_t step = 0;
         auto start = std::chrono::steady_clock::now();
