@@ -76,6 +76,23 @@ int16_t RunNamedQuestion(O_DialogPane* dialog, int16_t width, const char* format
     return result;
 }
 
+// The window of a message of any length: as wide as the text allows, 13
+// pixels taller per estimated line.
+Rect PlaceMessage(O_DialogPane* dialog, const char* text, int16_t* lines) {
+    const int16_t textWidth = std::max<int16_t>(MeasureSystemText(text), ALERT_MIN_TEXT_WIDTH);
+    Rect place;
+    *lines = FitAlertRect(&place, int16_t(textWidth + 69), 110, textWidth);
+    place.bottom = int16_t(place.bottom + 13 * *lines - 9);
+    dialog->CreateWindow(place);
+    return place;
+}
+
+void AddMessage(O_DialogPane* dialog, uintptr_t icon, const char* text, int16_t width, int16_t lines) {
+    dialog->TakeDocumentSubtitle();
+    AddIcon(dialog, icon);
+    AddText(dialog, Rect{56, 22, int16_t(width - 13), int16_t(29 + 13 * lines)}, text);
+}
+
 }  // namespace
 
 int16_t FitAlertRect(Rect* out, int16_t wanted, int16_t height, int16_t textWidth) {
@@ -98,21 +115,16 @@ int16_t FitAlertRect(Rect* out, int16_t wanted, int16_t height, int16_t textWidt
 
 void O_AlertBox::Run(const char* text) {
     if (!text) text = "";
-    const int16_t textWidth = std::max<int16_t>(MeasureSystemText(text), ALERT_MIN_TEXT_WIDTH);
-    Rect place;
-    const int16_t lines = FitAlertRect(&place, int16_t(textWidth + 69), 110, textWidth);
-    place.bottom = int16_t(place.bottom + 13 * lines - 9);
-    CreateWindow(place);
+    int16_t lines;
+    const Rect place = PlaceMessage(this, text, &lines);
     if (!CurrentDocument()) {
         // Before the first frame there is nothing to end a dialog's wait.
         MessageBox(0, text, nullptr, MB_ICONASTERISK);
         Close();
         return;
     }
-    TakeDocumentSubtitle();
     const int16_t w = Width(place), h = Height(place);
-    AddIcon(this, IDI_ASTERISK);
-    AddText(this, Rect{56, 22, int16_t(w - 13), int16_t(29 + 13 * lines)}, text);
+    AddMessage(this, IDI_ASTERISK, text, w, lines);
     const int16_t left = int16_t((w - BUTTON_W) / 2);
     O_DialogButton* ok =
         AddButton(Rect{left, int16_t(h - 13 - BUTTON_H), int16_t(left + BUTTON_W), int16_t(h - 13)}, "OK", 1, IDOK,
@@ -126,15 +138,10 @@ void O_AlertBox::Run(const char* text) {
 
 int16_t O_QuestionDialog::Run(const char* text, const char* rightTitle, const char* leftTitle, int16_t flags) {
     if (!text) text = "";
-    const int16_t textWidth = std::max<int16_t>(MeasureSystemText(text), ALERT_MIN_TEXT_WIDTH);
-    Rect place;
-    const int16_t lines = FitAlertRect(&place, int16_t(textWidth + 69), 110, textWidth);
-    place.bottom = int16_t(place.bottom + 13 * lines - 9);
-    CreateWindow(place);
-    TakeDocumentSubtitle();
+    int16_t lines;
+    const Rect place = PlaceMessage(this, text, &lines);
     const int16_t w = Width(place), h = Height(place);
-    AddIcon(this, IDI_EXCLAMATION);
-    AddText(this, Rect{56, 22, int16_t(w - 13), int16_t(29 + 13 * lines)}, text);
+    AddMessage(this, IDI_EXCLAMATION, text, w, lines);
     const int16_t leftEnd = int16_t((w - 20) / 2), rightStart = int16_t(leftEnd + 20);
     const int16_t top = int16_t(h - 13 - BUTTON_H), bottom = int16_t(h - 13);
     const bool swap = (flags & QUESTION_SWAP_RESULTS) != 0;
@@ -166,9 +173,8 @@ int16_t O_DiscardDialog::Run(const char* name) {
 int16_t O_InputDialog::Run(const char* caption, const char* prompt, char* text, int16_t width, int32_t capacity) {
     Rect place;
     FitAlertRect(&place, 200, 122, 0);
-    SetTitle(caption);
+    SetTitle(caption);  // the window takes its caption when made
     CreateWindow(place);
-    SetTitle(caption);
     AddText(this, Rect{11, 13, 200, 26}, prompt);
     O_EditField* field = AddNew<O_EditField>(width == INPUT_NARROW ? Rect{11, 33, 44, 53} : Rect{11, 33, 189, 53});
     if (field) field->SetText(text ? text : "");

@@ -38,6 +38,17 @@ void DestroyControl(O_DialogPane* pane, O_Control* control) {
     control->Destroy();
 }
 
+// Erases the control's rect at once and, when asked, draws it again.
+void RedrawControl(O_DialogPane* pane, O_Control* control, bool draw) {
+    if (!pane->owner || !pane->owner->IsVisible()) return;
+    Rect r;
+    control->GetRect(&r);
+    pane->BeginDraw();
+    EraseRect(r);
+    if (draw) control->Draw();
+    pane->EndDraw();
+}
+
 // Kinds of window: the button's title and result (none for the plain kind).
 int16_t Open(const char* buttonTitle, int16_t buttonResult) {
     if (ProgressPane) return -1;
@@ -278,13 +289,7 @@ void ProgressSetLine2(const char* text) {
     O_StaticText* line = ProgressPane->LineOnFirstUse(2);
     if (!line) return;
     line->SetText(text);
-    if (!ProgressPane->owner || !ProgressPane->owner->IsVisible()) return;
-    Rect r;
-    line->GetRect(&r);
-    ProgressPane->BeginDraw();
-    EraseRect(r);
-    line->Draw();
-    ProgressPane->EndDraw();
+    RedrawControl(ProgressPane, line, true);
 }
 
 void ProgressSetTotal(int32_t n) {
@@ -301,19 +306,10 @@ void ProgressFinish() {
     if ((pane->picture || pane->longText) && pane->button) {
         if (O_StaticText* line = pane->LineOnFirstUse(1)) {
             line->SetText("Finished loading.");
-            Rect r;
-            line->GetRect(&r);
-            pane->BeginDraw();
-            EraseRect(r);
-            line->Draw();
-            pane->EndDraw();
+            RedrawControl(pane, line, true);
         }
         if (pane->line2) {
-            Rect r;
-            pane->line2->GetRect(&r);
-            pane->BeginDraw();
-            EraseRect(r);
-            pane->EndDraw();
+            RedrawControl(pane, pane->line2, false);
             DestroyControl(pane, pane->line2);
             pane->line2 = nullptr;
         }

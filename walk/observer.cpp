@@ -45,7 +45,7 @@ ObserverServices InstallObserverServices(const ObserverServices& services) {
     return previous;
 }
 
-void PathBeep() { PlaySoundKind(SOUND_BEEP); }
+void PathBeep() { WalkSoundPlayer(SOUND_BEEP); }
 
 Fixed TurnsToRadians(Fixed angle) { return FixedDiv(FixedMul(angle, FIXED_PI), FIXED_128); }
 Fixed RadiansToTurns(Fixed radians) { return FixedDiv(FixedMul(radians, FIXED_128), FIXED_PI); }

@@ -45,7 +45,9 @@ protected:
         });
     }
     static O_DialogPane* FrontDialog() {
-        O_Window* w = WindowOf(GetActiveWindow());
+        HWND active = GetActiveWindow();
+        if (GetClassNameOf(active) != WINDOW_CLASS_WINDOID) return nullptr;
+        O_Window* w = WindowOf(active);
         return w ? dynamic_cast<O_DialogPane*>(w->PaneAt(Point{0, 0})) : nullptr;
     }
     struct Shown {

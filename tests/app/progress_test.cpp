@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/array.h"
+#include "app/alerts.h"
+#include "app/frame_services.h"
 #include "core/services.h"
 #include "raster/offscreen.h"
 #include "tests/app/framework_fixture.h"
@@ -188,12 +190,20 @@ TEST_F(ProgressTest, APumpKeepsAQuitForTheMainLoop) {
 
 // Ending the session would close the document the operation works on.
 TEST_F(ProgressTest, TheSessionMayNotEndWhileTheWindowIsOpen) {
+    static int asked;
+    asked = 0;
+    FrameServiceTable services = FrameServices;
+    services.askSaveChanges = [](const char*) -> int16_t { ++asked; return 3; };
+    FrameServiceTable before = InstallFrameServices(services);
     frame->modified = 1;
     ASSERT_EQ(ProgressOpenCancel(), 0);
     ProgressShow();
     EXPECT_EQ(SendMessage(frame->FrameWindow(), WM_QUERYENDSESSION, 0, 0), 0);
-    EXPECT_TRUE(frame->saves.empty());
+    EXPECT_EQ(asked, 0);  // not even asked
     ProgressFinish();
+    EXPECT_EQ(SendMessage(frame->FrameWindow(), WM_QUERYENDSESSION, 0, 0), 0);
+    EXPECT_EQ(asked, 1);
+    InstallFrameServices(before);
 }
 
 TEST_F(ProgressTest, TheCoreSeamReachesTheWindow) {
@@ -238,6 +248,31 @@ TEST_F(ProgressTest, AfterAPictureLayoutWithAButtonFinishWaitsForOK) {
     EXPECT_EQ(ProgressPane, nullptr);
     picture->Delete();
     DestroyArray(text);
+}
+
+}  // namespace
+
+namespace {
+
+void FakeAlert(const char*) {}
+
+// A service a caller installed before start-up stays; removing puts back
+// what was there.
+TEST(DialogServicesTest, InstallingKeepsAFakeAndRemovingRestores) {
+    RasterServiceTable raster = RasterServices;
+    raster.showAlert = FakeAlert;
+    RasterServiceTable rasterBefore = InstallRasterServices(raster);
+    const CoreServiceTable coreBefore = CoreServices;
+    InstallDialogServices();
+    EXPECT_EQ(RasterServices.showAlert, FakeAlert);
+    EXPECT_NE(CoreServices.progressAdvance, coreBefore.progressAdvance);
+    RemoveDialogServices();
+    EXPECT_EQ(CoreServices.progressAdvance, coreBefore.progressAdvance);
+    InstallRasterServices(rasterBefore);
+    InstallDialogServices();
+    EXPECT_EQ(RasterServices.showAlert, ShowAlertBox);
+    RemoveDialogServices();
+    EXPECT_EQ(RasterServices.showAlert, rasterBefore.showAlert);
 }
 
 }  // namespace

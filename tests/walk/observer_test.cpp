@@ -28,15 +28,15 @@ void CountBeep(int16_t kind) {
 struct ObserverFixture : ::testing::Test {
     O_World* world = NewWorld();
     O_Observer* observer = new O_Observer;
-    SoundPlayer previous = PlaySoundKind;
+    SoundPlayer previous = WalkSoundPlayer;
 
     void SetUp() override {
         observer->Init(world);
         beeps = 0;
-        PlaySoundKind = CountBeep;
+        WalkSoundPlayer = CountBeep;
     }
     void TearDown() override {
-        PlaySoundKind = previous;
+        WalkSoundPlayer = previous;
         observer->Destroy();
         FreeWorld(world);
     }

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "tests/walk/sound_slot.h"
+#include "render/observer_motion.h"
 #include "tests/world/world_builder.h"
 #include "walk/observer.h"
 #include "walk/walk_pane.h"
@@ -36,8 +36,8 @@ class WalkToolStripTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = InstallWalkStripServices({TestNotice, TestCommand, TestToggle, TestCollision});
-        previousSound = *RenderSoundSlot();
-        *RenderSoundSlot() = CountBeep;
+        previousSound = WalkSoundPlayer;
+        WalkSoundPlayer = CountBeep;
         notices.clear();
         commands.clear();
         toggles = stripBeeps = 0;
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override {
         InstallWalkStripServices(previous);
-        *RenderSoundSlot() = previousSound;
+        WalkSoundPlayer = previousSound;
         DeleteButtonList(strip);
         observer->Destroy();
         FreeWorld(world);
@@ -60,7 +60,7 @@ protected:
     }
 
     WalkStripServices previous{};
-    RenderSoundPlayer previousSound = nullptr;
+    SoundPlayer previousSound = nullptr;
     O_World* world = NewWorld();
     O_Observer* observer = new O_Observer;
     O_WalkToolHolder holder;
