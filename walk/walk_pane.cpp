@@ -122,7 +122,7 @@ int16_t O_WalkPane::WalkMode() const { return WalkPaneHooks.walkMode(window); }
 void O_WalkPane::Notify(int16_t kind, int16_t reason) const { WalkPaneHooks.notify(window, kind, reason); }
 
 void O_WalkPane::Layout(Rect* rect, ScrollPair*, int16_t mode, int16_t) {
-    WalkPaneHooks.layoutPart(window, WALK_PART_VIEW, rect, mode);
+    WalkPaneHooks.layoutPart(window, PART_WALK_PANE, rect, mode);
 }
 
 int16_t O_WalkPane::SetAspect(int16_t width, int16_t height) {

@@ -13,6 +13,7 @@
 
 #include "app/pane.h"
 #include "core/fixed.h"
+#include "walk/walk_layout.h"
 
 class O_Document;
 class O_Object3D;
@@ -41,8 +42,6 @@ constexpr int16_t NOTICE_OPEN_LIGHTING = 1021;  // (6, 1021)
 
 // The walking cursor.
 constexpr int16_t CURSOR_WALK = 10000;
-// The pane's part kind in the Walk View window's layout.
-constexpr int16_t WALK_PART_VIEW = 31;
 
 // Four-character command codes, first character in the high byte.
 constexpr int32_t FourCharCode(const char (&s)[5]) {

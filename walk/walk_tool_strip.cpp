@@ -167,7 +167,7 @@ void O_WalkToolHolder::BuildStrip(O_Window* w, O_Observer* o) {
 }
 
 void O_WalkToolHolder::Layout(Rect* rect, ScrollPair*, int16_t mode, int16_t) {
-    WalkPaneHooks.layoutPart(anchorWindow, WALK_PART_TOOLS, rect, mode);
+    WalkPaneHooks.layoutPart(anchorWindow, PART_TOOL_HOLDER, rect, mode);
     if (!buttons) return;
     LayoutButtons(buttons, rect, nullptr);
     Rect bounds;

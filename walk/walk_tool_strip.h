@@ -31,9 +31,6 @@ constexpr int16_t STRIP_STOP = 17;
 constexpr int16_t STRIP_PLAY = 18;
 // The holder's walk modes (the walk pane's mode plus 2).
 constexpr int16_t HOLDER_MODE_WALK = 2;
-// The holder's part kind in the window's layout, and its height.
-constexpr int16_t WALK_PART_TOOLS = 32;
-constexpr int16_t TOOL_STRIP_HEIGHT = 23;
 
 // One strip button: its glyph, its hint and, for the step buttons, the step.
 struct StripButton {

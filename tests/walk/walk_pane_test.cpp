@@ -32,7 +32,7 @@ Vec3 home = {};
 int16_t TestMode(O_Window*) { return mode; }
 void TestNotice(O_Window*, int16_t kind, int16_t reason) { notices.push_back({kind, reason}); }
 void TestLayout(O_Window*, int16_t part, Rect* rect, int16_t) {
-    if (part == WALK_PART_VIEW) *rect = place;
+    if (part == PART_WALK_PANE) *rect = place;
 }
 void TestHome(O_Window*, Vec3* out) { *out = home; }
 void TestSetHome(O_Window*, const Vec3& p) { home = p; }
