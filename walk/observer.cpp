@@ -14,7 +14,7 @@ namespace {
 void NoOwnerNotice(O_Document*, int16_t, int16_t) {}
 uint32_t QueuedInput() { return GetQueueStatus(QS_KEY | QS_MOUSEBUTTON) & 0xFFFF; }
 
-constexpr ObserverServices DEFAULT_OBSERVER_SERVICES = {NoOwnerNotice, QueuedInput};
+constexpr ObserverHostServices DEFAULT_OBSERVER_HOST_SERVICES = {NoOwnerNotice, QueuedInput};
 
 Fixed WholeFixed(int32_t v) { return Fixed(uint32_t(v) << 16); }
 
@@ -35,13 +35,13 @@ int16_t TransferPlacement(O_Stream* stream, Vec3* position, Vec3* angles) {
 
 }  // namespace
 
-ObserverServices ObserverHooks = DEFAULT_OBSERVER_SERVICES;
+ObserverHostServices ObserverHooks = DEFAULT_OBSERVER_HOST_SERVICES;
 
-ObserverServices InstallObserverServices(const ObserverServices& services) {
-    ObserverServices previous = ObserverHooks;
-    ObserverHooks.ownerNotice = services.ownerNotice ? services.ownerNotice : DEFAULT_OBSERVER_SERVICES.ownerNotice;
+ObserverHostServices InstallObserverHostServices(const ObserverHostServices& services) {
+    ObserverHostServices previous = ObserverHooks;
+    ObserverHooks.ownerNotice = services.ownerNotice ? services.ownerNotice : DEFAULT_OBSERVER_HOST_SERVICES.ownerNotice;
     ObserverHooks.inputArrived =
-        services.inputArrived ? services.inputArrived : DEFAULT_OBSERVER_SERVICES.inputArrived;
+        services.inputArrived ? services.inputArrived : DEFAULT_OBSERVER_HOST_SERVICES.inputArrived;
     return previous;
 }
 

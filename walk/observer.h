@@ -54,13 +54,13 @@ constexpr Fixed RADIANS_PER_TURN_UNIT = 1609;
 // broadcast; by default nothing is told). `inputArrived` answers the message
 // kinds (keys, mouse buttons) queued since the last question: playback stops
 // when it is not 0 (by default the platform's queue status, low word).
-struct ObserverServices {
+struct ObserverHostServices {
     void (*ownerNotice)(O_Document* owner, int16_t kind, int16_t reason);
     uint32_t (*inputArrived)();
 };
-extern ObserverServices ObserverHooks;
+extern ObserverHostServices ObserverHooks;
 // Installs a table (null entries take the defaults); returns the previous one.
-ObserverServices InstallObserverServices(const ObserverServices& services);
+ObserverHostServices InstallObserverHostServices(const ObserverHostServices& services);
 
 class O_PathPoint : public O_Object {
 public:

@@ -164,7 +164,7 @@ void Notice(O_Document*, int16_t kind, int16_t reason) {
 }
 
 TEST_F(Observer, PlayingLoopsUntilInputArrivesAndStopsAtThePointShown) {
-    ObserverServices previousServices = InstallObserverServices({Notice, InputAfterQuestions});
+    ObserverHostServices previousServices = InstallObserverHostServices({Notice, InputAfterQuestions});
     playing = observer;
     observer->PlayPath();  // empty: at once
     EXPECT_EQ(notices, 0);
@@ -185,7 +185,7 @@ TEST_F(Observer, PlayingLoopsUntilInputArrivesAndStopsAtThePointShown) {
     shown.clear();
     observer->PlayPath();
     EXPECT_EQ(shown, (std::vector<int16_t>{1, 2}));
-    InstallObserverServices(previousServices);
+    InstallObserverHostServices(previousServices);
 }
 
 TEST_F(Observer, CopyingARangeClampsAndRunsEitherWay) {

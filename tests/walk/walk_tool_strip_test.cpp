@@ -146,13 +146,13 @@ TEST_F(WalkToolStripTest, RecordStopAndPlayActOnReleaseOnly) {
     EXPECT_EQ(observer->PathCount(), 2);  // kept
     EXPECT_EQ(States(16, 18), (std::vector<int16_t>{0, 1, 0}));
 
-    ObserverServices previousObserver = InstallObserverServices({nullptr, StopAfterTwo});
+    ObserverHostServices previousObserver = InstallObserverHostServices({nullptr, StopAfterTwo});
     playQuestions = 0;
     strip->ReleaseButton(STRIP_PLAY);
     EXPECT_EQ(playQuestions, 2);
     EXPECT_EQ(observer->PathIndex(), 1);
     EXPECT_EQ(States(16, 18), (std::vector<int16_t>{0, 1, 0}));
-    InstallObserverServices(previousObserver);
+    InstallObserverHostServices(previousObserver);
 }
 
 TEST_F(WalkToolStripTest, PlayingAnEmptyPathBeepsAndLeavesStopDown) {
