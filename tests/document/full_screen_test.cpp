@@ -66,6 +66,7 @@ TEST_F(FullScreenTest, GoesFullScreenAndComesBackWhereItWas) {
     walk->window->GetScreenClientRect(&before);
 
     O_Window* windowed = walk->window;
+    EXPECT_EQ(windowed->Flags(), WF_PALETTE_PLAIN);
     O_Offscreen* device = doc->SwitchWindowKind(walk, 1);
     EXPECT_EQ(device, MainDevice());
     EXPECT_EQ(doc->fullScreen, 1);
@@ -86,6 +87,7 @@ TEST_F(FullScreenTest, GoesFullScreenAndComesBackWhereItWas) {
     O_Window* back = doc->EntryAt(0)->window;
     walk->window = back;
     EXPECT_EQ(back->PaneAtIndex(0), pane);
+    EXPECT_EQ(back->Flags(), 0x0807);
     driver::RunUntilIdle();
     Rect after;
     back->GetScreenClientRect(&after);
