@@ -9,10 +9,13 @@
 
 namespace {
 
-// A walk controller whose window the document makes.
+// A walk controller whose window the document makes; afterwards its window
+// is the one its entry names.
 class WalkController : public O_Commander {
 public:
     O_Window* WindowFor(int16_t kind) override {
+        for (int32_t i = 0; document && i < document->EntryCount(); ++i)
+            if (document->EntryAt(i)->object == this) return window = document->EntryAt(i)->window;
         if (!window && document) window = document->FrameWindow(kind);
         return window;
     }
@@ -82,10 +85,8 @@ TEST_F(FullScreenTest, GoesFullScreenAndComesBackWhereItWas) {
     EXPECT_EQ(doc->savedRect.top, before.top);
     EXPECT_EQ(doc->savedRect.right, before.right);
 
-    walk->window = full;
     EXPECT_EQ(doc->SwitchWindowKind(walk, 0), nullptr);
     O_Window* back = doc->EntryAt(0)->window;
-    walk->window = back;
     EXPECT_EQ(back->PaneAtIndex(0), pane);
     EXPECT_EQ(back->Flags(), 0x0807);
     driver::RunUntilIdle();
@@ -95,6 +96,8 @@ TEST_F(FullScreenTest, GoesFullScreenAndComesBackWhereItWas) {
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.right, before.right);
     EXPECT_EQ(after.bottom, before.bottom);
+    doc->EntryAt(0)->window = nullptr;
+    back->Destroy();
 }
 
 }  // namespace
