@@ -173,9 +173,8 @@ int16_t O_DiscardDialog::Run(const char* name) {
 int16_t O_InputDialog::Run(const char* caption, const char* prompt, char* text, int16_t width, int32_t capacity) {
     Rect place;
     FitAlertRect(&place, 200, 122, 0);
-    SetTitle(caption);
+    SetTitle(caption);  // the window takes its caption when made
     CreateWindow(place);
-    SetTitle(caption);
     AddText(this, Rect{11, 13, 200, 26}, prompt);
     O_EditField* field = AddNew<O_EditField>(width == INPUT_NARROW ? Rect{11, 33, 44, 53} : Rect{11, 33, 189, 53});
     if (field) field->SetText(text ? text : "");

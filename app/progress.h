@@ -21,11 +21,9 @@
 
 class O_Array;
 
-// The open progress window's button: it ends the wait like a dialog button.
-class O_ProgressButton : public O_DialogButton {
-public:
-    void Clicked() override { O_DialogButton::Clicked(); }
-};
+// The open progress window's button: it clicks like a dialog button, and
+// the pump takes its end-of-modal as the cancel.
+class O_ProgressButton : public O_DialogButton {};
 
 class O_ProgressPane : public O_DialogPane {
 public:

@@ -28,6 +28,11 @@ O_MenuList* MakeMenuList() {
 
 O_Window* WindowOf(HWND hwnd) {
     if (!hwnd) return nullptr;
+    // Frames and panes keep objects of their own classes in the same word:
+    // only the child and windoid classes hold a window object.
+    char name[32] = {};
+    GetClassName(hwnd, name, sizeof name);
+    if (std::strcmp(name, WINDOW_CLASS_CHILD) != 0 && std::strcmp(name, WINDOW_CLASS_WINDOID) != 0) return nullptr;
     return reinterpret_cast<O_Window*>(GetWindowLong(hwnd, 0));
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "app/commander.h"  // WindowRequest, the open-window request
 #include "core/array.h"
 #include "core/types.h"
 #include "document/pref_group.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/array.h"
+#include "app/alerts.h"
 #include "app/frame_services.h"
 #include "core/services.h"
 #include "raster/offscreen.h"
@@ -247,6 +248,31 @@ TEST_F(ProgressTest, AfterAPictureLayoutWithAButtonFinishWaitsForOK) {
     EXPECT_EQ(ProgressPane, nullptr);
     picture->Delete();
     DestroyArray(text);
+}
+
+}  // namespace
+
+namespace {
+
+void FakeAlert(const char*) {}
+
+// A service a caller installed before start-up stays; removing puts back
+// what was there.
+TEST(DialogServicesTest, InstallingKeepsAFakeAndRemovingRestores) {
+    RasterServiceTable raster = RasterServices;
+    raster.showAlert = FakeAlert;
+    RasterServiceTable rasterBefore = InstallRasterServices(raster);
+    const CoreServiceTable coreBefore = CoreServices;
+    InstallDialogServices();
+    EXPECT_EQ(RasterServices.showAlert, FakeAlert);
+    EXPECT_NE(CoreServices.progressAdvance, coreBefore.progressAdvance);
+    RemoveDialogServices();
+    EXPECT_EQ(CoreServices.progressAdvance, coreBefore.progressAdvance);
+    InstallRasterServices(rasterBefore);
+    InstallDialogServices();
+    EXPECT_EQ(RasterServices.showAlert, ShowAlertBox);
+    RemoveDialogServices();
+    EXPECT_EQ(RasterServices.showAlert, rasterBefore.showAlert);
 }
 
 }  // namespace
