@@ -11,6 +11,9 @@
 #include "document/preferences_file.h"
 #include "document/undo.h"
 #include "platform/pool.h"
+#include "app/pane.h"
+#include "raster/device_ports.h"
+#include "raster/offscreen.h"
 #include "render/render_context.h"
 #include "world/light.h"
 #include "world/object3d.h"
@@ -445,4 +448,63 @@ void O_Document::ApplyPreferences(O_Preferences* set, int16_t force) {
         observer->SetZoom(nav->lens, nav->filmWidth);
     ApplyUnits(set, force);
     for (int32_t i = 0; i < WindowCount(); ++i) WindowAt(i)->ApplyPreferences(set, force);
+}
+
+// ---- full screen ------------------------------------------------------------------------
+
+O_Offscreen* O_Document::SwitchWindowKind(O_Commander* controller, int16_t flag) {
+    fullScreen = uint8_t(flag);
+    int16_t windowKind = controller->GetKind();
+    char text[256];
+    controller->GetTitle(text);
+    WindowEntry* entry = nullptr;
+    for (int32_t i = 0; i < EntryCount() && !entry; ++i)
+        if (EntryAt(i)->kind == windowKind) entry = EntryAt(i);
+    O_Window* old = entry ? entry->window : nullptr;
+    O_Array* panes = NewArray(0, sizeof(O_Pane*), 4);
+    if (!old || !panes) {
+        if (panes) panes->Destroy();
+        return nullptr;
+    }
+    if (flag) {
+        wasMaximised = IsZoomed(old->Handle()) ? 1 : 0;
+        if (wasMaximised) SendMessage(old->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    while (old->PaneCount() > 0) {
+        O_Pane* pane = old->PaneAtIndex(old->PaneCount() - 1);
+        old->RemovePane(pane);
+        panes->Insert(0, &pane);
+    }
+    O_Window* fresh = new O_Window;
+    O_Offscreen* device = nullptr;
+    if (fresh && flag) {
+        old->GetScreenClientRect(&savedRect);
+        device = MainDevice();
+        Rect b = {0, 0, 0, 0};
+        if (device) device->GetBounds(&b);
+        Rect r = {int16_t(b.left - 1), int16_t(b.top - 1), int16_t(b.right - 1), int16_t(b.bottom - 1)};
+        fresh->Init(r, text, WindowSize{0, 0}, WindowSize{WINDOW_SIZE_MAX, WINDOW_SIZE_MAX}, WindowSize{0, 0},
+                    0x0220, CLOSE_DESTROY);
+        SendMessage(fresh->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    } else if (fresh) {
+        fresh->Init(savedRect, text, WindowSize{50, 50}, WindowSize{WINDOW_SIZE_MAX, WINDOW_SIZE_MAX},
+                    WindowSize{430, 430}, 0x0807, CLOSE_DESTROY);
+        fresh->MoveTo(savedRect);  // the saved place is in screen coordinates
+    }
+    if (!fresh) {
+        for (int32_t i = 0; i < panes->Count(); ++i) old->AddPane(*panes->At<O_Pane*>(i));
+        panes->Destroy();
+        return nullptr;
+    }
+    if (auto* frame = dynamic_cast<O_DocFrame*>(owner)) frame->AddWindow(fresh);
+    // The old window's closing notice comes at once: by then the entry names
+    // the new window, so the controller is kept.
+    entry->window = fresh;
+    old->Destroy();
+    for (int32_t i = 0; i < panes->Count(); ++i) fresh->AddPane(*panes->At<O_Pane*>(i));
+    panes->Destroy();
+    controller->SetTitle(text);
+    fresh->Show();
+    if (!flag && wasMaximised) SendMessage(fresh->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    return device;
 }

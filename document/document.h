@@ -21,6 +21,7 @@
 #include "document/window_entry.h"
 
 class O_Object3D;
+class O_Offscreen;
 class O_Preferences;
 class O_RenderContext;
 class O_TextureList;
@@ -93,6 +94,10 @@ public:
     virtual int16_t ReadExtraChunk(O_Stream*, uint32_t) { return 0; }
     virtual int16_t WriteHeadChunks(O_Stream*) { return 0; }
     virtual int16_t WriteTailChunks(O_Stream*) { return 0; }
+    // Moves a walk window between an MDI child and a full-screen pop-up over
+    // the main screen: the main screen's device port going full screen, else
+    // null. The panes move to the new window; the controller stays.
+    virtual O_Offscreen* SwitchWindowKind(O_Commander* controller, int16_t fullScreenFlag);
 
     // The native file, FORM "TMDL", in the stream's direction, and its body
     // (document/native_format.h; document_format.cpp).
@@ -130,7 +135,9 @@ public:
     O_Object3D* root = nullptr;
     O_Preferences* prefs = nullptr;
     O_TextureList* textures = nullptr;
-    Rect savedRect = {0, 0, 0, 0};  // the walk window's place before full screen (screen)
+    // The walk window's client area before it went full screen, in screen
+    // coordinates as every other placement.
+    Rect savedRect = {0, 0, 0, 0};
     uint8_t fullScreen = 0;
     int16_t modified = 0;
     int16_t wasMaximised = 0;

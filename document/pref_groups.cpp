@@ -206,8 +206,10 @@ int16_t O_DesignPrefs::SerializeMarks(O_Stream* stream) {
             if (int16_t r = MarkAt(i)->Serialize(stream)) return r;
         return 0;
     }
-    DiscardUndoFor(this);
-    DiscardUndoFor(marks);
+    // A kept ruler-mark undo group would redo edits of marks the file has
+    // just replaced.
+    O_UndoGroup* undo = CurrentUndoGroup();
+    if (marks->Count() > 0 && undo && undo->GetMode() == UNDO_MODE_RULER_MARKS) BeginUndoGroup(UNDO_MODE_NONE);
     int32_t kept = 0;
     int16_t result = 0;
     for (; kept < n; ++kept) {

@@ -11,6 +11,7 @@
 #include "document/preferences.h"
 #include "document/recent_colors.h"
 #include "document/ruler_mark.h"
+#include "document/undo.h"
 #include "pref_test_util.h"
 #include "world/light.h"
 
@@ -310,7 +311,12 @@ TEST_F(PreferencesTest, RereadingMarksReusesTheLiveMarkObjects) {
     const std::string head = BodyHex(design).substr(0, 8 + 4 * 24 + 8);  // numbers, points, colour
     const std::string names = "07556E6E616D6564 0000 07556E6E616D6564";
     const std::string oneMark = "0001 00050000 0002 00FF0000 0000";
+    ASSERT_EQ(StartUndo(), 0);
+    BeginUndoGroup(UNDO_MODE_RULER_MARKS, nullptr, design);
     ASSERT_EQ(ReadBody(design, head + names + oneMark), 0);
+    ASSERT_NE(CurrentUndoGroup(), nullptr);
+    EXPECT_EQ(CurrentUndoGroup()->GetMode(), UNDO_MODE_NONE);  // the kept mark edit is gone
+    StopUndo();
     ASSERT_EQ(design->MarkCount(), 1);
     EXPECT_EQ(design->MarkAt(0), held[0]);
     EXPECT_EQ(held[0]->Position(), 5 * FIXED_ONE);
