@@ -45,6 +45,9 @@ bool MatchAny(const std::string& patterns, const std::string& name) {
     while (at <= patterns.size()) {
         size_t end = patterns.find(';', at);
         std::string p = patterns.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        // Filters written as "Name (*.X)| *.X|" carry blanks around the pattern.
+        size_t first = p.find_first_not_of(' '), last = p.find_last_not_of(' ');
+        p = first == std::string::npos ? std::string() : p.substr(first, last - first + 1);
         if (p == "*.*" || Match(p.c_str(), name.c_str())) return true;
         if (end == std::string::npos) break;
         at = end + 1;
@@ -170,6 +173,13 @@ void Accept(HWND dlg, FileDialog* d) {
         Refuse(dlg, base + "\nPath does not exist.\nPlease verify the correct path was given.");
         return;
     }
+    // A name the program's buffers cannot hold is refused, never cut (a cut
+    // name reaches another file): the user is asked again.
+    if ((ofn->lpstrFileTitle && base.size() + 1 > ofn->nMaxFileTitle) ||
+        (ofn->lpstrFile && Canonical(path).size() + 1 > ofn->nMaxFile)) {
+        Refuse(dlg, base + "\nThe file name is too long.");
+        return;
+    }
     bool exists = Exists(path);
     if (!d->save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
         Refuse(dlg, base + "\nFile not found.\nPlease verify the correct filename was given.");
@@ -192,13 +202,13 @@ void Accept(HWND dlg, FileDialog* d) {
     }
     std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
     ofn->nFileOffset = WORD(slash + 1);
-    size_t dot = path.find('.', slash + 1);
-    ofn->nFileExtension = WORD(dot == std::string::npos ? path.size() : dot + 1);
+    // The extension follows the last dot: "my.house.tlv" is my.house + tlv.
+    size_t dot = path.rfind('.');
+    ofn->nFileExtension = WORD(dot == std::string::npos || dot < slash + 1 ? path.size() : dot + 1);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
         std::string title = path.substr(slash + 1);
-        size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
-        std::memcpy(ofn->lpstrFileTitle, title.data(), n);
-        ofn->lpstrFileTitle[n] = 0;
+        if (title.size() + 1 > ofn->nMaxFileTitle) title.clear();  // checked above; never cut
+        std::memcpy(ofn->lpstrFileTitle, title.c_str(), title.size() + 1);
     }
     d->done = true;
     d->result = TRUE;
