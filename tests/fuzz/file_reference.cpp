@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as the "FPTH" references of a document, with and
 // without a base file: every input ends, and a reference that is not found
-// leaves the stream's name as it was.
+// leaves the stream's name as it was before that reference.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f->SetBaseFile(withBase ? base : nullptr);
         while (s->ChunkBytesLeft() > 0) {
             int32_t at = s->GetPosition();
-            if (f->WriteReference(s) != 0) Check(std::strcmp(f->name, "before") == 0);
+            char before[sizeof f->name];
+            std::memcpy(before, f->name, sizeof before);
+            if (f->WriteReference(s) != 0) Check(std::memcmp(f->name, before, sizeof before) == 0);
             if (s->GetPosition() <= at) break;
         }
         f->Destroy();
