@@ -17,6 +17,7 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "platform/window_driver.h"
+#include "tests/platform/dialog_steps.h"
 #include "raster/port_services.h"
 
 namespace {
@@ -197,15 +198,7 @@ protected:
         FileDialogs::TearDown();
         ASSERT_EQ(std::system(("rm -rf '" + host + "'").c_str()), 0);
     }
-    void Steps(std::vector<std::function<void()>> steps) {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        auto at = std::make_shared<size_t>(0);
-        driver::SetScript([shared, at] {
-            if (*at >= shared->size()) return false;
-            (*shared)[(*at)++]();
-            return true;
-        });
-    }
+    void Steps(std::vector<std::function<void()>> steps) { RunDialogSteps(std::move(steps)); }
     O_FileStream* Library() {
         O_FileStream* s = Make(5 | FILE_OFFER_NEW, AMB, "AmbleonLibrary (*.AMB)| *.AMB|", "Open Library");
         s->SetPathParts(dir.c_str(), "x", "");

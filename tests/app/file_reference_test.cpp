@@ -15,6 +15,7 @@
 
 #include "app/file_stream.h"
 #include "platform/kernel.h"
+#include "tests/app/scratch_folder.h"
 
 namespace {
 
@@ -45,13 +46,9 @@ TEST(SplitPathComponents, DeepestFolderFirstAndTheDriveLast) {
 class FileReference : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zs_fpth2_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        host = std::string(made) + "/";
-        char plat[400];
-        ASSERT_TRUE(HostToPlatformPath(host.c_str(), plat, sizeof plat));
-        dir = plat;
+        ScratchFolder folder("zs_fpth2");
+        host = folder.host;
+        dir = folder.dir;
     }
     void TearDown() override { std::system(("rm -rf " + host).c_str()); }
     void Touch(const std::string& rel) {

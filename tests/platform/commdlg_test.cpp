@@ -2,6 +2,7 @@
 #include "platform/commdlg.h"
 #include "platform/kernel.h"
 #include "platform/window_driver.h"
+#include "tests/platform/dialog_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,7 @@ protected:
         AnswerCommonDialogs(nullptr);
         ASSERT_EQ(std::system(("rm -rf '" + host + "'").c_str()), 0);
     }
-    // Each idle moment of the dialog runs the next step; false ends.
-    void Steps(std::vector<std::function<void()>> steps) {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        auto at = std::make_shared<size_t>(0);
-        driver::SetScript([shared, at] {
-            if (*at >= shared->size()) return false;
-            (*shared)[(*at)++]();
-            return true;
-        });
-    }
+    void Steps(std::vector<std::function<void()>> steps) { RunDialogSteps(std::move(steps)); }
     OPENFILENAME Ofn(DWORD flags) {
         OPENFILENAME o{};
         o.lStructSize = sizeof o;

@@ -7,6 +7,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/window_driver.h"
+#include "tests/platform/dialog_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -66,15 +67,7 @@ protected:
         SetWindowsDirectoryOverride(nullptr);
         ASSERT_EQ(std::system(("rm -rf '" + host + "'").c_str()), 0);
     }
-    void Steps(std::vector<std::function<void()>> steps) {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        auto at = std::make_shared<size_t>(0);
-        driver::SetScript([shared, at] {
-            if (*at >= shared->size()) return false;
-            (*shared)[(*at)++]();
-            return true;
-        });
-    }
+    void Steps(std::vector<std::function<void()>> steps) { RunDialogSteps(std::move(steps)); }
     std::string host, dir;
 };
 
