@@ -1,5 +1,6 @@
 #include "app/control.h"
 
+#include "app/controls.h"
 #include "platform/pool.h"
 #include "platform/user.h"
 
@@ -30,10 +31,15 @@ intptr_t O_Control::HandleCommand(HWND, uint16_t) { return 0; }
 void O_Control::SetFocus() {}
 
 namespace {
-int16_t NeverDroppedDown(O_Control*) { return 0; }
+// Only a combo box of the drop-down list kind can be dropped down: a style
+// mask alone would also match default push buttons and check boxes.
+int16_t DroppedDownList(O_Control* control) {
+    O_ComboBox* combo = dynamic_cast<O_ComboBox*>(control);
+    return combo && (combo->Style() & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST ? combo->IsDroppedDown() : 0;
+}
 }  // namespace
 
-int16_t (*ControlIsDroppedDown)(O_Control*) = NeverDroppedDown;
+int16_t (*ControlIsDroppedDown)(O_Control*) = DroppedDownList;
 
 int16_t O_ControlList::Init() {
     owner = nullptr;
@@ -125,5 +131,11 @@ intptr_t O_ControlList::HandleCommand(HWND child, uint16_t code) {
 O_Control* O_ControlList::FindByStyle(uint32_t mask) {
     for (int32_t i = 0; i < Count(); ++i)
         if (ControlAt(i)->Style() & mask) return ControlAt(i);
+    return nullptr;
+}
+
+O_Control* O_ControlList::FindDroppedDown() {
+    for (int32_t i = 0; i < Count(); ++i)
+        if (ControlIsDroppedDown(ControlAt(i))) return ControlAt(i);
     return nullptr;
 }

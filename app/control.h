@@ -94,6 +94,8 @@ public:
     intptr_t HandleCommand(HWND child, uint16_t code);
     // The first control whose Style shares a bit with the mask, or null.
     O_Control* FindByStyle(uint32_t mask);
+    // The first control for which ControlIsDroppedDown answers non-zero.
+    O_Control* FindDroppedDown();
 
     O_Control* ControlAt(int32_t index) const;
     O_Pane* Owner() const { return owner; }
@@ -104,6 +106,6 @@ private:
 
 O_ControlList* NewControlList();
 
-// Whether the control is a combo box whose list is dropped down. The combo
-// box kind installs the real answer; until then no control is one.
+// Whether the control is a drop-down list combo box whose list is dropped
+// down (tests may replace the answer).
 extern int16_t (*ControlIsDroppedDown)(O_Control* control);

@@ -12,6 +12,7 @@
 #include "app/menus.h"
 #include "app/message_loop.h"
 #include "app/pane.h"
+#include "app/progress.h"
 #include "app/queries.h"
 #include "app/startup.h"
 #include "app/window.h"
@@ -629,7 +630,9 @@ LRESULT DOCUMENTWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CLOSE: f->CloseFramed(); return 0;
-    case WM_QUERYENDSESSION: return f->CloseFramed() ? 1 : 0;
+    // While a long operation runs, closing could free the document it works
+    // on from under it: the session may not end then.
+    case WM_QUERYENDSESSION: return ProgressPane ? 0 : (f->CloseFramed() ? 1 : 0);
     case WM_WININICHANGE:
         if (f->PrinterPort()) FrameServices.readDefaultPrinter(f->PrinterPort());
         return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "app/controls.h"
 #include "app/drawing.h"
 #include "app/frame_services.h"
 #include "app/menus.h"
@@ -600,6 +601,10 @@ void O_Pane::RemoveControl(O_Control* control) {
 
 void O_Pane::ControlCommand(HWND child, uint16_t code) {
     if (controls) controls->HandleCommand(child, code);
+}
+
+void O_Pane::SelectEditText(O_EditField* field) {
+    if (field) field->SelectText(0, -1);
 }
 
 O_Control* O_Pane::FindControlByStyle(uint32_t mask) { return controls ? controls->FindByStyle(mask) : nullptr; }

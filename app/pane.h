@@ -25,6 +25,7 @@
 #include "app/window.h"
 #include "raster/drawable.h"
 
+class O_EditField;
 class O_MenuList;
 class O_Offscreen;
 class O_Pane;
@@ -175,6 +176,8 @@ public:
     void RemoveControl(O_Control* control);
     void ControlCommand(HWND child, uint16_t code);
     O_Control* FindControlByStyle(uint32_t mask);
+    // Selects the whole text of the field (0 to -1).
+    void SelectEditText(O_EditField* field);
     int16_t InitialFocus() { return 0; }
     // The info line's hint text, when the info line is on. The point and
     // rect of the second form are ignored: the info line has no region.

@@ -6,9 +6,11 @@
 #include "app/command_line.h"
 #include "app/drawing.h"
 #include "app/frame.h"
+#include "app/info_line.h"
 #include "app/menus.h"
 #include "app/message_loop.h"
 #include "app/pane.h"
+#include "app/progress.h"
 #include "app/program_resources.h"
 #include "app/queries.h"
 #include "app/sounds.h"
@@ -103,6 +105,8 @@ int16_t InitApplication(HINSTANCE instance, HINSTANCE previous, const char* comm
     if (!previous && !RegisterWindowClasses(instance)) return 1;
     StartGraphics(instance);
     InstallPaneBufferServices();
+    InstallDialogServices();
+    InstallInfoLineServices();
     StartupFreeMemory = FreeMemoryTotal();
     if (!(ScratchPort = MakeScratchPort())) return 2;
     if (!(SharedOffscreen = MakeScratchPort())) return 2;
@@ -136,6 +140,7 @@ void ShutdownApplication() {
     MenuBarList = nullptr;
     DestroyArray(DocumentList);
     FreeSounds();
+    RemoveDialogServices();
     StopGraphics();
 }
 

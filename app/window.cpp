@@ -28,6 +28,11 @@ O_MenuList* MakeMenuList() {
 
 O_Window* WindowOf(HWND hwnd) {
     if (!hwnd) return nullptr;
+    // Frames and panes keep objects of their own classes in the same word:
+    // only the child and windoid classes hold a window object.
+    char name[32] = {};
+    GetClassName(hwnd, name, sizeof name);
+    if (std::strcmp(name, WINDOW_CLASS_CHILD) != 0 && std::strcmp(name, WINDOW_CLASS_WINDOID) != 0) return nullptr;
     return reinterpret_cast<O_Window*>(GetWindowLong(hwnd, 0));
 }
 
@@ -416,8 +421,7 @@ void O_Window::ReleaseFocus() {
     GetCursorPos(&cursor);
     ScreenToClient(handle, &cursor);
     if (O_Pane* pane = PaneAt(Point{cursor.x, cursor.y}))
-        if (O_Control* combo = pane->FindControlByStyle(3))
-            if (ControlIsDroppedDown(combo)) return;
+        if (pane->Controls() && pane->Controls()->FindDroppedDown()) return;
     if (GetActiveWindow() != handle) return;
     HWND frameWindow = FrameWindowHandle();
     if (!frameWindow && CurrentDocument()) frameWindow = CurrentDocument()->FrameWindow();

@@ -2,7 +2,8 @@
 // fixed eye, the default rendering options) at 1280 x 720 in 32 bits and at
 // 320 x 200 in 8 bits. Beside the frames per second each run measures one
 // memset of the same frame's pixel memory and reports frame time / memset
-// time (ratio).
+// time (ratio). The textured variant lays one 64 x 64 texture made here on
+// every box face and the floor.
 //
 // The scene is ../shared/bench/walk-scene.txt from the source tree (or the
 // file named by ZS_WALK_SCENE); without it the benchmarks skip.
@@ -18,8 +19,13 @@
 #include <string>
 
 #include "raster/offscreen.h"
+#include "raster/shade_tables.h"
+#include "render/scratch_pools.h"
+#include "tests/render/image_texture.h"
 #include "tests/render/render_fixture.cpp"
 #include "tests/world/world_builder.cpp"
+#include "world/face.h"
+#include "world/render_node.h"
 #include "world/object3d.h"
 #include "world/world.h"
 
@@ -74,13 +80,51 @@ bool LoadScene(Scene* scene) {
     return scene->width > 0 && scene->height > 0;
 }
 
-void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height) {
+// Every face of every object in the world, sliced pieces too, carries the
+// texture on both sides at one texel per world unit, laid along the two axes
+// across the face's normal.
+void TextureEveryFace(O_World* world, Texture* texture) {
+    O_Array* children = world->root->children;
+    for (int32_t i = 0; children && i < children->Count(); ++i) {
+        O_Object3D* object = *children->At<O_Object3D*>(i);
+        object->texture0 = object->texture2 = texture;
+        for (int32_t n = 0; n < object->RenderNodeCount(); ++n) {
+            const RenderNode* node = object->RenderNodeAt(n);
+            for (int32_t f = 0; node && node->faceList && f < node->faceList->Count(); ++f) {
+                O_Face* face = *node->faceList->At<O_Face*>(f);
+                const int16_t* nrm = face->worldNormal;
+                const int across = std::abs(nrm[2]) >= std::max(std::abs(nrm[0]), std::abs(nrm[1])) ? 2
+                                   : std::abs(nrm[0]) >= std::abs(nrm[1])                         ? 0
+                                                                                                  : 1;
+                for (int16_t side : {0, 2}) {
+                    O_Array* pairs = face->TextureVertices(side);
+                    if (!pairs) continue;
+                    pairs->SetCount(0);
+                    for (int32_t v = 0; v < face->VertexCount(); ++v) {
+                        const Vec3* w = object->worldVertices->At<Vec3>(face->VertexIndex(v));
+                        const Fixed c[3] = {w->x, w->y, w->z};
+                        const Vec2 uv{c[across == 0 ? 1 : 0], c[across == 2 ? 1 : 2]};
+                        pairs->Append(&uv);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height, bool textured) {
     Scene scene;
+    Texture* texture = nullptr;
     if (!LoadScene(&scene)) {
         state.SkipWithError(("no scene at " + ScenePath()).c_str());
         for (auto _ : state) {
         }
         return;
+    }
+    if (textured) {
+        CreateTextureScratch();
+        texture = image_texture::NewImageTexture(64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
+        TextureEveryFace(scene.world, texture);
     }
     FrameSetup setup;
     setup.screen = format;
@@ -90,6 +134,8 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
     setup.options = DEFAULT_RENDER_OPTIONS;
     {
         FrameRenderer renderer(scene.world, setup);
+        // The texels' colour tables, built for the frame's screen.
+        if (textured) BuildShadeTables(nullptr, nullptr);
         // One memset of the same frame, timed over enough repetitions.
         uint8_t* pixels = renderer.port->PixelBase();
         const size_t bytes = size_t(renderer.port->RowBytes()) * height;
@@ -117,11 +163,18 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
         state.counters["ratio"] = frameSeconds / memsetSeconds;
     }
     world_builder::FreeWorld(scene.world);
+    if (texture) image_texture::FreeImageTexture(texture);
+    if (textured) FreeShadeTables(nullptr);
+    FreeTextureScratch();
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(WalkFrame, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WalkFrame, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkFrame, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkFrame, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkFrame, textured_1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkFrame, textured_320x200x8, gdi::PixelFormat::Indexed8, 320, 200, true)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

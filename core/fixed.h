@@ -111,6 +111,11 @@ Fixed DegreesToRadians(Fixed degrees);
 // Whole-number rounding, a fraction of one half or more rounding up (toward
 // +infinity: -0.5 gives 0).
 int32_t RoundFixed(Fixed v);
+
+// A wide intermediate held to 16 or 32 signed bits, saturating at the ends
+// instead of wrapping.
+inline int16_t SaturateToInt16(int64_t v) { return int16_t(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v); }
+inline int32_t SaturateToInt32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 void RoundTriple(const Vec3& v, int32_t out[3]);
 void RoundPair(const Vec2& v, int32_t out[2]);
 

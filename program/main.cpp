@@ -8,16 +8,11 @@
 #include "app/frame.h"
 #include "app/startup.h"
 #include "platform/user.h"
-#include "raster/port_services.h"
 #include "render/gdi_backend.h"
 
 namespace {
 
 constexpr HINSTANCE PROGRAM_INSTANCE = 1;
-
-// The alert window comes with the dialog panes; until then the platform's
-// message box tells the same text.
-void PlainAlert(const char* text) { MessageBox(FrameWindowHandle(), text, "", MB_OK | MB_ICONEXCLAMATION); }
 
 // Until the document layer is written a start opens the bare frame of a
 // document: its frame window, MDI client and menu bar, with no document.
@@ -37,9 +32,6 @@ void OpenBareFrame(const char*, int16_t mode) {
 
 int main(int argc, char** argv) {
     std::string line = CommandLineFromArguments(argc, argv);
-    RasterServiceTable raster = RasterServices;
-    raster.showAlert = PlainAlert;
-    InstallRasterServices(raster);
     InstallDocumentLayer(DocumentLayerHooks{nullptr, nullptr, OpenBareFrame});
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/fixed.h"
 #include "raster/poly_set.h"
 
 namespace {
 
-int16_t Saturate16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
 // Appends a record to a band set: ends put in order, a record that would
 // rise above the previous one (input that is not y-monotone) merged into it
@@ -201,7 +201,7 @@ void InsertNecks(std::vector<Sample>* samples, std::vector<Sample>* scratch) {
 
 int16_t EdgeXAt(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t y) {
     if (y1 == y0) return x0;
-    return Saturate16(x0 + (int64_t(x1) - x0) * (int64_t(y) - y0) / (int64_t(y1) - y0));
+    return SaturateToInt16(x0 + (int64_t(x1) - x0) * (int64_t(y) - y0) / (int64_t(y1) - y0));
 }
 
 Point LineCrossing16(Point p1, Point p2, Point q1, Point q2) {
@@ -211,7 +211,7 @@ Point LineCrossing16(Point p1, Point p2, Point q1, Point q2) {
     int64_t den = dx * ey - dy * ex;
     if (den == 0) return p1;
     int64_t num = ey * (int64_t(q2.x) - p2.x) - ex * (int64_t(q2.y) - p2.y);
-    return {Saturate16(p2.x + dx * num / den), Saturate16(p2.y + dy * num / den)};
+    return {SaturateToInt16(p2.x + dx * num / den), SaturateToInt16(p2.y + dy * num / den)};
 }
 
 O_PolySet* O_PolySet::FromPolygon(const O_Array* points) {

@@ -92,6 +92,8 @@ int16_t ClipPass(const O_RenderContext* context, int32_t bit, Polygon& polygon, 
         const int32_t at = i == n ? 0 : i;
         const bool closing = i == n;
         CameraVertex* p = polygon.Vertex(at);
+        // An index past the camera array names no vertex: the face is refused.
+        if (!p) return PASS_REFUSED;
         const int64_t d = ClipPlaneDistance(context, *p, bit);
         if (d < 0) p->flags = int32_t(uint32_t(p->flags) | CLIP_OUTSIDE_FLAGS);
         const CameraVertex current = *p;
@@ -132,7 +134,10 @@ struct IndexPolygon {
     O_Array* dest;
 
     int32_t Count() const { return source->Count(); }
-    CameraVertex* Vertex(int32_t i) { return camera->At<CameraVertex>(*source->At<uint16_t>(i)); }
+    CameraVertex* Vertex(int32_t i) {
+        const uint16_t* index = source->At<uint16_t>(i);
+        return index ? camera->At<CameraVertex>(*index) : nullptr;
+    }
     void Clear() { dest->SetCount(0); }
     void Keep(int32_t i) { dest->Append(source->At<uint16_t>(i)); }
     bool Emit(const CameraVertex& v) {

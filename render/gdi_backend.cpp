@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/fixed.h"
 #include "app/drawing.h"
 #include "core/array.h"
 #include "platform/gdi.h"
@@ -101,7 +102,6 @@ int32_t CrossAt(int32_t s, int32_t along0, int32_t across0, int32_t along1, int3
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int16_t Saturate16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
 // Clips buffer A, already offset, to the rectangle relative to the centre.
 O_Array* ClipRectangleBuffer(const Rect& r, Point centre) {
@@ -125,7 +125,7 @@ O_Array* ClipRectangleBuffer(const Rect& r, Point centre) {
     RectanglePass(rectangleB, &rectangleA, [=](const WidePoint& p) { return p.x <= right; }, crossX(right));
     if (rectangleA.empty() || out->SetCount(int32_t(rectangleA.size())) != 0) return out;
     Point* o = static_cast<Point*>(out->Data());
-    for (size_t i = 0; i < rectangleA.size(); ++i) o[i] = {Saturate16(rectangleA[i].x), Saturate16(-int64_t(rectangleA[i].y))};
+    for (size_t i = 0; i < rectangleA.size(); ++i) o[i] = {SaturateToInt16(rectangleA[i].x), SaturateToInt16(-int64_t(rectangleA[i].y))};
     return out;
 }
 

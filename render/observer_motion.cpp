@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "app/application.h"
 #include "core/array.h"
 #include "render/collision.h"
 #include "render/render_context.h"
 #include "world/world.h"
 
 namespace {
-
-void Silent(int16_t) {}
 
 int32_t Q7(int32_t i) { return SineTableQ7[i & 255]; }
 
@@ -38,7 +37,7 @@ void Turn(O_RenderContext* c, int16_t heading, int16_t pitch, int16_t roll) {
 
 }  // namespace
 
-SoundPlayer PlaySoundKind = Silent;
+SoundPlayer WalkSoundPlayer = PlaySoundKind;
 
 void StepVector(int16_t forward, int16_t sideways, int16_t up, uint16_t heading, bool narrow, int32_t out[3]) {
     const int32_t h = heading;
@@ -75,7 +74,7 @@ void O_RenderContext::MoveWithCollision(int16_t forward, int16_t sideways, int16
         MakeRay(old[0], old[1], old[2], cur[0], cur[1], cur[2], origin, direction, &length);
         if (RayHitsObject(start, origin, direction, length, &distance) ||
             RayHitsObject(enclosingNode, origin, direction, length, &distance)) {
-            PlaySoundKind(SOUND_BUMP);
+            WalkSoundPlayer(SOUND_BUMP);
             // Halve the step until the Observer stands clear inside where it
             // started; the sum is taken in 32 bits, as positions pass 16383.
             while (enclosingNode != start || BoundaryCount(this) != 0) {

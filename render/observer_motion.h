@@ -10,10 +10,10 @@
 // The sound a blocked step makes.
 constexpr int16_t SOUND_BUMP = 2;
 
-// The framework's sound player, installed at start-up; by default nothing
-// plays (as when the sound is not loaded).
+// Who plays the bump: the framework's PlaySoundKind (silent while the sound
+// is not loaded); tests put a counter in its place.
 using SoundPlayer = void (*)(int16_t kind);
-extern SoundPlayer PlaySoundKind;
+extern SoundPlayer WalkSoundPlayer;
 
 // The step vector of (forward, sideways, up) at heading h, from the Q7 sine
 // table: forward runs along (-sin h, cos h), sideways along (cos h, sin h).

@@ -25,7 +25,6 @@ O_Array* Shared(O_Array*& list, int32_t elementSize) {
     return list;
 }
 
-int16_t Saturate16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
 Fixed FlipV(Fixed v, int16_t height) {
     return Fixed(uint32_t(int32_t(height) - 1) * 65536u - uint32_t(v));
@@ -49,7 +48,7 @@ O_Array* ConvertToScreen(int32_t n, int16_t forward, PointAt pointAt, Keep keep,
         if (kept > 0 && p.x == last.x && p.y == last.y) continue;
         if (kept == 0) first = p;
         last = p;
-        out[kept] = {Saturate16(int32_t(p.x) + origin.x), Saturate16(int32_t(origin.y) - p.y)};
+        out[kept] = {SaturateToInt16(int32_t(p.x) + origin.x), SaturateToInt16(int32_t(origin.y) - p.y)};
         keep(i, kept);
         ++kept;
     }

@@ -13,9 +13,6 @@
 
 namespace {
 
-int16_t SaturateS16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
-int32_t SaturateS32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // Rounded Q15 sum of two products.
 int64_t Q15(int64_t a, int64_t b, int64_t c, int64_t d) { return (a * b + c * d + 0x4000) >> 15; }
 
@@ -43,7 +40,7 @@ int16_t O_RenderContext::ClassifySphere(const int16_t centre[3], int32_t radius,
     }
     const int64_t r = radius;
     if (-r >= depth) return -1;
-    if (centreDepth) *centreDepth = SaturateS16(depth);
+    if (centreDepth) *centreDepth = SaturateToInt16(depth);
     const int64_t ax = std::llabs(x), az = std::llabs(z);
     if (-(r * sideNorms[0]) >= (depth << sideShifts[0]) - (ax << sideShifts[1])) return -1;
     if (-(r * sideNorms[1]) >= (depth << sideShifts[2]) - (az << sideShifts[3])) return -1;
@@ -125,8 +122,8 @@ void O_RenderContext::ProjectVertices(O_Array* cameraVertices, O_Array* projecte
             reduced = r >> s;
         }
         const int64_t half = int64_t(1) << (15 - s);
-        int16_t sx = SaturateS16((int64_t(x) * reduced + half) >> (16 - s));
-        int16_t sy = SaturateS16((int64_t(z) * reduced + half) >> (16 - s));
+        int16_t sx = SaturateToInt16((int64_t(x) * reduced + half) >> (16 - s));
+        int16_t sy = SaturateToInt16((int64_t(z) * reduced + half) >> (16 - s));
         if (v.flags & 1)
             sx = clampX;
         else if (v.flags & 4)
@@ -148,10 +145,10 @@ void O_RenderContext::ProjectVertices(O_Array* cameraVertices, O_Array* projecte
             ProjectedVertex& p = records[i];
             p.sx = sx;
             p.sy = sy;
-            p.depth = SaturateS16(wholeDepth);
-            p.reciprocal = SaturateS32(wholeReciprocal);
-            p.x = SaturateS16(x);
-            p.z = SaturateS16(z);
+            p.depth = SaturateToInt16(wholeDepth);
+            p.reciprocal = SaturateToInt32(wholeReciprocal);
+            p.x = SaturateToInt16(x);
+            p.z = SaturateToInt16(z);
         }
         const uint32_t packed = uint32_t(uint16_t(sx)) | (uint32_t(uint16_t(sy)) << 16);
         std::memcpy(bytes + 4 * size_t(i), &packed, sizeof packed);

@@ -5,21 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "app/drawing.h"
 #include "app/queries.h"
 #include "core/fixed.h"
 #include "core/services.h"
-#include "platform/gdi.h"
 #include "platform/gdi_draw.h"
 #include "platform/pool.h"
 #include "platform/user.h"
 #include "raster/offscreen.h"
 #include "raster/port_services.h"
-#include "world/render_node.h"
-#include "world/feature.h"
 #include "world/object3d.h"
+#include "world/render_node.h"
 #include "world/world.h"
 
 namespace {
@@ -44,13 +41,12 @@ void DefaultTargetRect(Rect* out) {
 
 constexpr RenderFrameServices DEFAULT_FRAME_SERVICES = {DefaultTargetRect, EraseRect, UserAbortRequested};
 
-int16_t SaturateS16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
 // Whole unit of a 16.16 value: rounded down, plus one from a half up.
 int16_t WholeUnit(Fixed v) {
     int64_t whole = int64_t(v) >> 16;
     if ((v & 0xFFFF) >= 0x8000) whole += 1;
-    return SaturateS16(whole);
+    return SaturateToInt16(whole);
 }
 
 uint32_t PackPoint(int32_t x, int32_t y) { return uint32_t(uint16_t(x)) | (uint32_t(uint16_t(y)) << 16); }
@@ -342,8 +338,8 @@ void O_RenderContext::BuildProjectionShifts() {
     overflowShifts[0] = int16_t(std::min(8 + slopeBits, 14));
     overflowShifts[1] = 8;
     overflowNorm = PlaneNorm(overflowShifts[0], overflowShifts[1]);
-    clampX = SaturateS16((int64_t(f) << sideShifts[0]) / (int64_t(1) << sideShifts[1]));
-    clampY = SaturateS16((int64_t(f) << sideShifts[2]) / (int64_t(1) << sideShifts[3]));
+    clampX = SaturateToInt16((int64_t(f) << sideShifts[0]) / (int64_t(1) << sideShifts[1]));
+    clampY = SaturateToInt16((int64_t(f) << sideShifts[2]) / (int64_t(1) << sideShifts[3]));
 }
 
 uint32_t O_RenderContext::Reciprocal(int32_t d) const {
@@ -376,5 +372,5 @@ void O_RenderContext::FitExtents(int16_t width, int16_t height) {
     if (width > 0) angle = std::min(half, half * height / width);
     double distance = std::trunc(std::max(size[0], size[2]) / std::tan(angle));
     int64_t y = int64_t(centre[1]) - int64_t(distance) - (size[1] >> 1);
-    SetPosition(SaturateS16(centre[0]), SaturateS16(y), SaturateS16(centre[2]));
+    SetPosition(SaturateToInt16(centre[0]), SaturateToInt16(y), SaturateToInt16(centre[2]));
 }

@@ -17,6 +17,7 @@
 
 #include "core/array.h"
 #include "core/object.h"
+#include "core/orientation.h"
 #include "core/types.h"
 
 class O_Feature;
@@ -58,9 +59,10 @@ constexpr uint16_t FILLER_COLLECT = 0x20;
 // Indices of the trig values, in their stored order.
 enum TrigIndex : int16_t { TRIG_MSIN_ROLL, TRIG_MSIN_PITCH, TRIG_MSIN_HEADING, TRIG_COS_ROLL, TRIG_COS_PITCH, TRIG_COS_HEADING };
 
-// 256 Q15 sines (32768 stored as 32767) and 256 Q7 sines (clamped to -128..127).
+// 256 Q15 sines (32768 stored as 32767), and the core's 256 Q7 sines
+// (clamped to -128..127), which the Observer's steps use too.
 extern const int16_t SineTableQ15[256];
-extern const int8_t SineTableQ7[256];
+inline const int8_t (&SineTableQ7)[256] = TURN_SINES;
 
 // A camera-space vertex: 1/64 units and the clipping flags (bits 1, 2, 4, 8:
 // the planes right, top, left, bottom the vertex lies on; negative: outside).

@@ -5,7 +5,6 @@
 // by. Openings lead on to other nodes through narrower windows (face drawing).
 #include <algorithm>
 
-#include "core/services.h"
 #include "platform/user.h"
 #include "raster/poly_set.h"
 #include "raster/port_services.h"
@@ -78,7 +77,6 @@ void O_RenderContext::RenderFrame(int16_t interruptibleFrame) {
     if (whole) O_PolySet::Delete(whole);
     if (interrupted && world) world->Touch();
 }
-
 
 int16_t VisitRenderNode(RenderNode* node, O_RenderContext* context) {
     if (context->CountVisit() && node != context->enclosingNode) {

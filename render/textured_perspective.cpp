@@ -84,15 +84,50 @@ void SetupEdge(ScanEdge* e, const FixedPoint* p, const Vec2* c, int32_t from, in
 }
 
 // Texture steps across the rows of one section: row r gets
-// (upper + r (lower - upper) / k) shifted back by `shift`.
+// (upper + r (lower - upper) / k) shifted back by `shift` (AxisSteps).
 struct AxisGradient {
     int64_t upper = 0, lower = 0;
     int shift = 0;
     bool constant = false;
-    int64_t At(int64_t r, int64_t k) const {
-        int64_t s = constant || k == 0 ? upper : upper + r * (lower - upper) / k;
-        return shift >= 0 ? s >> shift : s * (int64_t(1) << -shift);
+    int64_t Back(int64_t s) const { return shift >= 0 ? s >> shift : s * (int64_t(1) << -shift); }
+};
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The same steps row after row without a division per row: r (lower -
+// upper) / k is kept as a floored quotient and remainder, from which the
+// truncated quotient follows exactly.
+class AxisSteps {
+public:
+    AxisSteps(const AxisGradient& g, int64_t r, int64_t k) : g_(g), k_(k) {
+        if (g.constant || k == 0) {
+            k_ = 0;
+            return;
+        }
+        const int64_t d = g.lower - g.upper;
+        dq_ = FloorDiv(d, k);
+        dr_ = d - dq_ * k;
+        q_ = FloorDiv(r * d, k);
+        rem_ = r * d - q_ * k;
     }
+    int64_t Value() const {
+        if (k_ == 0) return g_.Back(g_.upper);
+        return g_.Back(g_.upper + q_ + (q_ < 0 && rem_ != 0 ? 1 : 0));
+    }
+    void Next() {
+        if (k_ == 0) return;
+        q_ += dq_;
+        rem_ += dr_;
+        if (rem_ >= k_) rem_ -= k_, ++q_;
+    }
+
+private:
+    const AxisGradient& g_;
+    int64_t k_;
+    int64_t dq_ = 0, dr_ = 0, q_ = 0, rem_ = 0;
 };
 
 // The differences are shifted together so that the larger has its top bit
@@ -486,9 +521,10 @@ void ScanTexturedPolygon(SpanContext& c, const Vec2* coords, const FixedPoint* p
             r.Step(skip);
             i = skip;
         }
-        for (; i < k; ++i) {
+        AxisSteps du(g.u, i, k), dv(g.v, i, k);
+        for (; i < k; ++i, du.Next(), dv.Next()) {
             if (row + i >= c.bottom) return;
-            DrawScanRow(c, row + i, l, r, g.u.At(i, k), g.v.At(i, k));
+            DrawScanRow(c, row + i, l, r, du.Value(), dv.Value());
             l.Step(1);
             r.Step(1);
         }

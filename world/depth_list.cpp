@@ -1,7 +1,6 @@
 #include "world/depth_list.h"
 
-#include <algorithm>
-
+#include "core/fixed.h"
 #include "world/face.h"
 
 int16_t O_DepthList::InitList() { return Init(0, sizeof(RenderNode*), 4); }
@@ -22,5 +21,5 @@ O_DepthList* NewDepthList() {
 
 int16_t CompareNodeDepth(const O_DepthList*, const RenderNode* a, const RenderNode* b) {
     int64_t difference = (int64_t(b->screenMin[1]) - a->screenMin[1]) >> 6;
-    return int16_t(std::clamp<int64_t>(difference, INT16_MIN, INT16_MAX));
+    return SaturateToInt16(difference);
 }

@@ -161,7 +161,10 @@ void O_Feature::Draw(O_RenderContext* context, O_PolySet* window, int16_t inside
         if (!behindSpace && !sharedList) {
             if (side == 1) m = 0xFFFF;  // a through-feature with nothing behind
         } else if (RenderDepth < RENDER_DEPTH_LIMIT) {
-            const O_Array* points = r.pointsToScreen(viewVertices, insideSeen ? 1 : 0);
+            // Windows are made from polygons running clockwise on the screen:
+            // like a face's, the feature's polygon is reversed when its inside
+            // is seen, the order its fill takes too.
+            const O_Array* points = r.pointsToScreen(viewVertices, insideSeen ? 0 : 1);
             O_PolySet* through = points ? r.intersectPolygon(window, points) : nullptr;
             if (through) {
                 Deeper deeper;

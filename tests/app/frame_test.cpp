@@ -418,3 +418,15 @@ TEST_F(FrameTest, MoveClientToIsTheInverseOfTheClientRectangle) {
 }
 
 }  // namespace
+
+namespace {
+// A frame's window word holds the frame, a pane's the pane: neither is taken
+// for a window object.
+TEST_F(FrameTest, OnlyWindowClassesAnswerAWindowObject) {
+    TestFrame* f = NewFrame();
+    O_Window* w = NewWindow(f, Rect{0, 0, 100, 80}, WF_CAPTION);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(WindowOf(f->FrameWindow()), nullptr);
+    EXPECT_EQ(WindowOf(w->Handle()), w);
+}
+}  // namespace

@@ -15,8 +15,10 @@
 #include "raster/shade_tables.h"
 #include "raster/port_services.h"
 #include "render/face_shade.h"
+#include "render/pick.h"
 #include "render/render_context.h"
 #include "render/scratch_pools.h"
+#include "tests/render/frame_picture.h"
 #include "tests/render/image_texture.h"
 #include "tests/render/render_fixture.h"
 #include "tests/world/feature_fixture.h"
@@ -32,13 +34,7 @@ namespace {
 using namespace world_builder;
 using namespace feature_fixture;
 
-constexpr Colour RED{0xFFFF, 0, 0};
-constexpr Colour GREEN{0, 0xFFFF, 0};
-constexpr Colour BLUE{0, 0, 0xFFFF};
-constexpr Colour YELLOW{0xFFFF, 0xFFFF, 0};
-
-// Forward runs along (-sin h, cos h): heading 192 looks along +x.
-constexpr int16_t EAST = 192;
+using namespace frame_picture;
 
 // A room 0..20 x 0..20 x 0..10, red inside, under a blue sky; the eye in
 // its middle looks at the east wall (x = 20), which fills the view.
@@ -59,11 +55,28 @@ protected:
         s.eye[0] = x;
         s.eye[1] = 10;
         s.eye[2] = 5;
-        s.heading = EAST;
+        s.heading = HEADING_EAST;
         s.options = options;
         return s;
     }
     O_Surface* EastWall() { return BoundSurface(room, 0, 1); }
+    // A green box outside, beyond the east wall, which is made an opening.
+    void BoxBeyondAnOpening() {
+        AddBox(world->root, 30, 8, 3, 32, 12, 7)->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
+        EastWall()->SetColor(RED, 0x0800, SIDE_BOTH);
+    }
+    // The east wall's texture coordinates, from its world corners.
+    O_Face* TextureEastWall(Texture* texture, Vec2 (*at)(const Vec3& corner)) {
+        room->texture0 = texture;
+        O_Face* east = room->FindFaceRecord(FaceIndex(room, 0, 1));
+        for (int32_t i = 0; i < east->VertexCount(); ++i) {
+            const Vec2 p = at(*room->worldVertices->At<Vec3>(east->VertexIndex(i)));
+            east->TextureVertices(0)->Append(&p);
+        }
+        world->Touch();
+        return east;
+    }
+    static Vec2 Origin(const Vec3&) { return Vec2{0, 0}; }
 
     // How the port shows a colour: painted by itself after the frame.
     static Colour Shown(FrameRenderer& r, Colour c) {
@@ -75,17 +88,7 @@ protected:
         r.port->GetPixel(&out, 0, 0);
         return out;
     }
-    // The frame as a picture file to look at (PPM; convert it to PNG).
-    static void SavePpm(const FramePixels& f, const char* path) {
-        FILE* out = std::fopen(path, "wb");
-        if (!out) return;
-        std::fprintf(out, "P6 %d %d 255\n", f.width, f.height);
-        for (const Colour& c : f.pixels) {
-            const uint8_t rgb[3] = {uint8_t(c.red >> 8), uint8_t(c.green >> 8), uint8_t(c.blue >> 8)};
-            std::fwrite(rgb, 1, 3, out);
-        }
-        std::fclose(out);
-    }
+    static int32_t CountOf(const O_Array* list) { return list ? list->Count() : 0; }
     static int Count(const FramePixels& f, Colour c) {
         int n = 0;
         for (const Colour& p : f.pixels) n += p == c;
@@ -107,9 +110,7 @@ TEST_P(FaceFrames, AnOpeningShowsWhatLiesOutside) {
     // A green box beyond the opening, 20 units from the eye: its near face
     // x = 30 spans y 8..12 and z 3..7, +-6.2 pixels about the centre with a
     // focal scale of 35 x 64 / 36 = 62.
-    O_Object3D* box = AddBox(world->root, 30, 8, 3, 32, 12, 7);
-    box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
-    EastWall()->SetColor(RED, 0x0800, SIDE_BOTH);
+    BoxBeyondAnOpening();
     FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_OUT));
     const FramePixels f = r.Render();
     const Colour blue = Shown(r, BLUE), green = Shown(r, GREEN);
@@ -199,9 +200,7 @@ TEST_P(FaceFrames, ShadingTakesTheLitColourOfTheSideSeen) {
 }
 
 TEST_P(FaceFrames, ThroughGdiOpeningsMatchAndTheHalfToneIsSolid) {
-    O_Object3D* box = AddBox(world->root, 30, 8, 3, 32, 12, 7);
-    box->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
-    EastWall()->SetColor(RED, 0x0800, SIDE_BOTH);
+    BoxBeyondAnOpening();
     FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_OUT));
     const FramePixels raster = r.Render();
     SetFlashDrawing(0);
@@ -226,14 +225,9 @@ TEST_P(FaceFrames, ATexturedWallShowsItsTexelsAndGdiFallsBackToItsColour) {
     const uint8_t green = uint8_t(NearestAppPaletteIndex(GREEN)), red = uint8_t(NearestAppPaletteIndex(RED));
     Texture* texture = image_texture::NewImageTexture(2, 2, [&](int x, int) { return x == 0 ? green : red; });
     texture->settings.shaded = 0;  // full brightness
-    room->texture0 = texture;
-    O_Face* east = room->FindFaceRecord(FaceIndex(room, 0, 1));
-    O_Array* uv = east->TextureVertices(0);
-    for (int32_t i = 0; i < east->VertexCount(); ++i) {
-        const Vec3* v = room->worldVertices->At<Vec3>(east->VertexIndex(i));
-        const Vec2 p{Fixed(int64_t(v->y) / 10 + FIXED_ONE / 2), Fixed(int64_t(v->z) / 5)};
-        uv->Append(&p);
-    }
+    TextureEastWall(texture, [](const Vec3& v) {
+        return Vec2{Fixed(int64_t(v.y) / 10 + FIXED_ONE / 2), Fixed(int64_t(v.z) / 5)};
+    });
     room->SetColor(BLUE, MATERIAL_DEFAULT, SIDE_BOTH);
     const FramePixels f = r.Render();
     SavePpm(f, "/tmp/face_texture.ppm");
@@ -251,6 +245,119 @@ TEST_P(FaceFrames, ATexturedWallShowsItsTexelsAndGdiFallsBackToItsColour) {
     room->texture0 = nullptr;
     image_texture::FreeImageTexture(texture);
     FreeTextureScratch();
+    FreeShadeTables(nullptr);
+}
+
+TEST_P(FaceFrames, FeaturesOfTheSideSeenAreDrawnOverPlainAndTexturedWalls) {
+    // A yellow poster on the inside of the east wall. Where it lands is read
+    // from its world outline: 10 units away a unit is 6.2 pixels.
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_TEXTURES));
+    O_Feature* poster = NewRectFeature(0, 0, 4, 4, 8, 3);
+    poster->SetColor(YELLOW, MATERIAL_DEFAULT);
+    EastWall()->AddFeature(poster, SIDE_INSIDE);
+    double y = 0, z = 0;
+    const int32_t n = poster->worldVertices->Count();
+    for (int32_t i = 0; i < n; ++i) {
+        y += FixedToDouble(poster->worldVertices->At<Vec3>(i)->y) / n;
+        z += FixedToDouble(poster->worldVertices->At<Vec3>(i)->z) / n;
+    }
+    const int px = int(32 - (y - 10) * 6.2), py = int(24 - (z - 5) * 6.2);
+    ASSERT_TRUE(px > 4 && px < 60 && py > 4 && py < 44) << px << "," << py;
+    FramePixels f = r.Render();
+    EXPECT_EQ(f.At(px, py), Shown(r, YELLOW));
+    EXPECT_EQ(f.At(0, 0), Shown(r, RED));
+
+    // The same wall textured: its fill gives way to the texture, and the
+    // poster still goes over it.
+    BuildShadeTables(nullptr, nullptr);
+    ASSERT_EQ(CreateTextureScratch(), 0);
+    const uint8_t green = uint8_t(NearestAppPaletteIndex(GREEN));
+    Texture* texture = image_texture::NewImageTexture(2, 2, [&](int, int) { return green; });
+    texture->settings.shaded = 0;
+    TextureEastWall(texture, Origin);
+    f = r.Render();
+    SavePpm(f, "/tmp/face_poster.ppm");
+    EXPECT_EQ(f.At(px, py), Shown(r, YELLOW));
+    EXPECT_EQ(f.At(0, 0), Shown(r, GREEN));
+    room->texture0 = nullptr;
+    image_texture::FreeImageTexture(texture);
+    FreeTextureScratch();
+    FreeShadeTables(nullptr);
+}
+
+TEST_P(FaceFrames, AConnectedOpeningShowsTheRoomBehindItThroughItsFace) {
+    // A second room east of the first, yellow inside and green outside,
+    // connected wall to wall at x = 20; both walls are openings.
+    O_Object3D* next = AddBox(world->root, 20, 0, 0, 40, 20, 10);
+    next->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_OUTSIDE);
+    next->SetColor(YELLOW, MATERIAL_DEFAULT, SIDE_INSIDE);
+    O_Surface* wall = EastWall();
+    O_Surface* other = BoundSurface(next, 0, -1);
+    wall->Connect(next, other);
+    ASSERT_GT(CountOf(wall->shared[0]), 0);
+    wall->SetColor(RED, 0x0800, SIDE_BOTH);
+    other->SetColor(GREEN, 0x0800, SIDE_BOTH);
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_OUT | OPTION_CONNECTIONS));
+    FramePixels f = r.Render();
+    SavePpm(f, "/tmp/face_connected.ppm");
+    EXPECT_EQ(Count(f, Shown(r, YELLOW)), f.width * f.height);
+
+    // A piece whose surface lost its face record has no face to be seen
+    // through and is passed over (drawn without one, the blue box far
+    // beyond would show over the yellow wall), as are pieces a stale split
+    // count names beyond the list.
+    O_Object3D* stray = AddBox(world->root, 45, 9, 4, 47, 11, 6);
+    stray->SetColor(BLUE, MATERIAL_DEFAULT, SIDE_BOTH);
+    O_Surface* loose = stray->GetSurface(FaceIndex(stray, 0, -1));
+    DropFaces(loose);
+    SurfaceLink link{stray, loose};
+    wall->shared[0]->Insert(0, &link);
+    const int16_t split = wall->sharedSplit;
+    wall->sharedSplit = int16_t(CountOf(wall->shared[0]) + 3);
+    world->Touch();
+    f = r.Render();
+    EXPECT_EQ(Count(f, Shown(r, YELLOW)), f.width * f.height);
+    wall->shared[0]->Delete(0);
+    wall->sharedSplit = split;
+}
+
+TEST_P(FaceFrames, AnOpeningWithEdgesOnDrawsOnlyItsOutline) {
+    // The box's opening from the see-into scene, its face spanning x about
+    // 9 to 55 on the middle row: outlined in three quarters of its green,
+    // with the yellow inside within.
+    O_Object3D* box = AddBox(room, 14, 7, 2, 18, 13, 8);
+    box->SetColor(YELLOW, MATERIAL_DEFAULT, SIDE_INSIDE);
+    BoundSurface(box, 0, -1)->SetColor(GREEN, 0x0800, SIDE_BOTH);
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_SEE_INTO | OPTION_EDGES, 6));
+    const FramePixels f = r.Render();
+    SavePpm(f, "/tmp/face_outline.ppm");
+    const Colour edge = Shown(r, OutlineColour(GREEN, false));
+    int outlined = 0;
+    for (int x = 5; x < 14; ++x) outlined += f.At(x, 24) == edge;
+    EXPECT_GE(outlined, 1);
+    EXPECT_EQ(f.At(32, 24), Shown(r, YELLOW));
+}
+
+TEST_P(FaceFrames, InPickModeFillsNameTheirFaceAndTexturesAreLeftOut) {
+    // The east wall textured: in pick mode its fill is tested instead of its
+    // texture, and the hit names the room, the wall's surface and side 0.
+    FrameRenderer r(world, Looking(OPTION_FILL | OPTION_TEXTURES));
+    BuildShadeTables(nullptr, nullptr);
+    Texture* texture = image_texture::NewImageTexture(2, 2, [](int, int) { return uint8_t(5); });
+    const int32_t index = FaceIndex(room, 0, 1);
+    TextureEastWall(texture, Origin);
+    PickMode = 1;
+    PickPoint = Point{32, 24};
+    PickResult = ClearedPickRecord();
+    r.Render();
+    PickMode = 0;
+    EXPECT_EQ(PickResult.object, room);
+    EXPECT_EQ(PickResult.node, room->renderNode);
+    EXPECT_EQ(PickResult.feature, nullptr);
+    EXPECT_EQ(PickResult.surfaceIndex, index);
+    EXPECT_EQ(PickResult.side, 0);
+    room->texture0 = nullptr;
+    image_texture::FreeImageTexture(texture);
     FreeShadeTables(nullptr);
 }
 

@@ -167,6 +167,14 @@ TEST(FacePreparation, SixteenBitIndicesRefuseAFaceThatWouldPassThem) {
     }
 }
 
+TEST(FacePreparation, AnIndexPastTheCameraArrayRefusesTheFace) {
+    Scene s;
+    O_Face* face = s.Top(kAcrossRight);
+    s.camera->SetCount(1);
+    EXPECT_EQ(s.context->PrepareFaces(s.one, s.w.box->worldVertices, s.camera, 1), 0);
+    EXPECT_EQ(face->clippedAway, 1);
+}
+
 TEST(FacePreparation, CrossingRules) {
     // The crossing at 3/4 of A-B, a difference of exactly 256 units (16384
     // raw, 1.0 once scaled by 4) at one half, and a negative fraction that
@@ -228,5 +236,76 @@ TEST(FacePreparation, TexturePairsTravelWithTheVerticesAndAShortListIsNoTexture)
         EXPECT_EQ(face->clippedAway, 0);
     }
     s.w.box->texture0 = nullptr;
+    FreeImageTexture(texture);
+}
+
+namespace {
+
+// A feature whose camera polygon is given directly.
+struct FeaturePolygon {
+    O_Feature* feature = NewRectFeature(0, 0, 1, 1);
+    explicit FeaturePolygon(std::initializer_list<CameraVertex> corners) {
+        feature->viewVertices->SetCount(0);
+        for (const CameraVertex& c : corners) feature->viewVertices->Append(&c);
+    }
+    ~FeaturePolygon() { feature->Destroy(); }
+    std::vector<int32_t> Xs() const {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < feature->viewVertices->Count(); ++i)
+            out.push_back(feature->viewVertices->At<CameraVertex>(i)->x);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(FeaturePreparation, TheFeaturePolygonIsClippedInPlace) {
+    Scene s;
+    struct Case {
+        int16_t outcode;
+        int16_t answer;
+        std::vector<int32_t> xs;
+    } cases[] = {
+        {0, 1, {-50, 150, 150, -50}},
+        // One pass lands in the scratch list and is copied back.
+        {1, 1, {-50, 100, 100, -50}},
+        // Two passes end in the polygon itself.
+        {1 | 4, 1, {-50, 100, 100, -50}},
+        // The left and top planes cut nothing: every corner lies inside both.
+        {4 | 2, 1, {-50, 150, 150, -50}},
+    };
+    for (const Case& c : cases) {
+        FeaturePolygon p(kAcrossRight);
+        EXPECT_EQ(s.context->PrepareFeatureFaces(p.feature, c.outcode), c.answer) << c.outcode;
+        EXPECT_EQ(p.Xs(), c.xs) << c.outcode;
+    }
+    FeaturePolygon beyond({{200, 100, 0, 0}, {300, 100, 0, 0}, {300, 100, 50, 0}});
+    EXPECT_EQ(s.context->PrepareFeatureFaces(beyond.feature, 1), 0);
+}
+
+TEST(FeaturePreparation, TextureCoordinatesFollowAndAShortListIsNoTexture) {
+    Scene s;
+    Texture* texture = NewImageTexture(4, 4, [](int, int) { return uint8_t(1); });
+    FeaturePolygon p(kAcrossRight);
+    p.feature->texture = texture;
+    O_Array* mapped = p.feature->texCoords;
+    mapped->SetCount(0);
+    for (const Vec2& t : {Vec2{0, 0}, Vec2{FIXED_ONE * 8, 0}, Vec2{FIXED_ONE * 8, FIXED_ONE * 4}, Vec2{0, FIXED_ONE * 4}})
+        mapped->Append(&t);
+    ASSERT_EQ(s.context->PrepareFeatureFaces(p.feature, 1), 1);
+    const O_Array* frame = p.feature->frameTexCoords;
+    ASSERT_EQ(frame->Count(), 4);
+    EXPECT_EQ(*frame->At<Vec2>(1), (Vec2{FIXED_ONE * 6, 0}));
+
+    FeaturePolygon q(kAcrossRight);
+    q.feature->texture = texture;
+    q.feature->texCoords->SetCount(0);
+    for (int i = 0; i < 3; ++i) q.feature->texCoords->Append(mapped->At<Vec2>(i));
+    q.feature->frameTexCoords->Append(mapped->At<Vec2>(0));
+    for (int16_t outcode : {0, 1}) {
+        EXPECT_EQ(s.context->PrepareFeatureFaces(q.feature, outcode), 1);
+        EXPECT_EQ(q.feature->frameTexCoords->Count(), 0) << outcode;
+    }
+    p.feature->texture = q.feature->texture = nullptr;
     FreeImageTexture(texture);
 }

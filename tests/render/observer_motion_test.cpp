@@ -27,17 +27,17 @@ void CountBump(int16_t kind) {
 struct Walker {
     O_World* world;
     O_RenderContext* context = new O_RenderContext;
-    SoundPlayer previous = PlaySoundKind;
+    SoundPlayer previous = WalkSoundPlayer;
 
     explicit Walker(O_World* w, int16_t x, int16_t y, int16_t z, int16_t heading = 0) : world(w) {
         context->Init(world);
         context->SetPosition(x, y, z);
         context->SetAngles(0, 0, heading);
         bumps = 0;
-        PlaySoundKind = CountBump;
+        WalkSoundPlayer = CountBump;
     }
     ~Walker() {
-        PlaySoundKind = previous;
+        WalkSoundPlayer = previous;
         context->Destroy();
         FreeWorld(world);
     }

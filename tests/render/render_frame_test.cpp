@@ -31,6 +31,22 @@ constexpr Colour RED{0xFFFF, 0, 0};
 constexpr Colour BLUE{0, 0, 0xFFFF};
 constexpr Colour GREEN{0, 0xFFFF, 0};
 
+// The default setup (32 bits) with the eye at (x, y, z).
+FrameSetup EyeAt(int16_t x, int16_t y, int16_t z) {
+    FrameSetup s;
+    s.eye[0] = x;
+    s.eye[1] = y;
+    s.eye[2] = z;
+    return s;
+}
+
+// A world under a blue sky.
+O_World* SkyWorld() {
+    O_World* world = NewWorld();
+    world->root->colour0 = BLUE;
+    return world;
+}
+
 class FrameTest : public ::testing::TestWithParam<FrameFormat> {
 protected:
     O_World* world = NewWorld();
@@ -42,10 +58,8 @@ protected:
     }
     // The setup with the eye at (x, y, z).
     FrameSetup SetupAt(int16_t x, int16_t y, int16_t z) const {
-        FrameSetup s = Setup();
-        s.eye[0] = x;
-        s.eye[1] = y;
-        s.eye[2] = z;
+        FrameSetup s = EyeAt(x, y, z);
+        s.screen = GetParam().screen;
         return s;
     }
     void SetSky(Colour c) { world->root->colour0 = c; }
@@ -214,14 +228,11 @@ int16_t AbortAnswer() { return abortAnswer; }
 }  // namespace
 
 TEST(FrameInterruption, AStopLeavesOnlyTheEnclosingObjectAndTouchesTheWorld) {
-    O_World* world = NewWorld();
-    world->root->colour0 = BLUE;
+    O_World* world = SkyWorld();
     // A row of boxes ahead: more visits than one poll period.
     for (int i = 0; i < 40; ++i)
         AddBox(world->root, -60 + 3 * i, 50, 0, -59 + 3 * i, 51, 20)->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s;
-    s.eye[1] = -100;
-    s.eye[2] = 10;
+    FrameSetup s = EyeAt(0, -100, 10);
     FrameRenderer r(world, s);
     const int full = [&] {
         FramePixels f = r.Render(1);
@@ -280,8 +291,7 @@ TEST(FrameInterruption, EveryTwentyFifthVisitShowsTheBusyCursorAfterThirtyTicks)
 
 
 TEST(FrameFeatures, AFeatureOnTheSideSeenIsDrawnOverItsFace) {
-    O_World* world = NewWorld();
-    world->root->colour0 = BLUE;
+    O_World* world = SkyWorld();
     O_Object3D* box = AddBox(world->root, -10, 0, 0, 10, 20, 20);
     box->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
     O_Surface* near = feature_fixture::BoundSurface(box, 1, -1);
@@ -289,9 +299,7 @@ TEST(FrameFeatures, AFeatureOnTheSideSeenIsDrawnOverItsFace) {
     O_Feature* feature = feature_fixture::NewRectFeature(2, 2, 18, 18);
     feature->SetColor(GREEN, MATERIAL_DEFAULT);
     near->AddFeature(feature, SIDE_OUTSIDE);
-    FrameSetup s;
-    s.eye[1] = -100;
-    s.eye[2] = 10;
+    FrameSetup s = EyeAt(0, -100, 10);
     {
         FrameRenderer r(world, s);
         FramePixels frame = r.Render();
@@ -304,8 +312,7 @@ TEST(FrameFeatures, AFeatureOnTheSideSeenIsDrawnOverItsFace) {
 TEST(FrameExtents, CollectedExtentsTakeEveryChildAndFitTheView) {
     // The box lies behind the eye: not visible, yet its box is collected,
     // and fitting the view to the extents brings it into the middle.
-    O_World* world = NewWorld();
-    world->root->colour0 = BLUE;
+    O_World* world = SkyWorld();
     AddBox(world->root, -10, -300, 0, 10, -280, 20)->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
     FrameSetup s;
     s.options = OPTION_FILL | OPTION_COLLECT_EXTENTS;
@@ -327,13 +334,10 @@ TEST(FrameExtents, CollectedExtentsTakeEveryChildAndFitTheView) {
 TEST(FrameEdits, ChildrenAddedOrRemovedWithinOneStampAreOrderedAfresh) {
     // Edits need not touch the world: the next frame of the same stamp must
     // neither draw a removed child through a stale depth list nor miss a new one.
-    O_World* world = NewWorld();
-    world->root->colour0 = BLUE;
+    O_World* world = SkyWorld();
     O_Object3D* box = AddBox(world->root, -10, 0, 0, 10, 20, 20);
     box->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s;
-    s.eye[1] = -100;
-    s.eye[2] = 10;
+    FrameSetup s = EyeAt(0, -100, 10);
     FrameRenderer r(world, s);
     EXPECT_EQ(r.Render().At(32, 24), RED);
     O_Object3D::DetachChild(world->root, box);
@@ -347,14 +351,11 @@ TEST(FrameEdits, ChildrenAddedOrRemovedWithinOneStampAreOrderedAfresh) {
 TEST(FrameDepthList, LaterPassesOfOneStampDrawWhatTheFirstDrew) {
     // The first pass through the root stops before the near box; a second
     // pass in the same stamp draws only as many children as the first did.
-    O_World* world = NewWorld();
-    world->root->colour0 = BLUE;
+    O_World* world = SkyWorld();
     AddBox(world->root, -30, 100, 0, 30, 120, 20)->SetColor(GREEN, MATERIAL_DEFAULT, SIDE_BOTH);
     O_Object3D* near = AddBox(world->root, -5, 0, 5, 5, 10, 15);
     near->SetColor(RED, MATERIAL_DEFAULT, SIDE_BOTH);
-    FrameSetup s;
-    s.eye[1] = -100;
-    s.eye[2] = 10;
+    FrameSetup s = EyeAt(0, -100, 10);
     FrameRenderer r(world, s);
     RenderNode* root = world->root->RenderNodeAt(0);
     r.port->Activate();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -251,4 +252,45 @@ TEST(TexturedAffine, EmptyTexturesAndDegenerateOutlines) {
         points->Destroy();
         coords->Destroy();
     }
+}
+
+// Whatever the outline and coordinates, the filler writes only inside the
+// clip rectangle and the bitmap, and every walk ends.
+TEST(TexturedAffine, ArbitraryOutlinesStayInsideTheClip) {
+    Tables tab;
+    Texels tex(5, 3);
+    uint32_t seed = 987;
+    auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int32_t((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    const Rect clip{3, 2, 21, 10};
+    for (PixelFormat f : ALL_FORMATS)
+        for (int round = 0; round < 150; ++round) {
+            Target target(f, 24, 12);
+            const Target blank(f, 24, 12);
+            target.port->SetClipRect(clip);
+            const int n = next(3, 9), spread = round % 3 == 0 ? 32767 : round % 3 == 1 ? 30 : 2;
+            O_Array* points = List<Point>({});
+            O_Array* coords = List<Vec2>({});
+            for (int i = 0; i < n; ++i) {
+                const Point p{int16_t(std::clamp(12 + next(-spread, spread), -32768, 32767)),
+                              int16_t(std::clamp(6 + next(-spread, spread), -32768, 32767))};
+                const Vec2 uv{Fixed(next(-0x7FFFFF, 0x7FFFFF)) * 256, Fixed(next(-0x7FFFFF, 0x7FFFFF)) * 256};
+                points->Append(&p);
+                coords->Append(&uv);
+            }
+            TextureMapping m = MappingOf(tex, tab);
+            m.flipU = int16_t(round & 1);
+            m.mirrorV = int16_t((round >> 1) & 1);
+            DrawTexturedPolygonAffine(m, target.port, coords, points);
+            points->Destroy();
+            coords->Destroy();
+            ASSERT_TRUE(target.bitmap.GuardIntact()) << FormatName(f) << " round " << round;
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 24; ++x)
+                    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+                        ASSERT_EQ(target.bitmap.Get(x, y), blank.bitmap.Get(x, y))
+                            << FormatName(f) << " round " << round << " x " << x << " y " << y;
+        }
 }

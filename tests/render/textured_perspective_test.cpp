@@ -567,3 +567,81 @@ TEST(TexturedPerspective, SlicesComeOffNearestFirst) {
     Fixed cut;
     EXPECT_FALSE(FindSliceDepth(cutter, one, &cut));
 }
+
+// Cuts by x for tilted lines of constant depth: at xmax - g when the width g
+// found is 4 pixels or more, at xmax - 4 when it is less, and never where a
+// strip of under 4 pixels would be left on either side or the lines are
+// level.
+TEST(TexturedPerspective, NextStripXKeepsStripsOfFourPixels) {
+    struct Case {
+        const char* what;
+        double width, zmin, distance, slope;
+        bool cuts;
+        double at;  // x of the cut, from xmax
+    } cases[] = {
+        // 1.0 scales to 32.0: the rule gives 0.506, 0.988 of the range down
+        // from 1.0 over 6 pixels.
+        {"width found over 4", 40, 0.5, 6, 0.5, true, 6 * (1 - 0.506) / 0.5},
+        {"width found under 4", 40, 0.3, 4, 0.5, true, 4},
+        {"too narrow a slice", 6, 0.3, 4, 0.5, false, 0},
+        {"level lines", 40, 0.3, 4, 127.0 / 65536, false, 0},
+    };
+    for (const Case& c : cases) {
+        StripCutter cutter;
+        cutter.slope = F(c.slope);
+        DepthExtents e;
+        e.xmin = F(10);
+        e.xmax = F(10 + c.width);
+        e.zmax = F(1);
+        e.zmin = F(c.zmin);
+        // Rows of the slice cross its whole depth range (r > 1): the rule
+        // runs over D / slope.
+        e.nearPosition = F(5);
+        e.farPosition = F(5 + c.distance * c.slope);
+        Fixed x = 0;
+        ASSERT_EQ(NextStripX(cutter, e, &x), c.cuts) << c.what;
+        if (c.cuts) EXPECT_NEAR((e.xmax - x) / 65536.0, c.at, 0.05) << c.what;
+    }
+}
+
+// Whatever the outline (self-crossing, spiky, far off screen at the 16-bit
+// limits), the depths (equal, huge, zero or negative) and the coordinates, the
+// filler writes only inside its window and stays inside the bitmap.
+TEST(TexturedPerspective, ArbitraryPolygonsStayInsideTheirWindow) {
+    Scratch scratch;
+    Tables tab;
+    Texels tex(16, 8);
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int32_t((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    const Rect box{4, 3, 60, 29};
+    for (PixelFormat f : ALL_FORMATS) {
+        Window window(box);
+        for (int round = 0; round < 150; ++round) {
+            Target target(f, 64, 32);
+            const Target blank(f, 64, 32);
+            const int n = next(3, 9), spread = round % 3 == 0 ? 32767 : round % 3 == 1 ? 80 : 3;
+            Face face({}, {}, {});
+            const bool oneDepth = round % 5 == 0;
+            for (int i = 0; i < n; ++i) {
+                const Point p{int16_t(std::clamp(32 + next(-spread, spread), -32768, 32767)),
+                              int16_t(std::clamp(16 + next(-spread, spread), -32768, 32767))};
+                const Vec2 uv{Fixed(next(-0x400000, 0x400000)) * 16, Fixed(next(-0x400000, 0x400000)) * 16};
+                ProjectedVertex r{};
+                r.reciprocal = oneDepth ? F(2) : round % 7 == 0 ? next(-0x20000, 0x20000) : Fixed(next(1, 0x7FFFFF)) * 64;
+                face.points->Append(&p);
+                face.coords->Append(&uv);
+                face.depths->Append(&r);
+            }
+            DrawTexturedPolygon(target.port, face.coords, face.points, face.depths, window.set, MappingOf(tex, tab));
+            ASSERT_TRUE(target.bitmap.GuardIntact()) << FormatName(f) << " round " << round;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
+                        ASSERT_EQ(target.bitmap.Get(x, y), blank.bitmap.Get(x, y))
+                            << FormatName(f) << " round " << round << " x " << x << " y " << y;
+        }
+    }
+}
