@@ -292,15 +292,6 @@ int16_t O_FileStream::IsSameFile(const FileSpec& spec) const {
     return FileSpecEquals(mine, spec);
 }
 
-int16_t O_FileStream::RunDialog() {
-    if (open) {
-        ShowAlert("File problem! File already open!");
-        return 1;
-    }
-    if (dialogMode >= FILE_MODE_NO_DIALOG && extension[0] && typeCode == 0) typeCode = CodeFromText(extension);
-    return 0;
-}
-
 // ---- Open and close -------------------------------------------------------------
 
 int16_t O_FileStream::Open() {

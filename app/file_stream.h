@@ -114,10 +114,13 @@ public:
     int16_t SetFromSpec(const FileSpec& spec);
     int16_t IsSameFile(const FileSpec& spec) const;
 
-    // The no-dialog modes show nothing and derive the type code from the
-    // extension; 1 for an open file.
+    // Runs the Open or Save As dialog the mode asks for and takes the choice
+    // (app/file_dialogs.cpp): 0 when the stream may go on, 1 when not
+    // (cancelled, failed, New pressed, or the stream is open).
     int16_t RunDialog();
-    void SetDialog(int16_t mode) { dialogMode = mode; }
+    // Stores the mode and the title (null keeps it); modes 1 to 3 set the
+    // write direction, 4, 5, 8 and 9 the read direction.
+    void SetDialog(int16_t mode, const char* title = nullptr);
 
     // 0, or 1 when the file can't be opened in the stream's direction.
     int16_t Open();
@@ -171,6 +174,8 @@ private:
     int16_t WriteAt(int32_t at, const void* bytes, int32_t count);
     int16_t SeekFile(int32_t at, int16_t forWrite);
     int16_t MoveBlocks(int32_t from, int32_t to, int32_t count);
+    int16_t RunFileDialog(bool save);
+    bool TakeChoice(const char* path, uint16_t fileOffset, uint16_t extensionOffset);
 
     // The file offset and the direction of the last operation, so that a
     // seek is made only when either changes (stdio needs one between a read

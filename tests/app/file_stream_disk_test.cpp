@@ -14,6 +14,7 @@
 #include "app/file_stream.h"
 #include "core/types.h"
 #include "platform/kernel.h"
+#include "tests/app/scratch_folder.h"
 #include "platform/pool.h"
 
 namespace {
@@ -21,13 +22,9 @@ namespace {
 class FileStreamDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zs_fsdisk_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        host = std::string(made) + "/";
-        char plat[400];
-        ASSERT_TRUE(HostToPlatformPath(host.c_str(), plat, sizeof plat));
-        dir = plat;
+        ScratchFolder folder("zs_fsdisk");
+        host = folder.host;
+        dir = folder.dir;
     }
     void TearDown() override {
         FailFileWritesAfter(-1);
