@@ -113,17 +113,7 @@ int16_t O_FeatureDragUndo::Apply() {
 }
 
 int16_t O_FeatureDragUndo::Reverse() {
-    if (type == UNDO_ADD_POINT) {
-        type = UNDO_DELETE_POINT;
-        index = int16_t(index + 1);
-    } else if (type == UNDO_DELETE_POINT) {
-        type = UNDO_ADD_POINT;
-        index = int16_t(index - 1);
-    } else {
-        Vec2 t = oldPoint;
-        oldPoint = newPoint;
-        newPoint = t;
-    }
+    ReverseDrag(&type, &index, &oldPoint, &newPoint);
     return 0;
 }
 
@@ -358,15 +348,7 @@ int16_t O_FeatureFlagsUndo::Apply() {
 }
 
 int16_t O_FeatureFlagsUndo::Reverse() {
-    switch (type) {
-        case UNDO_HIDE: type = UNDO_TOGGLE_HIDDEN; break;
-        case UNDO_TOGGLE_HIDDEN: type = UNDO_HIDE; break;
-        case UNDO_LOCK: type = UNDO_TOGGLE_LOCKED; break;
-        case UNDO_TOGGLE_LOCKED: type = UNDO_LOCK; break;
-        case UNDO_NO_RENDER: type = UNDO_RENDER; break;
-        case UNDO_RENDER: type = UNDO_NO_RENDER; break;
-        default: break;
-    }
+    type = InverseUndoType(type);
     reversed = !reversed;
     return 0;
 }
@@ -415,10 +397,7 @@ int16_t O_FeatureInsertUndo::Apply() {
 }
 
 int16_t O_FeatureInsertUndo::Reverse() {
-    if (type == UNDO_INSERT)
-        type = UNDO_REMOVE;
-    else if (type == UNDO_REMOVE)
-        type = UNDO_INSERT;
+    type = InverseUndoType(type);
     return 0;
 }
 

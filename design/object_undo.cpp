@@ -182,17 +182,9 @@ int16_t O_ObjectDragUndo::ApplyDrag() {
 }
 
 int16_t O_ObjectDragUndo::Reverse() {
-    if (type == UNDO_ADD_POINT) {
-        type = UNDO_DELETE_POINT;
-        index = int16_t(index + 1);
-    } else if (type == UNDO_DELETE_POINT) {
-        type = UNDO_ADD_POINT;
-        index = int16_t(index - 1);
-    } else if (type != UNDO_RANGE_ENDS) {
-        Vec3 t = oldVector;
-        oldVector = newVector;
-        newVector = t;
-    }
+    // Setting the range ends is its own inverse: the world writes the old
+    // ends back into the vectors.
+    if (type != UNDO_RANGE_ENDS) ReverseDrag(&type, &index, &oldVector, &newVector);
     return 0;
 }
 
@@ -421,15 +413,7 @@ int16_t O_ObjectFlagsUndo::Apply() {
 }
 
 int16_t O_ObjectFlagsUndo::Reverse() {
-    switch (type) {
-        case UNDO_HIDE: type = UNDO_TOGGLE_HIDDEN; break;
-        case UNDO_TOGGLE_HIDDEN: type = UNDO_HIDE; break;
-        case UNDO_LOCK: type = UNDO_TOGGLE_LOCKED; break;
-        case UNDO_TOGGLE_LOCKED: type = UNDO_LOCK; break;
-        case UNDO_NO_RENDER: type = UNDO_RENDER; break;
-        case UNDO_RENDER: type = UNDO_NO_RENDER; break;
-        default: break;
-    }
+    type = InverseUndoType(type);
     reversed = !reversed;
     return 0;
 }
@@ -458,10 +442,7 @@ int16_t O_ObjectInsertUndo::Apply() {
 }
 
 int16_t O_ObjectInsertUndo::Reverse() {
-    if (type == UNDO_INSERT)
-        type = UNDO_REMOVE;
-    else if (type == UNDO_REMOVE)
-        type = UNDO_INSERT;
+    type = InverseUndoType(type);
     return 0;
 }
 
@@ -502,10 +483,7 @@ int16_t O_SurfaceLinkUndo::Apply() {
 }
 
 int16_t O_SurfaceLinkUndo::Reverse() {
-    if (type == UNDO_CONNECT)
-        type = UNDO_DISCONNECT;
-    else if (type == UNDO_DISCONNECT)
-        type = UNDO_CONNECT;
+    type = InverseUndoType(type);
     return 0;
 }
 
@@ -708,10 +686,7 @@ int16_t O_ObjectSliceUndo::Apply() {
 }
 
 int16_t O_ObjectSliceUndo::Reverse() {
-    if (type == UNDO_ADD_SLICE)
-        type = UNDO_REMOVE_SLICE;
-    else if (type == UNDO_REMOVE_SLICE)
-        type = UNDO_ADD_SLICE;
+    type = InverseUndoType(type);
     return 0;
 }
 

@@ -115,6 +115,44 @@ protected:
     void CopyBaseTo(O_UndoRecord* clone) const;
 };
 
+// The type a record of the pair turns into when reversed (hide and toggle
+// hidden, lock and toggle locked, not rendered and rendered again, insert and
+// remove, connect and disconnect, add and remove slice); any other type stays.
+inline int16_t InverseUndoType(int16_t type) {
+    switch (type) {
+        case UNDO_HIDE: return UNDO_TOGGLE_HIDDEN;
+        case UNDO_TOGGLE_HIDDEN: return UNDO_HIDE;
+        case UNDO_LOCK: return UNDO_TOGGLE_LOCKED;
+        case UNDO_TOGGLE_LOCKED: return UNDO_LOCK;
+        case UNDO_NO_RENDER: return UNDO_RENDER;
+        case UNDO_RENDER: return UNDO_NO_RENDER;
+        case UNDO_INSERT: return UNDO_REMOVE;
+        case UNDO_REMOVE: return UNDO_INSERT;
+        case UNDO_CONNECT: return UNDO_DISCONNECT;
+        case UNDO_DISCONNECT: return UNDO_CONNECT;
+        case UNDO_ADD_SLICE: return UNDO_REMOVE_SLICE;
+        case UNDO_REMOVE_SLICE: return UNDO_ADD_SLICE;
+        default: return type;
+    }
+}
+
+// The inverse of a drag: adding a point after index is deleting point
+// index + 1 and the other way round; any other drag swaps its two vectors.
+template <class Vector>
+void ReverseDrag(int16_t* type, int16_t* index, Vector* oldVector, Vector* newVector) {
+    if (*type == UNDO_ADD_POINT) {
+        *type = UNDO_DELETE_POINT;
+        *index = int16_t(*index + 1);
+    } else if (*type == UNDO_DELETE_POINT) {
+        *type = UNDO_ADD_POINT;
+        *index = int16_t(*index - 1);
+    } else {
+        Vector t = *oldVector;
+        *oldVector = *newVector;
+        *newVector = t;
+    }
+}
+
 constexpr uint8_t UNDO_FRESH = 0;
 constexpr uint8_t UNDO_APPLIED = 1;
 constexpr uint8_t UNDO_INERT = 2;
