@@ -11,6 +11,7 @@
 #include "core/stream.h"
 #include "media/bmp_reader.h"
 #include "app/file_stream.h"
+#include "tests/app/framework_fixture.h"
 #include "bmp_files.h"
 #include "media_files_fixture.h"
 #include "media_fixture.h"
@@ -254,6 +255,35 @@ TEST_F(BmpWriterTest, AFileStreamGetsTheWholeFile) {
         std::fclose(f);
     }
     EXPECT_EQ(onDisk, ExpectedFile(PRIMARIES));
+}
+
+// The export pattern: the writer draws the pane into its port, then writes.
+class BmpWriterRenderTest : public FrameworkTest {};
+
+TEST_F(BmpWriterRenderTest, RenderViewDrawsThePaneIntoThePortThatIsWritten) {
+    TestFrame* frame = NewFrame();
+    O_Window* window = NewWindow(frame, Rect{100, 100, 300, 250}, WF_PALETTE | WF_CAPTION);
+    window->Show();
+    driver::RunUntilIdle();
+    TestPane* pane = NewPane();
+    pane->place = Rect{0, 0, 2, 1};
+    window->AddPane(pane);
+    pane->draws.clear();
+
+    const Colour black{0, 0, 0};
+    auto* port = new O_Offscreen;
+    ASSERT_EQ(port->Init(Rect{0, 0, 2, 1}, 32, &black), 0);
+    O_Stream* s = new O_Stream;
+    s->Init(STREAM_WRITE);
+    auto* writer = new O_BmpWriter;
+    writer->Init(s, port);
+    EXPECT_EQ(writer->RenderView(pane), 0);
+    EXPECT_FALSE(pane->draws.empty());
+    EXPECT_EQ(writer->Write(), 0);
+    writer->Delete();
+    EXPECT_EQ(StreamBytes(s), ExpectedFile({{0xFFFFFF, 0xFFFFFF}}));
+    s->Destroy();
+    port->Delete();
 }
 
 }  // namespace
