@@ -1,7 +1,6 @@
 #include "media/bmp_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/pane.h"
 #include "core/array.h"
@@ -55,7 +54,8 @@ int32_t PaddedRowBytes(int32_t bits, int32_t pixels) {
 
 BITMAPINFOHEADER* InfoOf(O_Array* header) { return static_cast<BITMAPINFOHEADER*>(header->Data()); }
 
-// The file header and every field of the info header but the last four.
+// The file header and every field of the info header but the last four,
+// which keep what the first pass wrote.
 void WriteHeaders(FieldWriter& out, const BITMAPINFOHEADER& h, uint32_t fileSize, uint32_t bitsOffset) {
     out.Word(TYPE_BM);
     out.Long(fileSize);
@@ -120,13 +120,7 @@ void O_BmpWriter::Delete() {
     Destroy();
 }
 
-void O_BmpWriter::Alert(const char* format) {
-    char name[MEDIA_NAME_BYTES] = "";
-    StreamFileName(stream, name, sizeof name);
-    char text[320];
-    std::snprintf(text, sizeof text, format, name);
-    ShowAlert(text);
-}
+void O_BmpWriter::Alert(const char* format) { ShowStreamAlert(stream, format); }
 
 // The info header and a cleared palette for the writer's depth, sized from
 // the port's bounds (kept in the writer); null after an alert.
@@ -184,19 +178,7 @@ int16_t O_BmpWriter::Write() {
     FieldWriter out{stream};
     // Sizes are unknown until the rows are out; they are filled in at the end.
     stream->SetPosition(start);
-    out.Word(TYPE_BM);
-    out.Long(0);
-    out.Word(0);
-    out.Word(0);
-    out.Long(0);
-    stream->SetPosition(start + int32_t(FILE_HEADER_BYTES));
-    out.Long(a.biSize);
-    out.Long(uint32_t(a.biWidth));
-    out.Long(uint32_t(a.biHeight));
-    out.Word(a.biPlanes);
-    out.Word(a.biBitCount);
-    out.Long(a.biCompression);
-    out.Long(a.biSizeImage);
+    WriteHeaders(out, a, 0, 0);
     out.Long(uint32_t(a.biXPelsPerMeter));
     out.Long(uint32_t(a.biYPelsPerMeter));
     out.Long(a.biClrUsed);
