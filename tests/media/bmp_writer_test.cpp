@@ -133,7 +133,7 @@ TEST_F(BmpWriterTest, PortsOfEveryDepthGiveTheSame24BitFile) {
         int16_t depth;
         const Picture* picture;
     } cases[] = {{32, &PRIMARIES}, {32, &wide}, {32, &narrow}, {24, &PRIMARIES},
-                 {8, &PRIMARIES},  {4, &PRIMARIES}, {1, &blackWhite}};
+                 {16, &PRIMARIES}, {8, &PRIMARIES}, {4, &PRIMARIES}, {1, &blackWhite}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.depth << "-bit port, " << (*c.picture)[0].size() << " wide");
         MakePort(*c.picture, c.depth);
