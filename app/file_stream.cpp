@@ -2,27 +2,47 @@
 
 #include <cstring>
 
+#include "app/file_stream_internal.h"
 #include "core/services.h"
+#include "platform/kernel.h"
+#include "platform/pool.h"
 #include "raster/port_services.h"
 
 namespace {
 
-void CopyText(char* out, const char* in, size_t size) {
-    if (size == 0) return;
-    size_t i = 0;
-    for (; in && in[i] && i + 1 < size; ++i) out[i] = in[i];
-    out[i] = 0;
+int32_t g_writesBeforeFailure = -1;
+
+// One file write, or the failure a test asked for.
+size_t WriteFile(const void* bytes, size_t count, std::FILE* file) {
+    if (g_writesBeforeFailure == 0) return 0;
+    if (g_writesBeforeFailure > 0) --g_writesBeforeFailure;
+    return std::fwrite(bytes, 1, count, file);
+}
+
+const char* LastDot(const char* text) { return std::strrchr(text, '.'); }
+
+}  // namespace
+
+namespace file_text {
+
+bool CopyBounded(char* out, const char* in, size_t size) {
+    size_t n = in ? std::strlen(in) : 0;
+    if (n + 1 > size) return false;
+    if (n) std::memcpy(out, in, n);
+    out[n] = 0;
+    return true;
 }
 
 uint32_t CodeFromText(const char* text) {
     uint32_t code = 0;
-    for (int i = 0; i < 4; ++i) code = (code << 8) | (text && text[0] && i < int(std::strlen(text)) ? uint8_t(text[i]) : 0);
+    size_t n = text ? std::strlen(text) : 0;
+    for (size_t i = 0; i < 4; ++i) code = (code << 8) | (i < n ? uint8_t(text[i]) : 0);
     return code;
 }
 
-void TextFromCode(uint32_t code, char out[4]) {
+void TextFromCode(uint32_t code, char out[FILE_EXT_SIZE]) {
     int n = 0;
-    for (int shift = 24; shift >= 8 && n < 3; shift -= 8) {
+    for (int shift = 24; shift >= 8; shift -= 8) {
         char c = char((code >> shift) & 0xFF);
         if (!c) break;
         out[n++] = c;
@@ -30,7 +50,15 @@ void TextFromCode(uint32_t code, char out[4]) {
     out[n] = 0;
 }
 
-}  // namespace
+}  // namespace file_text
+
+using file_text::CodeFromText;
+using file_text::CopyBounded;
+using file_text::TextFromCode;
+
+void FailFileWritesAfter(int32_t writesBefore) { g_writesBeforeFailure = writesBefore; }
+
+// ---- FileSpec ----------------------------------------------------------------
 
 int16_t FileSpecEquals(const FileSpec& a, const FileSpec& b) {
     return std::strncmp(a.directory, b.directory, sizeof a.directory) == 0 &&
@@ -43,64 +71,112 @@ void FileSpecClear(FileSpec* spec) {
     spec->extension[0] = '.';
 }
 
-int16_t O_FileStream::Init(int16_t modeWord, uint32_t type, uint32_t creator, const char*, const char*) {
-    O_Stream::Init((modeWord & 15) >= 1 && (modeWord & 15) <= 3 ? STREAM_WRITE : STREAM_READ);
-    dialogMode = int16_t(modeWord & 15);
+int16_t FileSpecTypeCode(const FileSpec& spec, uint32_t* code) {
+    if (spec.extension[0]) {
+        uint32_t c = 0;
+        for (int i = 0; i < 4; ++i) c = (c << 8) | uint8_t(spec.extension[i]);
+        *code = c;
+    }
+    return 0;
+}
+
+void FileSpecJoinName(const FileSpec& spec, char* out, int32_t size) {
+    if (size <= 0) return;
+    std::snprintf(out, size_t(size), "%.*s%.*s", int(sizeof spec.name), spec.name, int(sizeof spec.extension),
+                  spec.extension);
+}
+
+int16_t FileAccessAllowed(O_FileStream*, int16_t) { return 1; }
+int16_t FileTypeAllowed(O_FileStream*) { return 1; }
+
+int16_t SplitFileSpec(const O_FileStream* stream, char* dir, char* baseName, char* ext) {
+    FileSpec spec;
+    stream->GetFileSpec(&spec);
+    std::memcpy(dir, spec.directory, sizeof spec.directory);
+    std::memcpy(baseName, spec.name, sizeof spec.name);
+    std::memcpy(ext, spec.extension, sizeof spec.extension);
+    return 0;
+}
+
+// ---- Creation -----------------------------------------------------------------
+
+int16_t O_FileStream::Init(int16_t modeWord, uint32_t type, uint32_t creator, const char* filter,
+                           const char* title) {
+    int16_t dialog = int16_t(modeWord & 15);
+    O_Stream::Init(dialog >= 1 && dialog <= 3 ? STREAM_WRITE : STREAM_READ);
+    dialogMode = dialog;
+    offerNew = int16_t(modeWord & FILE_OFFER_NEW);
     file = nullptr;
     open = 0;
     directory[0] = 0;
-    CopyText(name, "Untitled", sizeof name);
+    CopyBounded(name, "Untitled", sizeof name);
     flags = 0;
+    nameConfirmed = 0;
+    if (!CopyBounded(dialogTitle, title, sizeof dialogTitle)) dialogTitle[0] = 0;
     creatorCode = creator;
     typeCode = type;
     TextFromCode(type, extension);
+    TextFromCode(type, defaultExtension);
     if (type != 0) flags |= 1;
+    filterList = nullptr;
+    firstFilterLength = 0;
+    AddType(type, filter ? filter : "");
+    firstFilterLength = int16_t(filter ? std::strlen(filter) : 0);
     baseFile = nullptr;
+    fileOffset = -1;
     SetCursorShape(CURSOR_BUSY);
+    return 0;
+}
+
+int16_t O_FileStream::InitFromPath(const char* path) {
+    Init(FILE_MODE_NO_DIALOG | FILE_OFFER_NEW, 0, OWN_CREATOR_CODE, "", "");
+    if (!path) return -1;
+    // The name part starts after the last separator; its last dot decides.
+    const char* start = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') start = p + 1;
+    const char* dot = LastDot(start);
+    size_t dirLen = size_t(start - path);
+    size_t nameLen = dot ? size_t(dot - start) : std::strlen(start);
+    const char* ext = dot ? dot + 1 : "";
+    if (dirLen + 1 > sizeof directory || nameLen + 1 > sizeof name || std::strlen(ext) + 1 > sizeof extension)
+        return -1;
+    char dir[FILE_DIR_SIZE], base[FILE_NAME_SIZE];
+    std::memcpy(dir, path, dirLen);
+    dir[dirLen] = 0;
+    std::memcpy(base, start, nameLen);
+    base[nameLen] = 0;
+    if (SetPathParts(dir, base, ext) != 0) return -1;
+    if (!ext[0]) flags &= ~1;
+    typeCode = CodeFromText(ext);
     return 0;
 }
 
 void O_FileStream::Destroy() {
     if (open) Close();
+    if (filterList) filterList->Destroy();
+    filterList = nullptr;
     O_Stream::Destroy();
 }
 
-int16_t O_FileStream::SetPathParts(const char* dir, const char* baseName, const char* ext) {
-    CopyText(name, baseName, sizeof name);
+// ---- Naming -------------------------------------------------------------------
+
+int16_t O_FileStream::SetName(const char* text) {
+    if (!text) return -1;
+    const char* dot = LastDot(text);
+    size_t n = dot ? size_t(dot - text) : std::strlen(text);
+    if (n + 1 > sizeof name) return -1;
+    std::memcpy(name, text, n);
+    name[n] = 0;
     flags |= 2;
-    CopyText(directory, dir, sizeof directory);
-    size_t n = std::strlen(directory);
-    if (n >= 2 && directory[n - 1] != '/' && directory[n - 1] != '\\' && n + 1 < sizeof directory) {
-        directory[n] = '/';
-        directory[n + 1] = 0;
-    }
-    if (ext && ext[0]) {
-        CopyText(extension, ext, sizeof extension);
-        flags |= 1;
-    }
+    nameConfirmed = 1;
     return 0;
 }
 
-int16_t O_FileStream::GetFileSpec(FileSpec* out) const {
-    std::memset(out, 0, sizeof *out);
-    CopyText(out->directory, directory, sizeof out->directory);
-    CopyText(out->name, name, sizeof out->name);
-    CopyText(out->extension, extension, sizeof out->extension);
-    return 0;
-}
-
-int16_t O_FileStream::SetFromSpec(const FileSpec& spec) {
-    char dir[256], base[64], ext[4];
-    CopyText(dir, spec.directory, sizeof dir);
-    CopyText(base, spec.name, sizeof base);
-    CopyText(ext, spec.extension, sizeof ext);
-    return SetPathParts(dir, base, ext);
-}
-
-int16_t O_FileStream::IsSameFile(const FileSpec& spec) const {
-    FileSpec mine;
-    GetFileSpec(&mine);
-    return FileSpecEquals(mine, spec);
+void O_FileStream::GetName(char* out, int32_t size) const {
+    if (size <= 0) return;
+    out[0] = 0;
+    if (flags & 2) CopyBounded(out, name, size_t(size));
 }
 
 void O_FileStream::GetFileName(char* out, int32_t size) const {
@@ -113,68 +189,201 @@ void O_FileStream::GetFileName(char* out, int32_t size) const {
         std::snprintf(out, size_t(size), "%s", name);
 }
 
-int16_t O_FileStream::GetPath(char* out, int32_t size) const {
-    if (!name[0]) return -1;
-    if (extension[0])
-        std::snprintf(out, size_t(size), "%s%s.%s", directory, name, extension);
-    else
-        std::snprintf(out, size_t(size), "%s%s", directory, name);
+void O_FileStream::AppendToName(const char* suffix) {
+    size_t s = suffix ? std::strlen(suffix) : 0;
+    if (!(flags & 2) || s < 1 || s > 6) return;
+    size_t n = std::strlen(name);
+    size_t at = n + s < 8 ? n : 8 - s;
+    std::memcpy(name + at, suffix, s);
+    name[at + s] = 0;
+}
+
+int16_t O_FileStream::SetPathParts(const char* dir, const char* baseName, const char* ext) {
+    size_t d = dir ? std::strlen(dir) : 0;
+    bool addSeparator = d >= 2 && dir[d - 1] != '\\' && dir[d - 1] != '/';
+    if (d + (addSeparator ? 1 : 0) + 1 > sizeof directory) return -1;
+    if (!baseName || std::strlen(baseName) + 1 > sizeof name) return -1;
+    if (ext && std::strlen(ext) + 1 > sizeof extension) return -1;
+    CopyBounded(titleBuffer, baseName, sizeof titleBuffer);
+    CopyBounded(name, baseName, sizeof name);
+    flags |= 2;
+    nameConfirmed = 1;
+    CopyBounded(directory, dir, sizeof directory);
+    if (addSeparator) {
+        directory[d] = '\\';
+        directory[d + 1] = 0;
+    }
+    if (ext && ext[0]) {
+        CopyBounded(extension, ext, sizeof extension);
+        flags |= 1;
+    }
     return 0;
 }
 
-int16_t O_FileStream::RunDialog() {
-    if (open) {
-        ShowAlert("File problem! File already open!");
-        return 1;
+int16_t O_FileStream::GetPath(char* out, int32_t size) const {
+    if (size <= 0) return -1;
+    out[0] = 0;
+    if (!name[0]) return -1;
+    int n = extension[0] ? std::snprintf(out, size_t(size), "%s%s.%s", directory, name, extension)
+                         : std::snprintf(out, size_t(size), "%s%s", directory, name);
+    // Paths stay within 255 characters, whatever the caller's buffer holds.
+    if (n < 0 || n >= size || n >= FILE_PATH_SIZE) {
+        out[0] = 0;
+        return -1;
     }
-    if (dialogMode >= 8 && extension[0] && typeCode == 0) typeCode = CodeFromText(extension);
     return 0;
 }
+
+void O_FileStream::AddType(uint32_t type, const char* filter) {
+    if (!(flags & 1) && type != 0) {
+        typeCode = type;
+        TextFromCode(type, extension);
+        TextFromCode(type, defaultExtension);
+        flags |= 1;
+    }
+    if (!filter) return;
+    if (!filterList) {
+        filterList = new O_Array;
+        if (!filterList || filterList->Init(0, 1, 32) != 0) {
+            if (filterList) filterList->Destroy();
+            filterList = nullptr;
+            return;
+        }
+    }
+    // The old terminator is overwritten: one terminator ends the whole text.
+    int32_t old = filterList->Count();
+    int32_t start = old > 0 ? old - 1 : 0;
+    int32_t add = int32_t(std::strlen(filter));
+    if (filterList->SetCount(start + add + 1) != 0) {
+        filterList->Destroy();
+        filterList = nullptr;
+        firstFilterLength = 0;
+        return;
+    }
+    std::memcpy(static_cast<char*>(filterList->Data()) + start, filter, size_t(add) + 1);
+    if (firstFilterLength == 0) firstFilterLength = int16_t(add > INT16_MAX ? INT16_MAX : add);
+}
+
+int16_t O_FileStream::GetFolderId(int16_t* volume, int32_t* folder) const {
+    if (volume) *volume = 0;
+    if (folder) *folder = 0;
+    return 0;
+}
+
+int16_t O_FileStream::GetFileSpec(FileSpec* out) const {
+    std::memset(out, 0, sizeof *out);
+    CopyBounded(out->directory, directory, sizeof out->directory);
+    CopyBounded(out->name, name, sizeof out->name);
+    CopyBounded(out->extension, extension, sizeof out->extension);
+    return 0;
+}
+
+int16_t O_FileStream::SetFromSpec(const FileSpec& spec) {
+    char dir[FILE_DIR_SIZE], base[FILE_NAME_SIZE], ext[FILE_EXT_SIZE];
+    std::snprintf(dir, sizeof dir, "%.*s", int(sizeof spec.directory) - 1, spec.directory);
+    std::snprintf(base, sizeof base, "%.*s", int(sizeof spec.name) - 1, spec.name);
+    std::snprintf(ext, sizeof ext, "%.*s", int(sizeof spec.extension) - 1, spec.extension);
+    return SetPathParts(dir, base, ext);
+}
+
+int16_t O_FileStream::IsSameFile(const FileSpec& spec) const {
+    FileSpec mine;
+    GetFileSpec(&mine);
+    return FileSpecEquals(mine, spec);
+}
+
+// ---- Open and close -------------------------------------------------------------
 
 int16_t O_FileStream::Open() {
     if (open) {
         ShowAlert("This file is already open!");
         return 1;
     }
-    char path[400];
+    char path[FILE_PATH_SIZE];
     if (GetPath(path, sizeof path) != 0) return 1;
+    // Read-only is the owner's write bit, so a program run by root still
+    // never writes over a file the user protected.
+    int writable = MappedFileWritable(path);
     std::FILE* f = nullptr;
     if (mode == STREAM_WRITE) {
-        f = std::fopen(path, "wb+");
-    } else {
-        f = std::fopen(path, "rb+");
-        if (!f && (f = std::fopen(path, "rb"))) readOnly = 1;
+        if (writable != 0) f = OpenMappedFile(path, "wb+");
+    } else if (writable == 1 && (f = OpenMappedFile(path, "rb+"))) {
+    } else if ((f = OpenMappedFile(path, "rb"))) {
+        readOnly = 1;
     }
     if (!f) return 1;
     file = f;
     open = 1;
     position = 0;
+    fileOffset = 0;
+    lastWrite = 0;
     chunkLength = NO_CHUNK;
     return 0;
 }
 
 int16_t O_FileStream::Close() {
+    nameConfirmed = 1;
     open = 0;
     if (!file) return 0;
     int r = std::fclose(file);
     file = nullptr;
-    return int16_t(r);
+    fileOffset = -1;
+    return int16_t(r == 0 ? 0 : -1);
+}
+
+int16_t O_FileStream::Exists() const {
+    char path[FILE_PATH_SIZE];
+    if (!(flags & 2) || GetPath(path, sizeof path) != 0) return -1;
+    std::FILE* f = OpenMappedFile(path, "r");
+    if (!f) return -1;
+    std::fclose(f);
+    return 0;
+}
+
+// ---- Byte moves -------------------------------------------------------------------
+
+int16_t O_FileStream::SeekFile(int32_t at, int16_t forWrite) {
+    if (!file || at < 0) return 1;
+    if (fileOffset != at || lastWrite != forWrite) {
+        if (std::fseek(file, at, SEEK_SET) != 0) {
+            fileOffset = -1;
+            return 1;
+        }
+        fileOffset = at;
+    }
+    lastWrite = forWrite;
+    return 0;
+}
+
+int16_t O_FileStream::ReadAt(int32_t at, void* bytes, int32_t count) {
+    if (SeekFile(at, 0) != 0) return 1;
+    size_t got = count > 0 ? std::fread(bytes, 1, size_t(count), file) : 0;
+    fileOffset = at + int64_t(got);
+    return got == size_t(count) ? 0 : 1;
+}
+
+int16_t O_FileStream::WriteAt(int32_t at, const void* bytes, int32_t count) {
+    if (int64_t(at) + count > INT32_MAX || SeekFile(at, 1) != 0) return 1;
+    size_t put = count > 0 ? WriteFile(bytes, size_t(count), file) : 0;
+    if (put != size_t(count)) {
+        fileOffset = -1;  // where the failed write left it is unknown
+        return 1;
+    }
+    fileOffset = at + int64_t(count);
+    return 0;
 }
 
 int16_t O_FileStream::Transfer(void* bytes, int32_t count) {
     SetCursorShape(CURSOR_BUSY);
     if (!file || count < 0 || position < 0) return STREAM_BEYOND_END;
     if (mode == STREAM_WRITE) {
-        if (std::fseek(file, position, SEEK_SET) != 0) return STREAM_SHORT;
-        if (std::fwrite(bytes, 1, size_t(count), file) != size_t(count)) return STREAM_SHORT;
+        if (WriteAt(position, bytes, count) != 0) return STREAM_SHORT;
         position += count;
         return STREAM_OK;
     }
-    // A read clipped by the chunk's end or the file's end delivers what is
-    // there and answers short, as the memory stream does: half a value is
-    // never success.
-    // The file's end shows as a short fread, which keeps stdio's buffering
-    // (asking for the length seeks to the end on every read).
+    // A read clipped by the chunk's end delivers what is there and answers
+    // short, as the memory stream does: half a value is never success. The
+    // file's end shows as a short fread, which keeps stdio's buffering.
     int16_t result = STREAM_OK;
     int64_t end = chunkLength != NO_CHUNK ? int64_t(chunkStart) + chunkLength : INT64_MAX;
     if (int64_t(position) + count > end) {
@@ -184,10 +393,9 @@ int16_t O_FileStream::Transfer(void* bytes, int32_t count) {
         count = int32_t(left);
         result = STREAM_SHORT;
     }
-    if (std::fseek(file, position, SEEK_SET) != 0) return STREAM_SHORT;
-    size_t got = std::fread(bytes, 1, size_t(count), file);
-    position += int32_t(got);
-    return got == size_t(count) ? result : STREAM_SHORT;
+    if (ReadAt(position, bytes, count) != 0) result = STREAM_SHORT;
+    position = int32_t(fileOffset >= position ? fileOffset : position);
+    return result;
 }
 
 int16_t O_FileStream::SeekTransfer(void* bytes, int32_t count, int32_t at) {
@@ -198,7 +406,13 @@ int16_t O_FileStream::SeekTransfer(void* bytes, int32_t count, int32_t at) {
 int16_t O_FileStream::SetPosition(int32_t at) {
     position = at;
     if (!file) return 0;
-    return at < 0 ? -1 : int16_t(std::fseek(file, at, SEEK_SET) == 0 ? 0 : -1);
+    if (at < 0) return -1;
+    if (std::fseek(file, at, SEEK_SET) != 0) {
+        fileOffset = -1;
+        return -1;
+    }
+    fileOffset = at;
+    return 0;
 }
 
 int16_t O_FileStream::SetMode(int16_t m) {
@@ -206,175 +420,56 @@ int16_t O_FileStream::SetMode(int16_t m) {
     return 0;
 }
 
-int16_t O_FileStream::InsertBytes(int32_t, int32_t) { return 0; }
-int16_t O_FileStream::DeleteBytes(int32_t, int32_t) { return 0; }
-
 int16_t O_FileStream::GetLength(int32_t* length) {
     *length = 0;
     if (!file) return -1;
-    long here = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        fileOffset = -1;
+        return -1;
+    }
     long end = std::ftell(file);
     *length = end < 0 ? 0 : end > INT32_MAX ? INT32_MAX : int32_t(end);
-    return int16_t(std::fseek(file, here, SEEK_SET) == 0 ? 0 : -1);
+    fileOffset = end;
+    // Back to the stream's position, where the next transfer starts anyway.
+    return int16_t(SeekFile(position < 0 ? 0 : position, lastWrite) == 0 ? 0 : -1);
 }
 
 int16_t O_FileStream::SetLength(int32_t) { return 1; }
 
-namespace {
-
-// A directory's folders, deepest first (the order references store them).
-struct PathComponents {
-    static constexpr int MAX = 64;
-    char part[MAX][256];
-    uint16_t count = 0;
-};
-
-void SplitComponents(const char* directory, PathComponents* out) {
-    char rootFirst[PathComponents::MAX][256];
-    uint16_t n = 0;
-    const char* start = directory;
-    for (const char* p = directory; *p && n < PathComponents::MAX; ++p) {
-        if (*p != '/' && *p != '\\') continue;
-        size_t len = size_t(p - start);
-        if (len > 0) {
-            if (len > 255) len = 255;
-            std::memcpy(rootFirst[n], start, len);
-            rootFirst[n][len] = 0;
-            ++n;
-        }
-        start = p + 1;
+// Moves count bytes from `from` to `to` through a bounded scratch block,
+// copying from the end first when moving up so that nothing is overwritten
+// before it was read.
+int16_t O_FileStream::MoveBlocks(int32_t from, int32_t to, int32_t count) {
+    constexpr int32_t BLOCK = 32 * 1024;
+    int32_t size = count < BLOCK ? count : BLOCK;
+    auto* block = static_cast<uint8_t*>(PoolAllocate(size_t(size), false));
+    if (!block) return STREAM_NO_MEMORY;
+    int16_t r = 0;
+    for (int32_t done = 0; r == 0 && done < count;) {
+        int32_t n = count - done < size ? count - done : size;
+        int32_t offset = to > from ? count - done - n : done;
+        r = ReadAt(from + offset, block, n);
+        if (r == 0) r = WriteAt(to + offset, block, n);
+        done += n;
     }
-    out->count = n;
-    for (uint16_t i = 0; i < n; ++i) std::memcpy(out->part[i], rootFirst[n - 1 - i], 256);
+    PoolFree(block);
+    return r;
 }
 
-// The directory a component list names, from the root down.
-void JoinComponents(const PathComponents& list, char* out, size_t size) {
-    size_t at = 0;
-    out[0] = 0;
-    if (list.count > 0 && at + 1 < size) out[at++] = '/';
-    for (int i = list.count - 1; i >= 0; --i) {
-        size_t n = std::strlen(list.part[i]);
-        if (at + n + 2 > size) break;
-        std::memcpy(out + at, list.part[i], n);
-        at += n;
-        out[at++] = '/';
-    }
-    out[at] = 0;
+int16_t O_FileStream::InsertBytes(int32_t at, int32_t count) {
+    int32_t length = 0;
+    if (!file || GetLength(&length) != 0) return STREAM_BEYOND_END;
+    if (at < 0 || count < 0 || at > length || int64_t(length) + count > INT32_MAX) return STREAM_BEYOND_END;
+    if (count == 0 || at == length) return 0;
+    return MoveBlocks(at, at + count, length - at);
 }
 
-int16_t WriteCounted(O_Stream* s, const char* text) {
-    uint8_t counted[256];
-    size_t n = std::strlen(text);
-    counted[0] = uint8_t(n > 255 ? 255 : n);
-    std::memcpy(counted + 1, text, counted[0]);
-    return s->Transfer(counted, counted[0] + 1);
-}
-
-// A counted string into out (256 bytes, terminated).
-bool ReadCounted(O_Stream* s, char* out) {
-    uint8_t n = 0;
-    std::memset(out, 0, 256);
-    return s->Transfer(&n, 1) == 0 && s->Transfer(out, n) == 0;
-}
-
-bool ReadComponents(O_Stream* s, uint16_t count, PathComponents* out) {
-    out->count = 0;
-    char text[256];
-    for (uint16_t i = 0; i < count; ++i) {
-        if (!ReadCounted(s, text)) return false;
-        if (out->count < PathComponents::MAX) std::memcpy(out->part[out->count++], text, 256);
-    }
-    return true;
-}
-
-}  // namespace
-
-// The reference body: the counted file name, the directory's folders deepest
-// first, then either 0 or, against a base file, the folders to go up from the
-// base file's directory and the folders that lead down from there.
-int16_t O_FileStream::WriteReference(O_Stream* other) {
-    if (other->GetMode() == STREAM_WRITE) {
-        char fileName[80];
-        GetFileName(fileName, sizeof fileName);
-        auto* mine = new PathComponents;
-        auto* base = baseFile ? new PathComponents : nullptr;
-        if (!mine) return 0;  // no component list: no reference
-        SplitComponents(directory, mine);
-        int16_t r = other->BeginChunk(FPTH_TAG);
-        if (r == 0) r = WriteCounted(other, fileName);
-        if (r == 0) r = other->TransferValue(&mine->count, VALUE_WORD);
-        for (uint16_t i = 0; r == 0 && i < mine->count; ++i) r = WriteCounted(other, mine->part[i]);
-        if (!baseFile) {
-            uint16_t marker = 0;
-            if (r == 0) r = other->TransferValue(&marker, VALUE_WORD);
-        } else if (base) {
-            SplitComponents(baseFile->directory, base);
-            // Drop the shared folders from the root down.
-            uint16_t up = base->count, down = mine->count;
-            while (up > 0 && down > 0 && std::strcmp(base->part[up - 1], mine->part[down - 1]) == 0) --up, --down;
-            if (r == 0) r = other->TransferValue(&up, VALUE_WORD);
-            if (r == 0) r = other->TransferValue(&down, VALUE_WORD);
-            for (uint16_t i = 0; r == 0 && i < down; ++i) r = WriteCounted(other, mine->part[i]);
-        }
-        delete base;
-        delete mine;
-        int16_t e = other->EndChunk();
-        return r != 0 ? r : e;
-    }
-    dialogMode = 10;
-    for (;;) {
-        uint32_t tag = other->ReadChunkHeader();
-        if (tag == 0) return -1;
-        if (tag != FPTH_TAG) {
-            other->EndChunk();
-            continue;
-        }
-        int16_t result = -1;
-        char fileName[256];
-        uint16_t count = 0;
-        auto* found = new PathComponents;
-        bool ok = found && ReadCounted(other, fileName) && other->TransferValue(&count, VALUE_WORD) == 0 &&
-                  ReadComponents(other, count, found);
-        char base[64] = "", ext[4] = "";
-        if (ok) {
-            const char* dot = std::strchr(fileName, '.');
-            if (dot && dot[1]) {
-                CopyText(base, fileName, size_t(dot - fileName + 1) < sizeof base ? size_t(dot - fileName + 1) : sizeof base);
-                CopyText(ext, dot + 1, sizeof ext);
-            } else {
-                CopyText(base, fileName, sizeof base);
-            }
-        }
-        auto tryAt = [&](const PathComponents& list) {
-            char dir[256], path[400];
-            JoinComponents(list, dir, sizeof dir);
-            std::snprintf(path, sizeof path, ext[0] ? "%s%s.%s" : "%s%s", dir, base, ext);
-            std::FILE* f = std::fopen(path, "rb");
-            if (!f) return false;
-            std::fclose(f);
-            SetPathParts(dir, base, ext);
-            return true;
-        };
-        if (ok && tryAt(*found)) result = 0;
-        // The relative form, against the base file's directory.
-        uint16_t up = 0, down = 0;
-        if (ok && result != 0 && baseFile && other->ChunkBytesLeft() >= 4 &&
-            other->TransferValue(&up, VALUE_WORD) == 0 && other->TransferValue(&down, VALUE_WORD) == 0 &&
-            ReadComponents(other, down, found)) {
-            auto* baseParts = new PathComponents;
-            if (baseParts) {
-                SplitComponents(baseFile->directory, baseParts);
-                for (uint16_t i = up; i < baseParts->count && found->count < PathComponents::MAX; ++i)
-                    std::memcpy(found->part[found->count++], baseParts->part[i], 256);
-                if (tryAt(*found)) result = 0;
-                delete baseParts;
-            }
-        }
-        delete found;
-        other->EndChunk();
-        if (result == 0 && typeCode == 0) typeCode = CodeFromText(extension);
-        return result;
-    }
+int16_t O_FileStream::DeleteBytes(int32_t at, int32_t count) {
+    int32_t length = 0;
+    if (!file || GetLength(&length) != 0) return STREAM_BEYOND_END;
+    if (at < 0 || count < 0 || int64_t(at) + count > length) return STREAM_BEYOND_END;
+    // The file keeps its length: the stale tail lies past every chunk's
+    // declared end, where no reader goes.
+    if (count == 0 || at + count == length) return 0;
+    return MoveBlocks(at + count, at, length - at - count);
 }

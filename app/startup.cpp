@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/drawing.h"
 #include "app/frame.h"
+#include "app/info_line.h"
 #include "app/menus.h"
 #include "app/message_loop.h"
 #include "app/pane.h"
@@ -105,6 +106,7 @@ int16_t InitApplication(HINSTANCE instance, HINSTANCE previous, const char* comm
     StartGraphics(instance);
     InstallPaneBufferServices();
     InstallDialogServices();
+    InstallInfoLineServices();
     StartupFreeMemory = FreeMemoryTotal();
     if (!(ScratchPort = MakeScratchPort())) return 2;
     if (!(SharedOffscreen = MakeScratchPort())) return 2;

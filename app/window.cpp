@@ -184,6 +184,10 @@ void O_Window::Destroy() {
         EnableTaskWindows(handle, 1);
         if (handle) DestroyWindow(handle);
         handle = 0;
+        // The window's own lists go with it (its panes are their owner's).
+        if (panes && panes->Count() == 0) DestroyArray(panes);
+        if (menuList) menuList->Destroy();
+        menuList = nullptr;
         if (owner) owner->RemoveWindow(this);
         if (PendingWindow == this) PendingWindow = nullptr;
         O_Drawable::Destroy();

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "raster/copy_bits.h"
 #include "raster/offscreen.h"
 #include "raster/shade_tables.h"
 #include "render/scratch_pools.h"
@@ -27,6 +28,7 @@
 #include "world/face.h"
 #include "world/render_node.h"
 #include "world/object3d.h"
+#include "walk/observer.h"
 #include "world/world.h"
 
 namespace {
@@ -112,6 +114,19 @@ void TextureEveryFace(O_World* world, Texture* texture) {
     }
 }
 
+// One memset of a frame's pixel memory, timed over enough repetitions.
+double MemsetSeconds(O_Offscreen* port, int16_t height) {
+    uint8_t* pixels = port->PixelBase();
+    const size_t bytes = size_t(port->RowBytes()) * height;
+    const int repeats = 200;
+    auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        std::memset(pixels, i & 0xFF, bytes);
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / repeats;
+}
+
 void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height, bool textured) {
     Scene scene;
     Texture* texture = nullptr;
@@ -136,17 +151,7 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
         FrameRenderer renderer(scene.world, setup);
         // The texels' colour tables, built for the frame's screen.
         if (textured) BuildShadeTables(nullptr, nullptr);
-        // One memset of the same frame, timed over enough repetitions.
-        uint8_t* pixels = renderer.port->PixelBase();
-        const size_t bytes = size_t(renderer.port->RowBytes()) * height;
-        const int repeats = 200;
-        auto begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i) {
-            std::memset(pixels, i & 0xFF, bytes);
-            benchmark::ClobberMemory();
-        }
-        const double memsetSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / repeats;
+        const double memsetSeconds = MemsetSeconds(renderer.port, height);
 
         double frameSeconds = 0;
         for (auto _ : state) {
@@ -168,8 +173,63 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
     FreeTextureScratch();
 }
 
+// Walking: each frame is one step of the Observer along a fixed loop (a
+// step forward and a turn, stopped by walls), the relocation it causes, the
+// frame into the off-screen target and its copy to a second port of the
+// screen's size, standing in for the window.
+void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height) {
+    Scene scene;
+    if (!LoadScene(&scene)) {
+        state.SkipWithError(("no scene at " + ScenePath()).c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    FrameSetup setup;
+    setup.screen = format;
+    setup.width = width;
+    setup.height = height;
+    {
+        FrameRenderer renderer(scene.world, setup);
+        O_Observer* observer = new O_Observer;
+        observer->Init(scene.world);
+        observer->SetOptions(DEFAULT_RENDER_OPTIONS);
+        observer->SetZoom(setup.zoomNumerator, setup.zoomDenominator);
+        observer->SetViewSize(int16_t(width / 2), int16_t(height / 2));
+        observer->SetPosition(scene.eye[0], scene.eye[1], scene.eye[2]);
+        O_Offscreen* screen = new O_Offscreen;
+        const Rect whole{0, 0, width, height};
+        screen->Init(whole, -1, nullptr);
+
+        const double memsetSeconds = MemsetSeconds(renderer.port, height);
+
+        int64_t step = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            // 64 steps of 8 units and 4/256 turns make one circle.
+            observer->MoveWithCollision(8, 0, 0, 4, 0, 0);
+            if (++step % 64 == 0) observer->SetPosition(scene.eye[0], scene.eye[1], scene.eye[2]);
+            renderer.port->Activate();
+            observer->RenderFrame(0);
+            renderer.port->Deactivate();
+            CopyBits(renderer.port, screen, whole, whole);
+            benchmark::ClobberMemory();
+        }
+        const double frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                                    double(std::max<int64_t>(1, state.iterations()));
+        state.counters["fps"] = 1.0 / frameSeconds;
+        state.counters["memset_us"] = memsetSeconds * 1e6;
+        state.counters["ratio"] = frameSeconds / memsetSeconds;
+        screen->Delete();
+        observer->Destroy();
+    }
+    world_builder::FreeWorld(scene.world);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(WalkSteps, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, textured_1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, true)

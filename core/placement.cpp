@@ -267,17 +267,19 @@ int16_t O_Placement::Transfer(O_Stream* stream) {
         p = r = h = {0, 0, 0};
         s = {FIXED_ONE, FIXED_ONE, FIXED_ONE};
     }
-    // Results ignored: a body that ends early leaves the values not read at
-    // their starting values.
-    TransferVector(stream, &p, FIELD_POSITION);
-    TransferVector(stream, &r, FIELD_ROTATION);
-    TransferVector(stream, &h, FIELD_VECTOR3);
-    TransferVector(stream, &s, FIELD_POSITION);
+    // Reading ignores the results: a body that ends early leaves the values
+    // not read at their starting values. A write that failed is reported,
+    // so that a save never counts a lost placement as written.
+    int16_t results[4] = {TransferVector(stream, &p, FIELD_POSITION), TransferVector(stream, &r, FIELD_ROTATION),
+                          TransferVector(stream, &h, FIELD_VECTOR3), TransferVector(stream, &s, FIELD_POSITION)};
     if (reading) {
         SetPosition(p);
         SetRotation(r);
         SetShear(h);
         SetScale(s);
+        return 0;
     }
+    for (int16_t result : results)
+        if (result != 0) return result;
     return 0;
 }

@@ -152,3 +152,15 @@ protected:
     O_Array* chunkStack = nullptr;
     int32_t version = 0;
 };
+
+// Begins a chunk, runs the body's writes and ends the chunk: the first
+// non-zero result, so that a writer built of these never reports a save
+// whose length patch or pad byte did not reach the stream.
+template <class Body>
+int16_t WriteChunkWith(O_Stream* stream, uint32_t tag, Body body) {
+    int16_t result = stream->BeginChunk(tag);
+    if (result != 0) return result;
+    result = body();
+    int16_t closed = stream->EndChunk();
+    return result != 0 ? result : closed;
+}

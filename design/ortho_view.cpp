@@ -1,5 +1,6 @@
 #include "design/ortho_view.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/array.h"
@@ -281,6 +282,61 @@ Vec3 OrthoView::FitOutline(O_Array* points, const Vec3* centre) const {
     points->Unlock();
     if (viewCode >= 1 && viewCode <= 6 && PolygonOrientation(points) == 0) points->Reverse();
     return MapPoint(1, c);
+}
+
+// ---- Boxes
+
+namespace {
+
+Fixed Pick(int16_t mode, Fixed a, Fixed b) { return mode == 0 ? std::min(a, b) : std::max(a, b); }
+
+Fixed AxisValue(const Vec3& p, int16_t axis) { return axis == 1 ? p.x : axis == 2 ? p.y : p.z; }
+
+Vec3 Wide(const int16_t t[3]) { return {Fixed(t[0]), Fixed(t[1]), Fixed(t[2])}; }
+
+}  // namespace
+
+Vec3 OrthoView::BoxCorner(int16_t mode, const Vec3& a, const Vec3& b) const {
+    const Vec3 va = MapPoint(0, a), vb = MapPoint(0, b);
+    return {Pick(mode, va.x, vb.x), Pick(mode, va.y, vb.y), Pick(mode, va.z, vb.z)};
+}
+
+void OrthoView::BoxCorner16(int16_t mode, const int16_t a[3], const int16_t b[3], int16_t out[3]) const {
+    int16_t va[3], vb[3];
+    MapTriple16(0, a, va);
+    MapTriple16(0, b, vb);
+    for (int i = 0; i < 3; ++i) out[i] = mode == 0 ? std::min(va[i], vb[i]) : std::max(va[i], vb[i]);
+}
+
+Fixed OrthoView::DepthExtreme(int16_t mode, const Vec3& a, const Vec3& b) const {
+    // Depth grows toward the viewer: the far corner has the smaller depth.
+    const Vec3 va = MapPoint(0, a), vb = MapPoint(0, b);
+    const Vec3& corner = (mode == 0) == (va.z <= vb.z) ? a : b;
+    return AxisValue(corner, DepthAxis());
+}
+
+int16_t OrthoView::DepthExtreme16(int16_t mode, const int16_t a[3], const int16_t b[3]) const {
+    return int16_t(DepthExtreme(mode, Wide(a), Wide(b)));
+}
+
+void OrthoView::MapDirection(int16_t mode, const int16_t in[3], int16_t out[3]) const {
+    MapTriple16(mode, in, out);
+}
+
+void OrthoView::WorldBox(Vec3* low, Vec3* high) const {
+    const Fixed limit = 32767 * FIXED_ONE;
+    const Vec3 a = MapPoint(1, {clipRect.left * FIXED_ONE, clipRect.bottom * FIXED_ONE, -limit});
+    const Vec3 b = MapPoint(1, {clipRect.right * FIXED_ONE, clipRect.top * FIXED_ONE, limit});
+    *low = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    *high = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+int16_t OrthoView::ContainsWorldPoint(const Vec3& point) const {
+    const Vec2 p = WorldToPlane(point);
+    return (p.x >= clipRect.left * FIXED_ONE && p.x <= clipRect.right * FIXED_ONE &&
+            p.y >= clipRect.bottom * FIXED_ONE && p.y <= clipRect.top * FIXED_ONE)
+               ? 1
+               : 0;
 }
 
 // ---- Default drawing layer: GDI on the raster's current drawing context.

@@ -109,6 +109,24 @@ struct OrthoView {
     // place; the outline's centre in world order. A null centre is computed
     // from the points' box.
     Vec3 FitOutline(O_Array* points, const Vec3* centre) const;
+
+    // Box helpers. BoxCorner: the per-component minimum (mode 0) or maximum
+    // (any other mode) of two world triples, both taken in view order; the
+    // answer is in view order.
+    Vec3 BoxCorner(int16_t mode, const Vec3& a, const Vec3& b) const;
+    void BoxCorner16(int16_t mode, const int16_t a[3], const int16_t b[3], int16_t out[3]) const;
+    // The world coordinate along the depth axis of the corner of the box
+    // (a, b) farther from the viewer (mode 0) or nearer to it (any other mode).
+    Fixed DepthExtreme(int16_t mode, const Vec3& a, const Vec3& b) const;
+    int16_t DepthExtreme16(int16_t mode, const int16_t a[3], const int16_t b[3]) const;
+    // A 16-bit direction from world to view order (mode 0) or back (mode 1),
+    // with plain 16-bit negation; other modes give the zero direction.
+    void MapDirection(int16_t mode, const int16_t in[3], int16_t out[3]) const;
+    // The world box the clip rectangle covers, through all depths (the
+    // world limits -32767..32767 along the depth axis).
+    void WorldBox(Vec3* low, Vec3* high) const;
+    // 1 when the world point lies over the clip rectangle (edges count).
+    int16_t ContainsWorldPoint(const Vec3& point) const;
 };
 
 // ---- The drawing layer as the design views use it.

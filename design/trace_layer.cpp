@@ -80,8 +80,10 @@ int16_t TraceLayer::Serialize(O_Stream* stream) {
         if (group && group->localPlacement) {
             result = stream->BeginChunk(POSITION_CHUNK_TAG);
             if (result != 0) return result;
-            group->localPlacement->Transfer(stream);
-            result = stream->EndChunk();
+            // A placement that did not reach the file is a failed save.
+            result = group->localPlacement->Transfer(stream);
+            int16_t closed = stream->EndChunk();
+            if (result == 0) result = closed;
             if (result != 0) return result;
         }
         // A record without a source writes no reference rather than a broken one.

@@ -155,26 +155,39 @@ Fixed ViewOutline::ProjectVertex(const Vec3& vertex, int16_t axis) const {
 void ViewOutline::Build(O_Array* vertices, int16_t flat, int16_t axis, int32_t ring, int16_t shape,
                         int32_t levels, Fixed a, Fixed b) {
     const int32_t vertexCount = vertices ? vertices->Count() : 0;
+    if (!flat) {
+        // A vertex list that does not match the shape (levels 0, a missing
+        // ring) gives indices outside the list: the item's box is then the
+        // only sound outline.
+        if (BuildFromRings(vertices, axis, ring, shape, levels, a, b)) return;
+    }
+    indexList->SetCount(0);
+    kind = OUTLINE_BOX;
+    for (int32_t i = 0; i < 4; ++i) {
+        uint16_t v = uint16_t(vertexCount + i);
+        indexList->Append(&v);
+    }
+}
+
+bool ViewOutline::BuildFromRings(O_Array* vertices, int16_t axis, int32_t ring, int16_t shape,
+                                 int32_t levels, Fixed a, Fixed b) {
+    const int32_t vertexCount = vertices ? vertices->Count() : 0;
+    bool inside = true;
     auto put = [&](int32_t value) {
+        if (value < 0 || value >= vertexCount) inside = false;
         uint16_t v = uint16_t(value);
         indexList->Append(&v);
     };
-    if (flat) {
-        indexList->SetCount(0);
-        kind = OUTLINE_BOX;
-        for (int32_t i = 0; i < 4; ++i) put(vertexCount + i);
-        return;
-    }
     if (axis == 0) {
         // A feature: one ring of its world vertices, whatever the view.
         indexList->SetCount(0);
         kind = OUTLINE_FOOTPRINT;
         for (int32_t i = 0; i < ring; ++i) put(i);
-        return;
+        return inside;
     }
-    if (!view) return;
+    if (!view) return true;
     const int16_t c = view->ViewCodeForAxis(axis);
-    if (c < 1 || c > 6) return;
+    if (c < 1 || c > 6) return true;
     indexList->SetCount(0);
     const bool plain = shape < 2 || shape > 5;
     const bool bNotBelowA = FixedCompare(b, a) >= 0;
@@ -200,7 +213,7 @@ void ViewOutline::Build(O_Array* vertices, int16_t flat, int16_t axis, int32_t r
             else
                 for (int32_t i = ring - 1; i >= 0; --i) put(start + i);
         }
-        return;
+        return inside;
     }
     // A side view: the profile between the ring's extreme vertices.
     kind = OUTLINE_PROFILE;
@@ -224,7 +237,18 @@ void ViewOutline::Build(O_Array* vertices, int16_t flat, int16_t axis, int32_t r
     } else {
         put(0), put(low), put(last), put(high);
     }
+    return inside;
 }
+
+namespace {
+
+bool IndicesWithin(const O_Array* indices, int32_t count) {
+    for (int32_t i = 0; i < indices->Count(); ++i)
+        if (*indices->At<uint16_t>(i) >= count) return false;
+    return true;
+}
+
+}  // namespace
 
 // ---- Projection
 
@@ -291,6 +315,8 @@ void ViewOutline::DrawFaces(OutlineItem* item) {
     if (!clipped) return;
     const PixelPair origin = view->Origin();
     const int32_t n = faces->Count();
+    // Face records that name vertices the item does not have are not drawn.
+    const int32_t vertexCount = item->worldVertices ? item->worldVertices->Count() : 0;
     bool anyFacing = false;
     for (int32_t i = 0; i < n && !anyFacing; ++i) {
         const O_Face* f = *faces->At<O_Face*>(i);
@@ -301,6 +327,7 @@ void ViewOutline::DrawFaces(OutlineItem* item) {
     for (int32_t i = 0; i < n; ++i) {
         O_Face* f = *faces->At<O_Face*>(i);
         if (!f || !f->vertexIndices) continue;
+        if (!IndicesWithin(f->vertexIndices, vertexCount)) continue;
         const int16_t bits = view->ClassifyNormal(f->worldNormal[0], f->worldNormal[1], f->worldNormal[2]);
         if ((bits & NORMAL_FACING) || !anyFacing) {
             clipped->SetCount(0);
@@ -403,9 +430,11 @@ int16_t ViewOutline::HitTest(const OutlineItem* item, O_Array* faces, Point poin
 int16_t ViewOutline::HitFace(const OutlineItem* item, O_Array* faces, Point* point, int16_t mask) {
     if (!faces) return -1;
     const int32_t n = faces->Count();
+    const int32_t vertexCount = item && item->worldVertices ? item->worldVertices->Count() : 0;
     for (int32_t i = 0; i < n; ++i) {
         const O_Face* f = *faces->At<O_Face*>(i);
         if (!f || !f->vertexIndices) continue;
+        if (!IndicesWithin(f->vertexIndices, vertexCount)) continue;
         const int16_t bits = view->ClassifyNormal(f->worldNormal[0], f->worldNormal[1], f->worldNormal[2]);
         const int32_t m = f->vertexIndices->Count();
         if (m < 2) continue;

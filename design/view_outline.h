@@ -114,6 +114,10 @@ struct ViewOutline {
     Point VertexPoint(int32_t vertex) const;
 
 private:
+    // Fills the index list from the rings; false when an index falls outside
+    // the vertex list.
+    bool BuildFromRings(O_Array* vertices, int16_t axis, int32_t ringSize, int16_t shape,
+                        int32_t levels, Fixed a, Fixed b);
     void DrawClosed(const Point* points, int32_t count);
 };
 

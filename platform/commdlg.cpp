@@ -2,6 +2,8 @@
 #include "platform/commdlg.h"
 
 #include "platform/kernel.h"
+#include "platform/gdi.h"
+#include "platform/print.h"
 #include "platform/window_internal.h"
 
 #include <algorithm>
@@ -20,6 +22,7 @@ DWORD g_error = 0;
 
 constexpr char FILE_DIALOG_CLASS[] = "#32770:File";
 constexpr char COLOR_DIALOG_CLASS[] = "#32770:Color";
+constexpr char PRINT_DIALOG_CLASS[] = "#32770:Print";
 
 // ---- Names and patterns ----------------------------------------------------------
 
@@ -45,6 +48,9 @@ bool MatchAny(const std::string& patterns, const std::string& name) {
     while (at <= patterns.size()) {
         size_t end = patterns.find(';', at);
         std::string p = patterns.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        // Filters written as "Name (*.X)| *.X|" carry blanks around the pattern.
+        size_t first = p.find_first_not_of(' '), last = p.find_last_not_of(' ');
+        p = first == std::string::npos ? std::string() : p.substr(first, last - first + 1);
         if (p == "*.*" || Match(p.c_str(), name.c_str())) return true;
         if (end == std::string::npos) break;
         at = end + 1;
@@ -170,6 +176,13 @@ void Accept(HWND dlg, FileDialog* d) {
         Refuse(dlg, base + "\nPath does not exist.\nPlease verify the correct path was given.");
         return;
     }
+    // A name the program's buffers cannot hold is refused, never cut (a cut
+    // name reaches another file): the user is asked again.
+    if ((ofn->lpstrFileTitle && base.size() + 1 > ofn->nMaxFileTitle) ||
+        (ofn->lpstrFile && Canonical(path).size() + 1 > ofn->nMaxFile)) {
+        Refuse(dlg, base + "\nThe file name is too long.");
+        return;
+    }
     bool exists = Exists(path);
     if (!d->save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
         Refuse(dlg, base + "\nFile not found.\nPlease verify the correct filename was given.");
@@ -192,13 +205,13 @@ void Accept(HWND dlg, FileDialog* d) {
     }
     std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
     ofn->nFileOffset = WORD(slash + 1);
-    size_t dot = path.find('.', slash + 1);
-    ofn->nFileExtension = WORD(dot == std::string::npos ? path.size() : dot + 1);
+    // The extension follows the last dot: "my.house.tlv" is my.house + tlv.
+    size_t dot = path.rfind('.');
+    ofn->nFileExtension = WORD(dot == std::string::npos || dot < slash + 1 ? path.size() : dot + 1);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
         std::string title = path.substr(slash + 1);
-        size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
-        std::memcpy(ofn->lpstrFileTitle, title.data(), n);
-        ofn->lpstrFileTitle[n] = 0;
+        if (title.size() + 1 > ofn->nMaxFileTitle) title.clear();  // checked above; never cut
+        std::memcpy(ofn->lpstrFileTitle, title.c_str(), title.size() + 1);
     }
     d->done = true;
     d->result = TRUE;
@@ -494,4 +507,118 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
     if (IsWindow(dlg)) DestroyWindow(dlg);
     g_color = outer;
     return d.result;
+}
+
+// ---- The Print dialog ---------------------------------------------------------------
+
+namespace {
+
+struct PrintDialog {
+    bool done;
+    BOOL result;
+};
+PrintDialog* g_print = nullptr;
+
+LRESULT PrintDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    PrintDialog* d = g_print;
+    if (!d) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+        d->done = true;
+        d->result = wParam == IDOK;
+        return 0;
+    }
+    if (message == WM_COMMAND && wParam == IDC_PRINTER_LIST && HIWORD(DWORD(lParam)) == LBN_DBLCLK) {
+        d->done = true;
+        d->result = TRUE;
+        return 0;
+    }
+    if (message == WM_CLOSE) {
+        d->done = true;
+        d->result = FALSE;
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The printer the record names, else WIN.INI's default, as a list index.
+int InitialPrinter(const PRINTDLG* pd, const std::vector<PrinterEntry>& printers) {
+    std::string wanted;
+    if (auto* names = static_cast<const DEVNAMES*>(GlobalLock(pd->hDevNames))) {
+        wanted = reinterpret_cast<const char*>(names) + names->wDeviceOffset;
+        GlobalUnlock(pd->hDevNames);
+    } else {
+        char device[256];
+        GetProfileString("windows", "device", "", device, sizeof device);
+        wanted = std::string(device).substr(0, std::string(device).find(','));
+    }
+    for (size_t i = 0; i < printers.size(); ++i)
+        if (strcasecmp(printers[i].name.c_str(), wanted.c_str()) == 0) return int(i);
+    return 0;
+}
+
+}  // namespace
+
+BOOL PrintDlg(PRINTDLG* pd) {
+    g_error = 0;
+    if (!pd) {
+        g_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if (g_answer) return g_answer("print", pd);
+    std::vector<PrinterEntry> printers = ListPrinters();
+    if (printers.empty()) {
+        g_error = PDERR_NODEFAULTPRN;
+        return FALSE;
+    }
+    user::EnsureUser();
+    RegisterDialogClass(PRINT_DIALOG_CLASS, PrintDialogProc);
+    bool setup = (pd->Flags & PD_PRINTSETUP) != 0;
+    int w = 320, h = 170;
+    RECT outerRect{0, 0, int16_t(w), int16_t(h)};
+    AdjustWindowRectEx(&outerRect, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
+    int ow = outerRect.right - outerRect.left, oh = outerRect.bottom - outerRect.top;
+    HWND dlg = CreateWindowEx(WS_EX_DLGMODALFRAME, PRINT_DIALOG_CLASS, setup ? "Print Setup" : "Print",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU, (GetSystemMetrics(SM_CXSCREEN) - ow) / 2,
+                              (GetSystemMetrics(SM_CYSCREEN) - oh) / 2, ow, oh, pd->hwndOwner, 0, 0, nullptr);
+    if (!dlg) {
+        g_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    PrintDialog d{false, FALSE};
+    PrintDialog* outer = g_print;
+    g_print = &d;
+    CreateWindow("STATIC", "&Printer:", WS_CHILD | WS_VISIBLE, 10, 8, 200, 16, dlg, HMENU(1093), 0, nullptr);
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY,
+                             10, 26, 220, 130, dlg, HMENU(IDC_PRINTER_LIST), 0, nullptr);
+    CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 240, 26, 70, 24,
+                 dlg, HMENU(IDOK), 0, nullptr);
+    CreateWindow("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 240, 56, 70, 24, dlg,
+                 HMENU(IDCANCEL), 0, nullptr);
+    for (const PrinterEntry& p : printers)
+        SendMessage(list, LB_ADDSTRING, 0, LPARAM((p.name + " on " + p.port).c_str()));
+    SendMessage(list, LB_SETCURSEL, WPARAM(InitialPrinter(pd, printers)), 0);
+    SetFocus(list);
+    RunModal(dlg, pd->hwndOwner, [&] { return d.done; });
+    int sel = int(SendMessage(list, LB_GETCURSEL, 0, 0));
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    g_print = outer;
+    if (!d.result || sel < 0 || size_t(sel) >= printers.size()) return FALSE;
+    const PrinterEntry& chosen = printers[size_t(sel)];
+    char device[256];
+    GetProfileString("windows", "device", "", device, sizeof device);
+    bool isDefault = strcasecmp(std::string(device).substr(0, std::string(device).find(',')).c_str(),
+                                chosen.name.c_str()) == 0;
+    HGLOBAL names = MakeDevNames(chosen.driver.c_str(), chosen.name.c_str(), chosen.port.c_str(), isDefault);
+    if (!names) {
+        g_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if (pd->hDevNames) GlobalFree(pd->hDevNames);
+    pd->hDevNames = names;
+    pd->hDC = 0;
+    if (pd->Flags & PD_RETURNDC)
+        pd->hDC = CreateDC(chosen.driver.c_str(), chosen.name.c_str(), chosen.port.c_str(), nullptr);
+    else if (pd->Flags & PD_RETURNIC)
+        pd->hDC = CreateIC(chosen.driver.c_str(), chosen.name.c_str(), chosen.port.c_str(), nullptr);
+    return TRUE;
 }

@@ -50,6 +50,7 @@ constexpr int IDC_FILE_LIST = 1120;
 constexpr int IDC_DIR_LIST = 1121;
 constexpr int IDC_DIR_TEXT = 1088;
 constexpr int IDC_FILE_TYPES = 1136;
+constexpr int IDC_PRINTER_LIST = 1139;
 
 // TRUE when a file was chosen; FALSE for cancel or failure
 // (CommDlgExtendedError tells which: 0 cancel).
@@ -78,7 +79,44 @@ constexpr DWORD CC_SHOWHELP = 0x0008;
 constexpr DWORD CC_ENABLEHOOK = 0x0010;
 BOOL ChooseColor(CHOOSECOLOR* cc);
 
+// The Print and Print Setup dialogs. The structure keeps its Win16 layout
+// (lStructSize 52 there): the layer does not check the size. The chosen
+// printer comes back in hDevNames (a DEVNAMES block, platform/print.h) and,
+// with PD_RETURNDC or PD_RETURNIC, as a DC in hDC.
+using LPPRINTHOOKPROC = UINT (*)(HWND, UINT, WPARAM, LPARAM);
+struct PRINTDLG {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    HDC hDC;
+    DWORD Flags;
+    WORD nFromPage;
+    WORD nToPage;
+    WORD nMinPage;
+    WORD nMaxPage;
+    WORD nCopies;
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    LPPRINTHOOKPROC lpfnPrintHook;
+    LPPRINTHOOKPROC lpfnSetupHook;
+    LPCSTR lpPrintTemplateName;
+    LPCSTR lpSetupTemplateName;
+    HGLOBAL hPrintTemplate;
+    HGLOBAL hSetupTemplate;
+};
+constexpr DWORD PD_NOSELECTION = 0x00000004;
+constexpr DWORD PD_NOPAGENUMS = 0x00000008;
+constexpr DWORD PD_PRINTSETUP = 0x00000040;
+constexpr DWORD PD_RETURNDC = 0x00000100;
+constexpr DWORD PD_RETURNIC = 0x00000200;
+constexpr DWORD PD_USEDEVMODECOPIES = 0x00040000;
+constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
+// TRUE when a printer was chosen; FALSE for cancel (CommDlgExtendedError 0)
+// or failure (no printers: PDERR_NODEFAULTPRN).
+BOOL PrintDlg(PRINTDLG* pd);
+
 // What the next dialog does instead of showing itself: kind is "open",
-// "save" or "color", data the structure passed; the answer is the dialog's
+// "save", "color" or "print", data the structure passed; the answer is the dialog's
 // result after the handler has filled the structure. Null: show dialogs.
 void AnswerCommonDialogs(std::function<BOOL(const char* kind, void* data)> answer);

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <strings.h>
 
+namespace print_internal {
+void EnsurePrinters();
+}
+
 namespace gdi {
 
 namespace {
@@ -147,6 +151,9 @@ int GetMode(HDC hdc, int16_t DcState::*field) {
 DcObj* GetDcObj(HDC dc) { return Get<DcObj>(dc); }
 
 void SetDcProviders(const DcProviders& providers) { g_providers = providers; }
+
+void (*g_printerDcDeleteHook)(DcObj*) = nullptr;
+void SetPrinterDcDeleteHook(void (*hook)(DcObj* dc)) { g_printerDcDeleteHook = hook; }
 DcProviders CurrentDcProviders() { return g_providers; }
 void SetScreenCapsHook(ScreenCapsHook hook) { g_screenCapsHook = hook; }
 
@@ -225,13 +232,18 @@ HDC CreateCompatibleDC(HDC hdc) {
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
     bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) ||
                    (!driver && device && strcasecmp(device, "DISPLAY") == 0);
-    if (!display) return g_providers.createDeviceDc ? g_providers.createDeviceDc(driver, device, output, init) : 0;
+    if (!display) {
+        print_internal::EnsurePrinters();
+        return g_providers.createDeviceDc ? g_providers.createDeviceDc(driver, device, output, init) : 0;
+    }
     EnsureStarted();
     return NewDc(DcKind::Display, ScreenBitmap());
 }
 
 BOOL DeleteDC(HDC hdc) {
-    if (!GetDcObj(hdc)) return FALSE;
+    DcObj* dc = GetDcObj(hdc);
+    if (!dc) return FALSE;
+    if (dc->kind == DcKind::Printer && g_printerDcDeleteHook) g_printerDcDeleteHook(dc);
     FreeObject(hdc);
     return TRUE;
 }

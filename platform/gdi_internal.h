@@ -215,6 +215,9 @@ struct DcProviders {
     int (*releaseWindowDc)(HWND window, HDC dc);
     HDC (*createDeviceDc)(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
 };
+// The printing layer is told before DeleteDC frees a printer DC, so that its
+// job and page go too.
+void SetPrinterDcDeleteHook(void (*hook)(DcObj* dc));
 void SetDcProviders(const DcProviders& providers);
 // The providers in place, so that one layer can add its own and keep the others'.
 DcProviders CurrentDcProviders();

@@ -38,6 +38,16 @@ std::FILE* OpenMappedFile(LPCSTR path, const char* mode);
 // Renames a file; fails (-1) when the target exists, 0 on success.
 int RenameMappedFile(LPCSTR from, LPCSTR to);
 int RemoveMappedFile(LPCSTR path);
+// 1 when the path names an existing folder, else 0.
+int MappedDirectoryExists(LPCSTR path);
+// Creates the folder (its parent must exist); 0, or -1.
+int MakeMappedDirectory(LPCSTR path);
+// Whether the file may be written, judged by the owner's write bit (as the
+// platform did, whoever runs the program): 1 writable, 0 read-only, -1 when
+// the file does not exist.
+int MappedFileWritable(LPCSTR path);
+// 1 when both paths reach the same existing host file, else 0.
+int SameMappedFile(LPCSTR a, LPCSTR b);
 
 // The executable's path in platform form; its folder holds the resources.
 int GetModuleFileName(HINSTANCE instance, LPSTR name, int size);

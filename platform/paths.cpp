@@ -100,6 +100,11 @@ bool MapPathToHost(LPCSTR path, char* out, size_t size) {
         std::string next = host + "/" + part;
         if (!Exists(next)) {
             std::string other = FindCaseBlind(host, part);
+            // "BRICK." names BRICK, as a name without an extension did.
+            if (other.empty() && part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') {
+                std::string bare = part.substr(0, part.size() - 1);
+                other = Exists(host + "/" + bare) ? bare : FindCaseBlind(host, bare);
+            }
             if (!other.empty()) next = host + "/" + other;
         }
         host = next;
@@ -144,6 +149,34 @@ int RemoveMappedFile(LPCSTR path) {
     char host[4096];
     if (!MapPathToHost(path, host, sizeof host)) return -1;
     return unlink(host) == 0 ? 0 : -1;
+}
+
+int MappedDirectoryExists(LPCSTR path) {
+    char host[4096];
+    struct stat st;
+    if (!MapPathToHost(path, host, sizeof host)) return 0;
+    return stat(host, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int MakeMappedDirectory(LPCSTR path) {
+    char host[4096];
+    if (!MapPathToHost(path, host, sizeof host)) return -1;
+    return mkdir(host, 0777) == 0 ? 0 : -1;
+}
+
+int MappedFileWritable(LPCSTR path) {
+    char host[4096];
+    struct stat st;
+    if (!MapPathToHost(path, host, sizeof host) || stat(host, &st) != 0) return -1;
+    return (st.st_mode & S_IWUSR) ? 1 : 0;
+}
+
+int SameMappedFile(LPCSTR a, LPCSTR b) {
+    char ha[4096], hb[4096];
+    struct stat sa, sb;
+    if (!MapPathToHost(a, ha, sizeof ha) || !MapPathToHost(b, hb, sizeof hb)) return 0;
+    if (stat(ha, &sa) != 0 || stat(hb, &sb) != 0) return 0;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
 }
 
 int GetModuleFileName(HINSTANCE, LPSTR name, int size) {

@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/frame.h"
 #include "app/startup.h"
+#include "design/design_drawing.h"
+#include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
 
@@ -35,5 +37,8 @@ int main(int argc, char** argv) {
     InstallDocumentLayer(DocumentLayerHooks{nullptr, nullptr, OpenBareFrame});
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();
+    InstallDesignDrawingLayer();
+    // The PDF printer is the default until WIN.INI names another.
+    EnsureDefaultPrinter();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 int16_t SpanFirstPixel = 0;
@@ -14,9 +15,10 @@ inline int32_t IntegerPart(uint32_t c) { return int16_t(c >> 16); }
 
 // Any size: a coordinate outside one period is brought back into it (the
 // fraction kept), so following pixels start from the adjusted value. One
-// modulo gives what repeated adds or subtracts of the period would.
+// modulo gives what repeated adds or subtracts of the period would. Indices
+// are unsigned so that they address without a sign extension.
 template <bool Mirror>
-inline int32_t AnySizeIndex(uint32_t& c, int32_t n) {
+inline uint32_t AnySizeIndex(uint32_t& c, int32_t n) {
     int32_t period = Mirror ? 2 * n : n;
     int32_t t = IntegerPart(c);
     if (uint32_t(t) >= uint32_t(period)) {
@@ -24,26 +26,30 @@ inline int32_t AnySizeIndex(uint32_t& c, int32_t n) {
         if (t < 0) t += period;
         c = (c & 0xFFFFu) | (uint32_t(t) << 16);
     }
-    if constexpr (Mirror) return t < n ? t : 2 * n - 1 - t;
-    return t;
+    if constexpr (Mirror) return uint32_t(t < n ? t : 2 * n - 1 - t);
+    return uint32_t(t);
 }
 
-// Power of two: the coordinate is left alone and masked.
+// Power of two: the coordinate is left alone and masked. A mask of 16 bits
+// keeps the same bits of the coordinate's integer part signed or not.
 template <bool Mirror>
-inline int32_t Pow2Index(uint32_t c, int32_t mask) {
-    int32_t t = IntegerPart(c);
-    if constexpr (!Mirror) return t & mask;
-    int32_t n = mask + 1;
-    int32_t s = t & (2 * n - 1);
-    return s < n ? s : 2 * n - 1 - s;
+inline uint32_t Pow2Index(uint32_t c, int32_t mask) {
+    if constexpr (!Mirror) return (c >> 16) & uint32_t(uint16_t(mask));
+    // Within a period of 2n the second half runs back: 2n - 1 - s is s with
+    // its low bits inverted, so the half's bit picks the inversion.
+    const uint32_t t = uint32_t(IntegerPart(c)), m = uint32_t(mask);
+    return (t ^ ((t & (m + 1)) ? m : 0u)) & m;
 }
 
 template <bool Mirror, bool Pow2>
-inline int32_t AxisIndex(uint32_t& c, int32_t n, int32_t mask) {
+inline uint32_t AxisIndex(uint32_t& c, int32_t n, int32_t mask) {
     if constexpr (Pow2) return Pow2Index<Mirror>(c, mask);
     return AnySizeIndex<Mirror>(c, n);
 }
 
+// The record's fields live in locals for the whole span: the spans store
+// through byte pointers, which may alias anything, so a field read inside the
+// loop would be fetched again after every pixel.
 template <int Mode>
 struct Sampler {
     static constexpr bool mirrorV = Mode & SPAN_MIRROR_V;
@@ -52,14 +58,14 @@ struct Sampler {
     uint32_t u, v;
     const uint32_t du, dv;
     const int32_t w, h, uMask, vMask;
-    uint8_t* const* rows;
+    const uint8_t* const* __restrict rows;
 
     explicit Sampler(const TextureSpanRecord* r)
         : u(uint32_t(r->u)), v(uint32_t(r->v)), du(uint32_t(r->du)), dv(uint32_t(r->dv)),
           w(r->width), h(r->height), uMask(r->uMask), vMask(r->vMask), rows(r->textureRows) {}
     uint8_t Texel() {
-        int32_t x = AxisIndex<mirrorU, pow2>(u, w, uMask);
-        int32_t y = AxisIndex<mirrorV, pow2>(v, h, vMask);
+        uint32_t x = AxisIndex<mirrorU, pow2>(u, w, uMask);
+        uint32_t y = AxisIndex<mirrorV, pow2>(v, h, vMask);
         return rows[y][x];
     }
     void Step() {
@@ -68,28 +74,43 @@ struct Sampler {
     }
 };
 
+// One pixel store of the 8, 16, 24 and 32-bit formats, with its tables held
+// for the span.
+template <PixelFormat F>
+struct DirectWriter {
+    static constexpr int bytes = F == PixelFormat::Bits8 ? 1 : F == PixelFormat::Bits16 ? 2
+                                 : F == PixelFormat::Bits24 ? 3 : 4;
+    using Entry = std::conditional_t<bytes == 1, uint8_t, std::conditional_t<bytes == 2, uint16_t, uint32_t>>;
+    const Entry* __restrict tableA;
+    const Entry* __restrict tableB;
+
+    explicit DirectWriter(const TextureSpanRecord* r)
+        : tableA(static_cast<const Entry*>(r->tableA)), tableB(static_cast<const Entry*>(r->tableB)) {}
+    void Put(uint8_t* d, uint8_t t) const {
+        if constexpr (bytes == 1) {
+            // The dither cell's column follows the address, not the pixel count.
+            *d = ((reinterpret_cast<uintptr_t>(d) & 1) ? tableB : tableA)[t];
+        } else {
+            Entry e = tableA[t];
+            std::memcpy(d, &e, bytes);  // 24 bits: the low three bytes, lowest first
+        }
+    }
+};
+
 // 8, 16, 24 and 32 bits: sample, store, then step.
 template <PixelFormat F, int Mode>
 void DirectSpan(const TextureSpanRecord* r) {
     constexpr bool transparent = Mode & SPAN_TRANSPARENT;
-    constexpr int bytes = F == PixelFormat::Bits8 ? 1 : F == PixelFormat::Bits16 ? 2
-                          : F == PixelFormat::Bits24 ? 3 : 4;
+    using Writer = DirectWriter<F>;
+    const Writer writer(r);
     Sampler<Mode> s(r);
-    uint8_t* d = r->destination;
-    for (int32_t i = 0; i < r->count; ++i, d += bytes, s.Step()) {
+    const int32_t count = r->count;
+    uint8_t* __restrict d = r->destination;
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < count; ++i, d += Writer::bytes, s.Step()) {
         uint8_t t = s.Texel();
         if (transparent && t == 0) continue;
-        if constexpr (F == PixelFormat::Bits8) {
-            // The dither cell's column follows the address, not the pixel count.
-            const auto* table = static_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(d) & 1) ? r->tableB : r->tableA);
-            *d = table[t];
-        } else if constexpr (F == PixelFormat::Bits16) {
-            uint16_t e = static_cast<const uint16_t*>(r->tableA)[t];
-            std::memcpy(d, &e, 2);
-        } else {
-            uint32_t e = static_cast<const uint32_t*>(r->tableA)[t];
-            std::memcpy(d, &e, bytes);  // 24 bits: the low three bytes, lowest first
-        }
+        writer.Put(d, t);
     }
 }
 
@@ -201,6 +222,6 @@ const std::array<std::array<TextureSpanFn, 6>, 16> TextureSpanTable =
     MakeTable(std::make_index_sequence<16>{});
 
 int32_t TexelIndex(uint32_t* c, int32_t n, bool mirror, bool pow2) {
-    if (pow2) return mirror ? Pow2Index<true>(*c, n - 1) : Pow2Index<false>(*c, n - 1);
-    return mirror ? AnySizeIndex<true>(*c, n) : AnySizeIndex<false>(*c, n);
+    if (pow2) return int32_t(mirror ? Pow2Index<true>(*c, n - 1) : Pow2Index<false>(*c, n - 1));
+    return int32_t(mirror ? AnySizeIndex<true>(*c, n) : AnySizeIndex<false>(*c, n));
 }

@@ -48,8 +48,11 @@ bool SetupSpanContext(const TextureMapping& mapping, O_Offscreen* target, SpanCo
     if (!target || !mapping.texture || !mapping.colourTable) return false;
     PixelFormat format;
     if (!TargetFormat(target, &format)) return false;
-    for (int parity : {0, 1})
-        if (!ShadeTablesFor(format, *mapping.colourTable, parity).a) return false;
+    // Looked up once per polygon rather than once per row.
+    for (int parity : {0, 1}) {
+        out->tables[parity] = ShadeTablesFor(format, *mapping.colourTable, parity);
+        if (!out->tables[parity].a) return false;
+    }
     const int32_t width = mapping.texture->Width(), height = mapping.texture->Height();
     if (width < 1 || height < 1 || width > 0x7FFF || height > 0x7FFF) return false;
 
@@ -107,7 +110,7 @@ void DrawTexturedSpan(SpanContext& c, int64_t y, int64_t x0, int64_t x1, int64_t
     u += (first - x0) * du;
     v += (first - x0) * dv;
     const int64_t bx = first + c.xOffset, by = y + c.yOffset;
-    const ShadeSpanTables t = ShadeTablesFor(c.format, *c.colourTable, int(y & 1));
+    const ShadeSpanTables& t = c.tables[y & 1];
     TextureSpanRecord& r = c.run;
     r.count = int16_t(end - first);
     r.u = Low32(u);

@@ -9,6 +9,7 @@
 
 #include "core/types.h"
 #include "raster/pixel_format.h"
+#include "raster/shade_tables.h"
 #include "raster/textured_spans.h"
 
 class O_Offscreen;
@@ -42,6 +43,7 @@ struct SpanContext {
     uint16_t uMask = 0, vMask = 0;
     int16_t width = 0, height = 0;
     const ShadeLevel* colourTable = nullptr;
+    ShadeSpanTables tables[2] = {};         // the colour table's span tables by row parity
     TextureSpanFn span = nullptr;
     // The format and the clip rectangle cut to the bitmap (window coordinates,
     // right and bottom exclusive): no run leaves the target's rows.

@@ -139,3 +139,64 @@ TEST(OrthoView, FitOutlineCentresAndKeepsWinding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OrthoView, BoxCornersAndDepthExtremesInViewOrder) {
+    const Vec3 a{F(1), F(-2), F(3)}, b{F(4), F(5), F(-6)};
+    // Front: (h, v, depth) = (x, z, -y).
+    OrthoView front = ViewOf(VIEW_FRONT);
+    EXPECT_EQ(front.BoxCorner(0, a, b), (Vec3{F(1), F(-6), F(-5)}));
+    EXPECT_EQ(front.BoxCorner(1, a, b), (Vec3{F(4), F(3), F(2)}));
+    const int16_t sa[3] = {1, -2, 3}, sb[3] = {4, 5, -6};
+    int16_t out[3];
+    front.BoxCorner16(0, sa, sb, out);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], -6);
+    EXPECT_EQ(out[2], -5);
+    // The viewer is at -y: the far corner has the larger y.
+    EXPECT_EQ(front.DepthExtreme(0, a, b), F(5));
+    EXPECT_EQ(front.DepthExtreme(1, a, b), F(-2));
+    EXPECT_EQ(front.DepthExtreme16(0, sa, sb), 5);
+    // Top looks down from +z; Bottom from -z.
+    EXPECT_EQ(ViewOf(VIEW_TOP).DepthExtreme(0, a, b), F(-6));
+    EXPECT_EQ(ViewOf(VIEW_BOTTOM).DepthExtreme(0, a, b), F(3));
+    EXPECT_EQ(ViewOf(VIEW_LEFT).DepthExtreme(1, a, b), F(1));
+}
+
+TEST(OrthoView, DirectionsMapBothWaysIn16Bits) {
+    const int16_t d[3] = {-32768, 7, -9};
+    for (int16_t code = 1; code <= 6; ++code) {
+        OrthoView v = ViewOf(code);
+        int16_t there[3], back[3];
+        v.MapDirection(0, d, there);
+        v.MapDirection(1, there, back);
+        EXPECT_EQ(back[0], d[0]) << code;
+        EXPECT_EQ(back[1], d[1]) << code;
+        EXPECT_EQ(back[2], d[2]) << code;
+    }
+    int16_t out[3];
+    ViewOf(VIEW_RIGHT).MapDirection(2, d, out);
+    EXPECT_EQ(out[0] | out[1] | out[2], 0);
+}
+
+TEST(OrthoView, WorldBoxCoversTheClipRectangleAtAllDepths) {
+    OrthoView v = ViewOf(VIEW_BACK);  // h = -x, v = z, depth = y
+    v.Setup({0, 0, 100, 100}, {-10, 20, 30, -5}, 0, 0, FIXED_ONE, 4);
+    Vec3 low, high;
+    v.WorldBox(&low, &high);
+    EXPECT_EQ(low, (Vec3{F(-30), F(-32767), F(-5)}));
+    EXPECT_EQ(high, (Vec3{F(10), F(32767), F(20)}));
+    struct Case {
+        Vec3 p;
+        int16_t inside;
+    } cases[] = {
+        {{F(0), F(999), F(0)}, 1},      // any depth
+        {{F(-30), F(0), F(20)}, 1},     // corners count
+        {{F(-30.5), F(0), F(0)}, 0},
+        {{F(0), F(0), F(-5.5)}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(v.ContainsWorldPoint(c.p), c.inside);
+}
+
+}  // namespace

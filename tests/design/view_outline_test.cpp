@@ -237,3 +237,34 @@ TEST(ClipPolygon, CutsToTheRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shape whose rings do not fit its vertex list gets the box outline, not
+// indices past the list.
+TEST_F(OutlineTest, BuildFallsBackToTheBoxWhenIndicesLeaveTheList) {
+    struct Case {
+        int16_t code;
+        int16_t shape;
+        int32_t levels;
+        int32_t ring;
+    } cases[] = {
+        {VIEW_TOP, 3, 0, 4},     // levels 0: a negative top ring
+        {VIEW_BOTTOM, 5, 0, 4},
+        {VIEW_TOP, 5, 3, 4},     // a third ring that is not there
+        {VIEW_BOTTOM, 1, 1, 5},  // a second ring of five
+        {VIEW_FRONT, 1, 1, 6},
+    };
+    for (const Case& c : cases) {
+        view.SetViewCode(c.code);
+        record->Build(vertices, 0, 3, c.ring, c.shape, c.levels, 0, F(4));
+        EXPECT_EQ(record->kind, OUTLINE_BOX) << c.code << " " << c.shape;
+        EXPECT_EQ(Indices(record), (std::vector<uint16_t>{8, 9, 10, 11}));
+    }
+    // The same slab with its real rings keeps its footprint.
+    view.SetViewCode(VIEW_BOTTOM);
+    record->Build(vertices, 0, 3, 4, 1, 1, 0, F(4));
+    EXPECT_EQ(record->kind, OUTLINE_FOOTPRINT);
+}
+
+}  // namespace

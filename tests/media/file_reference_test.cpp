@@ -11,6 +11,7 @@
 
 #include "app/file_stream.h"
 #include "core/stream.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ std::string Found(const std::vector<uint8_t>& bytes, O_FileStream* base) {
     file->Destroy();
     s->Destroy();
     return dir;
+}
+
+// The program's form of a host folder: references find files in that form.
+std::string Platform(const std::string& host) {
+    char out[400];
+    return HostToPlatformPath(host.c_str(), out, sizeof out) ? std::string(out) : std::string();
 }
 
 struct Layout {
@@ -112,13 +119,13 @@ TEST(FileReference, MovedTogetherTheFileIsFoundRelativeToTheDocument) {
     std::vector<uint8_t> absolute = Written(brick);
     brick->SetBaseFile(house);
     std::vector<uint8_t> relative = Written(brick);
-    EXPECT_EQ(Found(relative, house), l.tex);  // the absolute place first
+    EXPECT_EQ(Found(relative, house), Platform(l.tex));  // the absolute place first
 
     // The whole folder moves; the document is opened at its new place.
     std::string moved = l.root.substr(0, l.root.size() - 2) + "B/";
     ASSERT_EQ(std::rename(l.root.c_str(), moved.c_str()), 0);
     O_FileStream* movedHouse = Named(moved + "PLANS/HOUSE/", "HOUSE", "TLV");
-    EXPECT_EQ(Found(relative, movedHouse), moved + "PLANS/TEX/");
+    EXPECT_EQ(Found(relative, movedHouse), Platform(moved + "PLANS/TEX/"));
     EXPECT_EQ(Found(relative, nullptr), "");      // no base file: absolute only
     EXPECT_EQ(Found(absolute, movedHouse), "");  // written without a base file
     movedHouse->Destroy();

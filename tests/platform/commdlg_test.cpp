@@ -2,6 +2,7 @@
 #include "platform/commdlg.h"
 #include "platform/kernel.h"
 #include "platform/window_driver.h"
+#include "tests/platform/dialog_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,7 @@ protected:
         AnswerCommonDialogs(nullptr);
         ASSERT_EQ(std::system(("rm -rf '" + host + "'").c_str()), 0);
     }
-    // Each idle moment of the dialog runs the next step; false ends.
-    void Steps(std::vector<std::function<void()>> steps) {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        auto at = std::make_shared<size_t>(0);
-        driver::SetScript([shared, at] {
-            if (*at >= shared->size()) return false;
-            (*shared)[(*at)++]();
-            return true;
-        });
-    }
+    void Steps(std::vector<std::function<void()>> steps) { RunDialogSteps(std::move(steps)); }
     OPENFILENAME Ofn(DWORD flags) {
         OPENFILENAME o{};
         o.lStructSize = sizeof o;
@@ -158,6 +150,52 @@ TEST_F(CommonDialogs, TheTestAnswerFillsTheStructureInstead) {
     AnswerCommonDialogs(nullptr);
     EXPECT_FALSE(GetOpenFileName(&bad));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
+}
+
+TEST_F(CommonDialogs, LongDottedNamesSplitAtTheLastDotAndOversizeNamesAreAskedAgain) {
+    std::ofstream(host + "/my.house.tlv") << "z";
+    OPENFILENAME o = Ofn(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    o.lpstrFilter = "AmbleonLibrary (*.AMB)\0 *.AMB \0Tolvane (*.TLV)\0*.TLV\0";
+    char small[8];
+    o.lpstrFileTitle = small;
+    o.nMaxFileTitle = sizeof small;
+    std::vector<std::string> refused;
+    driver::AnswerMessageBoxes([&](const char* text, const char*, UINT) {
+        refused.push_back(text);
+        return IDOK;
+    });
+    int listed = -1;
+    Steps({[&] {
+               // A pattern with blanks around it still matches.
+               listed = int(SendDlgItemMessage(GetActiveWindow(), IDC_FILE_LIST, LB_GETCOUNT, 0, 0));
+               driver::Type("my.house.tlv\n");
+           },
+           [] { driver::Key(VK_ESCAPE); }});
+    EXPECT_FALSE(GetOpenFileName(&o));  // "my.house.tlv" does not fit 8 bytes
+    EXPECT_EQ(listed, 0);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0], "my.house.tlv\nThe file name is too long.");
+
+    std::ofstream(host + "/a.b.AMB") << "w";
+    o = Ofn(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    o.lpstrFilter = "AmbleonLibrary (*.AMB)\0 *.AMB\0";
+    Steps({[&] {
+        listed = int(SendDlgItemMessage(GetActiveWindow(), IDC_FILE_LIST, LB_GETCOUNT, 0, 0));
+        driver::Type("my.house.tlv\n");
+    }});
+    ASSERT_TRUE(GetOpenFileName(&o));
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(std::string(file + o.nFileOffset), "my.house.tlv");
+    EXPECT_EQ(std::string(file + o.nFileExtension), "tlv");
+    EXPECT_EQ(file[o.nFileExtension - 1], '.');
+    EXPECT_STREQ(title, "my.house.tlv");
+}
+
+TEST_F(CommonDialogs, SaveMakesNewFilesWhateverFileMustExistSays) {
+    OPENFILENAME o = Ofn(0x9802);
+    Steps({[] { driver::Type("Brand New\n"); }});
+    ASSERT_TRUE(GetSaveFileName(&o));
+    EXPECT_EQ(std::string(file), dir + "\\Brand New.TLV");
 }
 
 TEST_F(CommonDialogs, ColourIsPickedFromTheSwatches) {
