@@ -1,6 +1,5 @@
 #include "media/bmp_reader.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/services.h"
@@ -181,13 +180,7 @@ void O_BmpReader::Delete() {
     Destroy();
 }
 
-void O_BmpReader::Alert(const char* format) {
-    char name[MEDIA_NAME_BYTES] = "";
-    StreamFileName(stream, name, sizeof name);
-    char text[320];
-    std::snprintf(text, sizeof text, format, name);
-    ShowAlert(text);
-}
+void O_BmpReader::Alert(const char* format) { ShowStreamAlert(stream, format); }
 
 int16_t O_BmpReader::MakeBitmap(const Rect& rect, int16_t d) {
     auto* port = new O_Offscreen;
