@@ -165,6 +165,20 @@ TEST_F(Printing, ThePdfPrinterWritesEachPageAsAnImageOfWhatWasDrawn) {
     if (std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
         std::string ppm = host + "/page";
         ASSERT_EQ(std::system(("pdftoppm -r 150 -f 1 -l 1 -gray '" + out + "' '" + ppm + "'").c_str()), 0);
+        // A binary grey map: "P5", width, height, maximum, then the rows.
+        std::ifstream pgm(ppm + "-1.pgm", std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, maximum = 0;
+        pgm >> magic >> width >> height >> maximum;
+        pgm.get();
+        ASSERT_EQ(magic, "P5");
+        ASSERT_EQ(width, 1240);
+        ASSERT_EQ(height, 1754);
+        std::string rows((std::istreambuf_iterator<char>(pgm)), {});
+        ASSERT_EQ(rows.size(), size_t(width) * height);
+        auto grey = [&](int x, int y) { return uint8_t(rows[size_t(y) * width + x]); };
+        EXPECT_LT(grey(150, 230), 32);    // the rectangle is black
+        EXPECT_GT(grey(60, 230), 223);    // and the page white around it
     }
 }
 
