@@ -8,6 +8,9 @@
 #include "app/frame.h"
 #include "app/startup.h"
 #include "design/design_drawing.h"
+#include "design/feature_undo.h"
+#include "design/object_undo.h"
+#include "document/undo.h"
 #include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
@@ -30,11 +33,21 @@ void OpenBareFrame(const char*, int16_t mode) {
     frame->Unpark();
 }
 
+// The document layer's start and stop, as far as they are written: the undo
+// list with the design families' records.
+void StartDocumentLayer() {
+    InstallObjectUndo();
+    InstallFeatureUndo();
+    StartUndo();
+}
+
+void StopDocumentLayer() { StopUndo(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string line = CommandLineFromArguments(argc, argv);
-    InstallDocumentLayer(DocumentLayerHooks{nullptr, nullptr, OpenBareFrame});
+    InstallDocumentLayer(DocumentLayerHooks{StartDocumentLayer, StopDocumentLayer, OpenBareFrame});
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();
     InstallDesignDrawingLayer();
