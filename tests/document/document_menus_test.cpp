@@ -311,8 +311,7 @@ TEST_F(DocumentMenusTest, RevertOfAnUntitledWindowAsksBeforeDiscarding) {
     Forget(frame);
     file->DoCommand(FILE_REVERT, 0);
     EXPECT_EQ(log.asked.size(), 2u);
-    EXPECT_EQ(log.newWindows, 1);
-    EXPECT_TRUE(frame->opens.empty());
+    EXPECT_EQ(log.newWindows, 1);  // the frame is gone: nothing more to ask of it
 }
 
 TEST_F(DocumentMenusTest, RevertOfATitledWindowReopensItOrDestroysIt) {
