@@ -24,16 +24,16 @@ int16_t DefaultPrinterUsable(O_PrintPort* port) { return port && port->defaultPr
 int16_t EditModelPreferences(O_Document* model) { return EditPreferences(model); }
 
 // One entry of a menu table; a null text is a separator.
-struct EntrySpec {
+struct EntryRow {
     const char* text;
     uint32_t shortcut;
     int16_t mnemonic;
     uint16_t letter;
 };
 
-int16_t AppendEntries(O_Menu* menu, const EntrySpec* entries, int count) {
+int16_t AppendEntries(O_Menu* menu, const EntryRow* entries, int count) {
     for (int i = 0; i < count; ++i) {
-        const EntrySpec& e = entries[i];
+        const EntryRow& e = entries[i];
         if (!e.text) {
             if (menu->AppendSeparator() < 0) return -4;
             continue;
@@ -48,14 +48,14 @@ int16_t AppendEntries(O_Menu* menu, const EntrySpec* entries, int count) {
 }
 
 template <int N>
-int16_t AppendEntries(O_Menu* menu, const EntrySpec (&entries)[N]) {
+int16_t AppendEntries(O_Menu* menu, const EntryRow (&entries)[N]) {
     return AppendEntries(menu, entries, N);
 }
 
 constexpr uint32_t SHORTCUT_ALT_F4 = 0x9400;
 constexpr uint32_t SHORTCUT_CTRL_SHIFT_G = 0x2047;
 
-const EntrySpec FileEntries[] = {
+const EntryRow FileEntries[] = {
     {"New", 'N', 0, 'N'},
     {"Open...", 'O', 0, 'O'},
     {"Close", 'W', 0, 'C'},
@@ -72,14 +72,14 @@ const EntrySpec FileEntries[] = {
     {"Exit", SHORTCUT_ALT_F4, 1, 'X'},
 };
 
-const EntrySpec ExportEntries[] = {
+const EntryRow ExportEntries[] = {
     {"BMP...", 0, 0, 'B'},
     {nullptr, 0, 0, 0},
     {"Animator Pro...", 0, 0, 'A'},
 };
 
 // The library windows' Edit menu; the design windows change three entries.
-const EntrySpec EditEntries[] = {
+const EntryRow EditEntries[] = {
     {"Undo", 'Z', 0, 'U'},
     {nullptr, 0, 0, 0},
     {"Cut", 'X', 2, 'T'},
