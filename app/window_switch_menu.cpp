@@ -9,7 +9,9 @@ constexpr uint32_t SHORTCUT_CTRL_T = 'T';
 
 bool Shown(O_Window* window) { return window && window->IsVisible(); }
 
-void ShowDesign(O_DocFrame* front) {
+}  // namespace
+
+void ShowDesignWindows(O_DocFrame* front) {
     if (O_Window* design = front->GetDesignWindow()) design->Show();
     if (O_Window* walk = front->GetWalkWindow()) walk->Hide();
     O_Window* gallery = front->ActiveGallery();
@@ -18,6 +20,8 @@ void ShowDesign(O_DocFrame* front) {
         gallery->Show();
     }
 }
+
+namespace {
 
 void ShowWalk(O_DocFrame* front) {
     if (O_Window* design = front->GetDesignWindow()) design->Hide();
@@ -61,14 +65,14 @@ void O_WindowSwitchMenu::Command(int16_t position, int16_t) {
     if (!front) return;
     switch (position) {
     case WINDOW_MENU_DESIGN:
-        ShowDesign(front);
+        ShowDesignWindows(front);
         break;
     case WINDOW_MENU_WALK:
         ShowWalk(front);
         break;
     case WINDOW_MENU_TOGGLE:
         if (Shown(front->ActiveGallery()) || Shown(front->GetDesignWindow())) ShowWalk(front);
-        else ShowDesign(front);
+        else ShowDesignWindows(front);
         break;
     default:
         return;

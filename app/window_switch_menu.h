@@ -9,6 +9,11 @@
 #include "app/menus.h"
 
 class O_Commander;
+class O_DocFrame;
+
+// The design window shown and the walk window hidden; a hidden active
+// gallery comes back with its strip.
+void ShowDesignWindows(O_DocFrame* front);
 
 constexpr int16_t WINDOW_MENU_DESIGN = 1;
 constexpr int16_t WINDOW_MENU_WALK = 2;
