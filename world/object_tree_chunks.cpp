@@ -4,6 +4,7 @@
 // connections of its "CONN" chunk can be renumbered.
 #include "world/object_tree_chunks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -61,28 +62,78 @@ bool SpheresApart(const ContactLeaf& a, const ContactLeaf& b) {
     return dx * dx + dy * dy + dz * dz >= s * s;
 }
 
+// The leaves of a container with the single-node ones ordered by the x of
+// their centres, so that the leaves whose spheres can reach a given sphere
+// are found without a walk of them all.
+struct LeafIndex {
+    std::vector<ContactLeaf> leaves;  // in the order of the tree
+    std::vector<size_t> leavesUpTo;   // leaves of the children up to and including each
+    std::vector<size_t> byX;          // single-node leaves by centre x
+    std::vector<int32_t> xs;          // their centres' x, in the same order
+    std::vector<size_t> unsorted;     // the other leaves, in the order of the tree
+    int64_t largestRadius = 0;
+
+    explicit LeafIndex(O_Object3D* container) {
+        for (int32_t i = 0; i < container->ChildCount(); ++i) {
+            CollectLeaves(container->Child(i), &leaves);
+            leavesUpTo.push_back(leaves.size());
+        }
+        for (size_t j = 0; j < leaves.size(); ++j) {
+            if (!leaves[j].single) {
+                unsorted.push_back(j);
+                continue;
+            }
+            byX.push_back(j);
+            if (leaves[j].radius > largestRadius) largestRadius = leaves[j].radius;
+        }
+        std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return leaves[a].x < leaves[b].x; });
+        for (size_t j : byX) xs.push_back(leaves[j].x);
+    }
+
+    // Every leaf before `limit` that might touch the given one, in the order
+    // of the tree: a sphere that meets it has its centre's x nearer than the
+    // two radii.
+    void Candidates(const ContactLeaf& leaf, size_t limit, std::vector<size_t>* out) const {
+        out->clear();
+        if (!leaf.single) {
+            for (size_t j = 0; j < limit; ++j) out->push_back(j);
+            return;
+        }
+        int64_t reach = int64_t(leaf.radius) + largestRadius;
+        auto from = std::lower_bound(xs.begin(), xs.end(), leaf.x - reach,
+                                     [](int32_t x, int64_t bound) { return x <= bound; });
+        auto to = std::lower_bound(xs.begin(), xs.end(), leaf.x + reach,
+                                   [](int32_t x, int64_t bound) { return x < bound; });
+        for (auto it = from; it != to; ++it) {
+            size_t j = byX[size_t(it - xs.begin())];
+            if (j < limit) out->push_back(j);
+        }
+        for (size_t j : unsorted)
+            if (j < limit) out->push_back(j);
+        std::sort(out->begin(), out->end());
+    }
+};
+
 // Links the contacts of the children at the given positions as attaching them
 // one by one would have: each leaf of each, in turn, with every leaf of the
-// children up to and including its own, in the order of the tree. Reading a
-// run of children this way costs no more than one pass over the pairs that
-// can touch instead of a walk of the whole container per child.
+// children up to and including its own, in the order of the tree. Pairs that
+// cannot touch are passed over, so reading a run of children costs about the
+// pairs of neighbours instead of a walk of the whole container per child.
 void LinkDeferredContacts(O_Object3D* container, std::vector<int32_t>* positions) {
     if (positions->empty()) return;
-    std::vector<ContactLeaf> leaves;
-    std::vector<size_t> leavesUpTo;
-    for (int32_t i = 0; i < container->ChildCount(); ++i) {
-        CollectLeaves(container->Child(i), &leaves);
-        leavesUpTo.push_back(leaves.size());
-    }
+    LeafIndex index(container);
     std::vector<ContactLeaf> own;
+    std::vector<size_t> near;
     for (int32_t position : *positions) {
         own.clear();
         CollectLeaves(container->Child(position), &own);
-        for (const ContactLeaf& leaf : own)
-            for (size_t j = 0; j < leavesUpTo[size_t(position)]; ++j) {
-                const ContactLeaf& m = leaves[j];
+        for (const ContactLeaf& leaf : own) {
+            index.Candidates(leaf, index.leavesUpTo[size_t(position)], &near);
+            for (size_t j : near) {
+                const ContactLeaf& m = index.leaves[j];
                 if (m.object != leaf.object && !SpheresApart(leaf, m)) O_Object3D::LinkContacts(leaf.object, m.object);
             }
+        }
     }
     positions->clear();
 }
