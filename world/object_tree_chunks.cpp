@@ -104,7 +104,8 @@ struct LeafIndex {
                                      [](int32_t x, int64_t bound) { return x <= bound; });
         auto to = std::lower_bound(xs.begin(), xs.end(), leaf.x + reach,
                                    [](int32_t x, int64_t bound) { return x < bound; });
-        for (auto it = from; it != to; ++it) {
+        // With no reach at all the range is empty and `from` passes `to`.
+        for (auto it = from; it < to; ++it) {
             size_t j = byX[size_t(it - xs.begin())];
             if (j < limit) out->push_back(j);
         }
