@@ -192,6 +192,10 @@ void O_Object3D::TakeUnitFrom(const O_Unit* parentUnit) {
     DropUnit();
 }
 
+// The tree reader links the contacts of a run of children it attaches to this
+// solid object itself, once the run ends (world/object_tree_chunks.cpp).
+O_Object3D* ContactsDeferredParent = nullptr;
+
 void O_Object3D::AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* parentUnit, bool refreshShading) {
     if (!child || child->kind == KIND_BLANK) return;  // a blank child has no render node
     child->TakeUnitFrom(parentUnit);
@@ -203,7 +207,7 @@ void O_Object3D::AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* 
     O_Object3D* container = child->FirstSolidAncestor();
     if (container) {
         AddChildNodes(container, child);
-        AddContactsDeep(container, child);
+        if (container != ContactsDeferredParent || parent != container) AddContactsDeep(container, child);
     }
     if (refreshShading) child->RefreshShading();
 }

@@ -4,7 +4,9 @@
 // connections of its "CONN" chunk can be renumbered.
 #include "world/object_tree_chunks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/placement.h"
@@ -13,11 +15,16 @@
 #include "world/light.h"
 #include "world/object3d.h"
 #include "world/plane.h"
+#include "world/render_node.h"
 #include "world/surface.h"
 #include "world/texture_refs.h"
 #include "world/world.h"
 
 int16_t IconBuildingFlag = 0;
+
+// The solid object whose run of children is being read: AttachOne leaves
+// their contacts to LinkDeferredContacts (world/object3d.cpp).
+extern O_Object3D* ContactsDeferredParent;
 
 namespace {
 
@@ -27,6 +34,110 @@ namespace {
 int32_t childDepth = 0;
 
 enum class Reader { ROOT, GROUP, SOLID };
+
+// One leaf object of a container (groups looked through) and, when it has a
+// single render node, that node's sphere: two single-node leaves whose spheres
+// do not meet can have no contact, so their pair is passed over.
+struct ContactLeaf {
+    O_Object3D* object;
+    int32_t x, y, z, radius;
+    bool single;
+};
+
+void CollectLeaves(O_Object3D* object, std::vector<ContactLeaf>* leaves) {
+    if (object->kind == KIND_GROUP) {
+        for (int32_t i = 0; i < object->ChildCount(); ++i) CollectLeaves(object->Child(i), leaves);
+        return;
+    }
+    ContactLeaf leaf{object, 0, 0, 0, 0, false};
+    RenderNode* node = object->RenderNodeCount() == 1 ? object->RenderNodeAt(0) : nullptr;
+    if (node) leaf = ContactLeaf{object, node->worldCentre[0], node->worldCentre[1], node->worldCentre[2], node->radius, true};
+    leaves->push_back(leaf);
+}
+
+bool SpheresApart(const ContactLeaf& a, const ContactLeaf& b) {
+    if (!a.single || !b.single) return false;
+    int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y, dz = int64_t(b.z) - a.z;
+    int64_t s = int64_t(a.radius) + b.radius;
+    return dx * dx + dy * dy + dz * dz >= s * s;
+}
+
+// The leaves of a container with the single-node ones ordered by the x of
+// their centres, so that the leaves whose spheres can reach a given sphere
+// are found without a walk of them all.
+struct LeafIndex {
+    std::vector<ContactLeaf> leaves;  // in the order of the tree
+    std::vector<size_t> leavesUpTo;   // leaves of the children up to and including each
+    std::vector<size_t> byX;          // single-node leaves by centre x
+    std::vector<int32_t> xs;          // their centres' x, in the same order
+    std::vector<size_t> unsorted;     // the other leaves, in the order of the tree
+    int64_t largestRadius = 0;
+
+    explicit LeafIndex(O_Object3D* container) {
+        for (int32_t i = 0; i < container->ChildCount(); ++i) {
+            CollectLeaves(container->Child(i), &leaves);
+            leavesUpTo.push_back(leaves.size());
+        }
+        for (size_t j = 0; j < leaves.size(); ++j) {
+            if (!leaves[j].single) {
+                unsorted.push_back(j);
+                continue;
+            }
+            byX.push_back(j);
+            if (leaves[j].radius > largestRadius) largestRadius = leaves[j].radius;
+        }
+        std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return leaves[a].x < leaves[b].x; });
+        for (size_t j : byX) xs.push_back(leaves[j].x);
+    }
+
+    // Every leaf before `limit` that might touch the given one, in the order
+    // of the tree: a sphere that meets it has its centre's x nearer than the
+    // two radii.
+    void Candidates(const ContactLeaf& leaf, size_t limit, std::vector<size_t>* out) const {
+        out->clear();
+        if (!leaf.single) {
+            for (size_t j = 0; j < limit; ++j) out->push_back(j);
+            return;
+        }
+        int64_t reach = int64_t(leaf.radius) + largestRadius;
+        auto from = std::lower_bound(xs.begin(), xs.end(), leaf.x - reach,
+                                     [](int32_t x, int64_t bound) { return x <= bound; });
+        auto to = std::lower_bound(xs.begin(), xs.end(), leaf.x + reach,
+                                   [](int32_t x, int64_t bound) { return x < bound; });
+        // With no reach at all the range is empty and `from` passes `to`.
+        for (auto it = from; it < to; ++it) {
+            size_t j = byX[size_t(it - xs.begin())];
+            if (j < limit) out->push_back(j);
+        }
+        for (size_t j : unsorted)
+            if (j < limit) out->push_back(j);
+        std::sort(out->begin(), out->end());
+    }
+};
+
+// Links the contacts of the children at the given positions as attaching them
+// one by one would have: each leaf of each, in turn, with every leaf of the
+// children up to and including its own, in the order of the tree. Pairs that
+// cannot touch are passed over, so reading a run of children costs about the
+// pairs of neighbours instead of a walk of the whole container per child.
+void LinkDeferredContacts(O_Object3D* container, std::vector<int32_t>* positions) {
+    if (positions->empty()) return;
+    LeafIndex index(container);
+    std::vector<ContactLeaf> own;
+    std::vector<size_t> near;
+    for (int32_t position : *positions) {
+        own.clear();
+        CollectLeaves(container->Child(position), &own);
+        for (const ContactLeaf& leaf : own) {
+            index.Candidates(leaf, index.leavesUpTo[size_t(position)], &near);
+            for (size_t j : near) {
+                const ContactLeaf& m = index.leaves[j];
+                if (m.object != leaf.object && !SpheresApart(leaf, m)) O_Object3D::LinkContacts(leaf.object, m.object);
+            }
+        }
+    }
+    positions->clear();
+}
 
 bool Writing(const O_Stream* stream) { return stream->GetMode() != STREAM_READ; }
 
@@ -147,9 +258,14 @@ static int16_t ReadObject(O_Object3D* object, O_Stream* stream, Reader kind) {
     object->CheckChunkOrder(ORDER_START, &seen);
     if (kind == Reader::GROUP) object->kind = KIND_GROUP;
     O_Array* dropped = nullptr;
+    // Positions of the children attached in the current run, whose contacts
+    // wait for the run's end (or for any other chunk, which might look at them).
+    std::vector<int32_t> deferred;
     while (result == 0) {
         uint32_t tag = stream->ReadChunkHeader();
         if (tag == 0) break;
+        bool child = tag == TAG_PGRP || tag == TAG_PRSM;
+        if (!child) LinkDeferredContacts(object, &deferred);
         // Tags 0 and 1 start and end a read: from a file they are unknown.
         if (tag <= ORDER_END || !object->CheckChunkOrder(tag, &seen)) {
             result = object->ReadExtraChunk(stream, tag);
@@ -166,14 +282,26 @@ static int16_t ReadObject(O_Object3D* object, O_Stream* stream, Reader kind) {
                 case TAG_PLTX: result = object->SerializeTextures(stream); break;
                 case TAG_SURF: result = object->ReadSurface(stream); break;
                 case TAG_POSN: result = object->SerializePlacement(stream); break;
-                case TAG_PGRP: result = object->ReadChild(stream, &dropped, true); break;
-                case TAG_PRSM: result = object->ReadChild(stream, &dropped, false); break;
+                case TAG_PGRP:
+                case TAG_PRSM: {
+                    // Only a solid object is its children's container; its
+                    // kind cannot change within a run of children.
+                    bool defer = object->kind != KIND_GROUP;
+                    int32_t before = object->ChildCount();
+                    O_Object3D* saved = ContactsDeferredParent;
+                    ContactsDeferredParent = defer ? object : nullptr;
+                    result = object->ReadChild(stream, &dropped, tag == TAG_PGRP);
+                    ContactsDeferredParent = saved;
+                    if (defer && object->ChildCount() > before) deferred.push_back(object->ChildCount() - 1);
+                    break;
+                }
                 case TAG_CONN: result = object->SerializeConnections(stream, dropped); break;
                 default: break;
             }
         }
         stream->EndChunk();
     }
+    LinkDeferredContacts(object, &deferred);
     object->CheckChunkOrder(ORDER_END, &seen);
     DestroyArray(dropped);
     return ReadProgress(stream, result);

@@ -17,6 +17,7 @@
 #include "world/object3d.h"
 #include "world/object_tree_chunks.h"
 #include "world/plane.h"
+#include "world/render_node.h"
 #include "world/surface.h"
 #include "world/world.h"
 #include "world_builder.h"
@@ -637,4 +638,67 @@ TEST(ObjectTreeChunks, NestingDeeperThanTheLimitEndsTheReadWithAFailure) {
     s->Destroy();
     group->Destroy();
     FreeWorld(world);
+}
+
+namespace {
+
+// Every object of the tree, depth first, the root first.
+void Flatten(O_Object3D* object, std::vector<O_Object3D*>* out) {
+    out->push_back(object);
+    for (int32_t i = 0; i < object->ChildCount(); ++i) Flatten(object->Child(i), out);
+}
+
+// Each object's contact records in list order: the other object's place in
+// the flattened tree, the point and the normal.
+std::vector<std::vector<int32_t>> ContactsOf(O_World* world) {
+    std::vector<O_Object3D*> objects;
+    Flatten(world->root, &objects);
+    auto placeOf = [&](const RenderNode* node) {
+        for (size_t i = 0; i < objects.size(); ++i)
+            for (int32_t j = 0; j < objects[i]->RenderNodeCount(); ++j)
+                if (objects[i]->RenderNodeAt(j) == node) return int32_t(i);
+        return int32_t(-1);
+    };
+    std::vector<std::vector<int32_t>> out;
+    for (O_Object3D* object : objects) {
+        std::vector<int32_t> row;
+        for (int32_t j = 0; j < object->RenderNodeCount(); ++j) {
+            const O_Array* list = object->RenderNodeAt(j)->contactList;
+            for (int32_t k = 0; list && k < list->Count(); ++k) {
+                const ContactRecord* c = list->At<ContactRecord>(k);
+                row.push_back(placeOf(c->node));
+                row.insert(row.end(), c->point, c->point + 3);
+                row.insert(row.end(), c->normal, c->normal + 3);
+            }
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ObjectTreeChunks, ReadTreeHasTheContactsOfAttachingOneByOne) {
+    // Touching, overlapping and apart boxes in a room, a group among them,
+    // boxes standing in a box, and more boxes straight under the root.
+    GroupInRoom w = MakeGroupInRoom();
+    for (int i = 0; i < 6; ++i) AddBox(w.room, 2 + 2 * i, 14, 0, 4 + 2 * i, 16, 2 + (i & 1));
+    AddBox(w.room, 3, 3, 1, 9, 9, 4);
+    O_Object3D* outer = AddBox(w.room, 15, 2, 0, 19, 8, 6);
+    AddBox(outer, 15, 2, 0, 17, 4, 2);
+    AddBox(outer, 17, 2, 0, 19, 4, 2);
+    AddBox(outer, 30, 30, 0, 31, 31, 1);
+    for (int i = 0; i < 4; ++i) AddBox(w.world->root, 40 + 3 * i, 0, 0, 43 + 3 * i, 3, 3);
+    std::vector<std::vector<int32_t>> attached = ContactsOf(w.world);
+    size_t linked = 0;
+    for (const auto& row : attached) linked += row.size();
+    ASSERT_GT(linked, 0u);
+
+    Bytes body;
+    ASSERT_EQ(WriteRoot(w.world, &body), 0);
+    O_World* copy = nullptr;
+    ASSERT_EQ(ReadRoot(body, &copy), 0);
+    EXPECT_EQ(ContactsOf(copy), attached);
+    FreeWorld(copy);
+    FreeWorld(w.world);
 }
