@@ -6,7 +6,7 @@
 #include "raster/shade_tables.h"
 #include "render/face_prepare.h"
 #include "render/point_conversions.h"
-#include "render/textured_perspective.h"
+#include "render/textured_polygons.h"
 #include "world/face.h"
 #include "world/object3d.h"
 #include "world/render_node.h"

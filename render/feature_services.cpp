@@ -13,7 +13,7 @@
 #include "render/point_conversions.h"
 #include "render/render_context.h"
 #include "render/render_node_draw.h"
-#include "render/textured_perspective.h"
+#include "render/textured_polygons.h"
 #include "world/face.h"
 #include "world/feature_drawing.h"
 

@@ -2,7 +2,7 @@
 // from the perspective mapping, in every pixel format; the span set-up and
 // flips; the cut rule and the strip cutter; and the refusals and degenerate
 // pieces that must draw nothing or one piece.
-#include "render/textured_perspective.h"
+#include "render/textured_polygons.h"
 
 #include <gtest/gtest.h>
 

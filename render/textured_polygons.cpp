@@ -1,4 +1,4 @@
-#include "render/textured_perspective.h"
+#include "render/textured_polygons.h"
 
 #include <algorithm>
 #include <climits>

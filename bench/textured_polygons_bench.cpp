@@ -10,7 +10,7 @@
 #include "raster/poly_set.h"
 #include "render/render_context.h"
 #include "render/scratch_pools.h"
-#include "render/textured_perspective.h"
+#include "render/textured_polygons.h"
 
 namespace {
 
