@@ -242,7 +242,7 @@ TEST_F(ExportTest, CancellingExportsNothingAndKeepsTheNumber) {
 }
 
 TEST_F(ExportTest, AnUntitledWindowGetsTheDialogEveryTime) {
-    window->Init(0, 0, FRAME_CREATE_WINDOW);  // untitled again
+    window->SetUntitled(1);
     ASSERT_TRUE(window->IsUntitled());
     AnswerWith({"ONE.BMP", "TWO.BMP"});
     Snapshot();
