@@ -37,6 +37,10 @@ constexpr const char* DOCUMENT_FILTER_AML = "Ambleon (*.AML)|*.AML|";
 constexpr uint32_t FORM_TYPE_DOCUMENT = 0x544D444C;  // "TMDL"
 constexpr uint32_t FORM_TYPE_LIBRARY = 0x54434C50;   // "TCLP"
 
+// The state a model is told once its window stands (the design document
+// then reopens the windows its preferences keep).
+constexpr int16_t DOCUMENT_STATE_OPEN = 1;
+
 // The kind NewDesignDocument takes to replace the model.
 constexpr int16_t NEW_MODEL_KIND = 62;
 
@@ -75,6 +79,7 @@ public:
     O_Window* walkWindow = nullptr;
 
 private:
+    void TakeFolderId();
     // Restores the title and marks after a read that did not succeed.
     void UndoFailedRead(const char* savedTitle);
 };
