@@ -48,15 +48,11 @@ void O_LibraryDocument::Init(O_Object* owner) {
 }
 
 void O_LibraryDocument::Destroy() {
-    FreeItems();
+    FreeLibraryItems(items);
     DestroyArray(items);
     O_Document::Destroy();
 }
 
-void O_LibraryDocument::FreeItems() {
-    for (int32_t i = 0; items && i < items->Count(); ++i) (*items->At<O_Stream*>(i))->Destroy();
-    if (items) items->SetCount(0);
-}
 
 int16_t O_LibraryDocument::IsEmpty() { return ItemCount() == 0 ? 1 : 0; }
 
@@ -82,11 +78,16 @@ void O_LibraryDocument::SetFile(O_FileStream* library) {
 }
 
 int16_t O_LibraryDocument::Serialize(O_Stream* stream) {
-    return stream->GetMode() == STREAM_WRITE ? WriteItems(stream) : ReadItems(stream);
+    return stream->GetMode() == STREAM_WRITE ? WriteLibraryItems(stream, items) : ReadLibraryItems(stream, items);
 }
 
-int16_t O_LibraryDocument::ReadItems(O_Stream* stream) {
-    FreeItems();
+void FreeLibraryItems(O_Array* items) {
+    for (int32_t i = 0; items && i < items->Count(); ++i) (*items->At<O_Stream*>(i))->Destroy();
+    if (items) items->SetCount(0);
+}
+
+int16_t ReadLibraryItems(O_Stream* stream, O_Array* items) {
+    FreeLibraryItems(items);
     if (!items) return LOW_MEMORY;
     if (stream->ReadChunkHeader() != TAG_CAT) return 0;
     uint32_t type = 0;
@@ -108,11 +109,11 @@ int16_t O_LibraryDocument::ReadItems(O_Stream* stream) {
     return result;
 }
 
-int16_t O_LibraryDocument::WriteItems(O_Stream* stream) {
+int16_t WriteLibraryItems(O_Stream* stream, const O_Array* items) {
     return WriteChunkWith(stream, TAG_CAT, [&]() -> int16_t {
         uint32_t type = LIBRARY_FORM_TYPE;
         int16_t result = TransferTag(stream, &type);
-        for (int32_t i = 0; result == 0 && i < ItemCount(); ++i) {
+        for (int32_t i = 0; result == 0 && items && i < items->Count(); ++i) {
             O_Stream* body = *items->At<O_Stream*>(i);
             result = WriteChunkWith(stream, TAG_FORM, [&]() -> int16_t {
                 uint32_t form = LIBRARY_FORM_TYPE;

@@ -22,6 +22,15 @@ constexpr uint32_t LIBRARY_FORM_TYPE = 0x54434C50;  // "TCLP"
 // Makes the gallery window's controller of a library model (not yet
 // initialised); null when the galleries are not there. The galleries install
 // theirs at start-up; the answer is the maker it replaced.
+// The library's items, each an O_Stream holding one item body, read from or
+// written to a library stream: 0, -3 when memory ran out, or the stream's
+// failing result. Reading empties the list first; the bodies read before a
+// failure stay.
+int16_t ReadLibraryItems(O_Stream* stream, O_Array* items);
+int16_t WriteLibraryItems(O_Stream* stream, const O_Array* items);
+// Destroys the bodies and empties the list.
+void FreeLibraryItems(O_Array* items);
+
 using GalleryWindowMaker = O_Commander* (*)(O_Document* model);
 GalleryWindowMaker InstallGalleryWindowMaker(GalleryWindowMaker maker);
 
@@ -50,9 +59,4 @@ public:
 
     O_FileStream* file = nullptr;
     O_Array* items = nullptr;  // O_Stream* holding each item's body
-
-private:
-    int16_t ReadItems(O_Stream* stream);
-    int16_t WriteItems(O_Stream* stream);
-    void FreeItems();
 };
