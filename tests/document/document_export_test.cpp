@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/controls.h"
 #include "app/file_stream.h"
+#include "app/progress.h"
 #include "document/document.h"
 #include "document/document_menus.h"
 #include "document/preferences.h"
@@ -67,6 +69,14 @@ public:
         file->GetFileName(name, sizeof name);
         calls.push_back(std::string(file->directory) + name + "#" + std::to_string(format) +
                         (file->IsOpen() ? " open" : " closed"));
+        progress.clear();
+        if (ProgressPane) {
+            for (int line : {1, 2}) {
+                O_StaticText* text = ProgressPane->Line(line);
+                progress += (text && text->Text() ? text->Text() : std::string()) + "|";
+            }
+            progress += std::to_string(ProgressPane->total);
+        }
         if (!file->IsOpen()) return result;
         if (writeBmp) {
             auto* port = new O_Offscreen;
@@ -84,6 +94,7 @@ public:
         return result;
     }
     std::vector<std::string> calls;
+    std::string progress;  // the progress window's lines and total, while exporting
     int16_t result = 0;
     bool writeBmp = false;
 };
@@ -257,12 +268,14 @@ TEST_F(ExportTest, FormatsGetTheirFilesAndTheRememberedFormatWithoutARowExportsN
         int16_t format;
         const char* chosen;
         const char* reached;
+        const char* progress;
     } cases[] = {
-        {EXPORT_PICT, "P.PIC", "P.PIC#3 open"},
-        {EXPORT_PICS, "Q.PIC", "Q.PIC#4 closed"},
-        {EXPORT_QUICKTIME, "M.MOV", "M.MOV#5 closed"},
-        {EXPORT_ANIMATOR, "A.FLI", "A.FLI#12 open"},
-        {EXPORT_AVI, "V.AVI", "V.AVI#14 closed"},
+        {EXPORT_PICT, "P.PIC", "P.PIC#3 open", "Writing: P.PIC||-1"},
+        {EXPORT_PICS, "Q.PIC", "Q.PIC#4 closed", "Writing: Q.PIC|Frames Remaining:|100"},
+        {EXPORT_QUICKTIME, "M.MOV", "M.MOV#5 closed", "Writing: M.MOV|Frames Remaining:|100"},
+        {EXPORT_BMP, "B.BMP", "B.BMP#10 open", ""},
+        {EXPORT_ANIMATOR, "A.FLI", "A.FLI#12 open", "Writing: A.FLI|Frames Remaining:|100"},
+        {EXPORT_AVI, "V.AVI", "V.AVI#14 closed", "Writing: V.AVI|Frames Remaining:|100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -271,6 +284,8 @@ TEST_F(ExportTest, FormatsGetTheirFilesAndTheRememberedFormatWithoutARowExportsN
         AnswerWith(c.chosen);
         Snapshot();
         EXPECT_EQ(model->calls.back(), folder.dir + c.reached);
+        EXPECT_EQ(model->progress, c.progress);
+        EXPECT_EQ(ProgressPane, nullptr);  // gone again
     }
     model->calls.clear();
     Prefs()->exportFormat = 7;
@@ -346,6 +361,9 @@ TEST_F(ExportTest, AFileThatWillNotOpenIsNotHandedToTheExport) {
     EXPECT_TRUE(model->calls.empty());
     ASSERT_EQ(Alerts.size(), 1u);
     EXPECT_EQ(Alerts[0], "Error in saving file \"SHOT.BMP.\"");
+    // The dialog was answered: the name and number move on all the same.
+    EXPECT_STREQ(memory.lastName, "SHOT");
+    EXPECT_EQ(memory.counter, 1);
 }
 
 TEST_F(ExportTest, AFailedCloseIsNotAGoodExport) {
