@@ -213,13 +213,14 @@ TEST_F(DesignDocWindowTest, AnEmptyUnmodifiedDocumentIsStillWritten) {
 }
 
 TEST_F(DesignDocWindowTest, AWriteFailureAtAnyPointLeavesTheOldFileAsItWas) {
-    const std::string old = MakeDocumentFile("PLAN.TLV", 2);
+    const std::string old = MakeDocumentFile("PLAN.TLV", 0);
     OpenDocumentPath((dir + "PLAN.TLV").c_str(), OPEN_GIVEN_FILE);
     O_DesignDocWindow* w = Front();
     ASSERT_NE(w, nullptr);
     design_fixture::AddBox(w->model->Root(), 40, 0, 0, 45, 5, 5);
     w->model->SetModified(1);
 
+    // Every write of the backup copy and of the document, in turn.
     int32_t failures = 0;
     for (int32_t n = 0; n < 100000; ++n) {
         script.alerts.clear();
