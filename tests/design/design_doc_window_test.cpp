@@ -18,22 +18,29 @@ using namespace doc_window_fixture;
 class ScriptedModel : public O_DesignDocument {
 public:
     int16_t WriteHeadChunks(O_Stream* s) override { return result ? result : O_DesignDocument::WriteHeadChunks(s); }
+    int16_t ReadExtraChunk(O_Stream* s, uint32_t tag) override {
+        return readResult ? readResult : O_DesignDocument::ReadExtraChunk(s, tag);
+    }
     int16_t result = 0;
+    int16_t readResult = 0;
 };
 
-// The window's model replaced by a scripted one holding one box.
-ScriptedModel* UseScriptedModel(O_DesignDocWindow* w, int16_t result) {
+// The window's model replaced by a scripted one, holding one box (modified)
+// or nothing.
+ScriptedModel* UseScriptedModel(O_DesignDocWindow* w, int16_t result, bool withBox = true) {
     auto* model = new ScriptedModel;
     model->Init(w);
     model->SetOwnerWindow(w);
     model->result = result;
-    design_fixture::AddBox(model->Root(), 0, 0, 0, 5, 5, 5);
     O_Document* old = w->model;
     w->model = model;
     old->Destroy();
     w->fileMenu->SetDocument(model);
     w->editMenu->SetDocument(model);
-    model->SetModified(1);
+    if (withBox) {
+        design_fixture::AddBox(model->Root(), 0, 0, 0, 5, 5, 5);
+        model->SetModified(1);
+    }
     return model;
 }
 
@@ -281,6 +288,35 @@ TEST_F(DesignDocWindowTest, FailedSaveStatesKeepTheDocumentModified) {
         EXPECT_EQ(ReadAll(dir + "PLAN.TLV"), old);
         EXPECT_EQ(Names(), std::vector<std::string>{"PLAN.TLV"});
         if (c.alert) EXPECT_EQ(script.alerts, std::vector<std::string>{"Error in saving file \"PLAN.TLV.\""});
+        else EXPECT_TRUE(script.alerts.empty());
+        CloseAll();
+    }
+}
+
+TEST_F(DesignDocWindowTest, AFailedReadKeepsTheTitleAndMarksTheWindowUntitled) {
+    MakeDocumentFile("PLAN.TLV", 2);
+    struct Case {
+        int16_t result;
+        const char* alert;  // null: none
+    };
+    const Case cases[] = {{-2, nullptr},
+                          {-3, "There was not enough memory to load \"PLAN.TLV.\""},
+                          {-1, "Error in loading file \"PLAN.TLV.\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        OpenDocumentPath(nullptr, OPEN_NEW_UNTITLED);
+        O_DesignDocWindow* w = Front();
+        ASSERT_NE(w, nullptr);
+        UseScriptedModel(w, 0, false)->readResult = c.result;
+        script = Script{};
+        script.choices.push_back(dir + "PLAN.TLV");
+        // An empty window reads the chosen file itself.
+        EXPECT_EQ(w->Open(OPEN_WITH_DIALOG), 1);
+        EXPECT_EQ(script.dialogs, std::vector<std::string>{"open"});
+        EXPECT_EQ(Title(w), "Untitled");
+        EXPECT_EQ(w->IsUntitled(), 1);
+        EXPECT_EQ(w->IsModified(), 0);
+        if (c.alert) EXPECT_EQ(script.alerts, std::vector<std::string>{c.alert});
         else EXPECT_TRUE(script.alerts.empty());
         CloseAll();
     }
