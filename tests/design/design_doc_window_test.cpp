@@ -7,6 +7,7 @@
 
 #include "platform/pool.h"
 #include "tests/design/doc_window_fixture.h"
+#include "world/texture.h"
 #include "world/texture_library.h"
 
 namespace {
@@ -534,6 +535,48 @@ TEST_F(DesignDocWindowTest, ClosingTheDocumentHandsTheFrameToTheBaseWindow) {
     OpenDocumentPath(nullptr, OPEN_EMPTY);
     ASSERT_NE(Front(), nullptr);
     EXPECT_EQ(Front()->FrameWindow(), frame);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace doc_window_fixture;
+
+class DocumentTexturesTest : public DocWindowTest {
+protected:
+    // A picture texture the window's document brought with its file.
+    static Texture* BroughtTexture(O_DesignDocWindow* w) {
+        auto* t = new Texture;
+        EXPECT_EQ(t->Init(sharedTextures), 0);
+        t->ownerDocument = w->model;
+        pictureTextures->Append(&t);
+        return t;
+    }
+    static bool Shared(Texture* t) { return sharedTextures->Find(&t) >= 0; }
+};
+
+TEST_F(DocumentTexturesTest, TheTexturesADocumentBroughtGoWhenItsModelIsReplaced) {
+    MakeDocumentFile("PLAN.TLV", 1);
+    const char* ways[] = {"revert", "close"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        OpenDocumentPath((dir + "PLAN.TLV").c_str(), OPEN_GIVEN_FILE);
+        O_DesignDocWindow* w = Front();
+        ASSERT_NE(w, nullptr);
+        Texture* t = BroughtTexture(w);
+        ASSERT_TRUE(Shared(t));
+        w->model->SetModified(1);
+        if (std::string(way) == "revert") {
+            EXPECT_EQ(w->Open(OPEN_REVERT), 0);
+        } else {
+            script.saveAnswer = 2;
+            w->fileMenu->Command(FILE_CLOSE, 0);
+        }
+        EXPECT_EQ(pictureTextures->Count(), 0);
+        EXPECT_EQ(sharedTextures->Count(), 0);
+        CloseAll();
+    }
 }
 
 }  // namespace
