@@ -7,6 +7,7 @@
 
 #include "platform/pool.h"
 #include "tests/design/doc_window_fixture.h"
+#include "world/texture.h"
 #include "world/texture_library.h"
 
 namespace {
@@ -18,22 +19,29 @@ using namespace doc_window_fixture;
 class ScriptedModel : public O_DesignDocument {
 public:
     int16_t WriteHeadChunks(O_Stream* s) override { return result ? result : O_DesignDocument::WriteHeadChunks(s); }
+    int16_t ReadExtraChunk(O_Stream* s, uint32_t tag) override {
+        return readResult ? readResult : O_DesignDocument::ReadExtraChunk(s, tag);
+    }
     int16_t result = 0;
+    int16_t readResult = 0;
 };
 
-// The window's model replaced by a scripted one holding one box.
-ScriptedModel* UseScriptedModel(O_DesignDocWindow* w, int16_t result) {
+// The window's model replaced by a scripted one, holding one box (modified)
+// or nothing.
+ScriptedModel* UseScriptedModel(O_DesignDocWindow* w, int16_t result, bool withBox = true) {
     auto* model = new ScriptedModel;
     model->Init(w);
     model->SetOwnerWindow(w);
     model->result = result;
-    design_fixture::AddBox(model->Root(), 0, 0, 0, 5, 5, 5);
     O_Document* old = w->model;
     w->model = model;
     old->Destroy();
     w->fileMenu->SetDocument(model);
     w->editMenu->SetDocument(model);
-    model->SetModified(1);
+    if (withBox) {
+        design_fixture::AddBox(model->Root(), 0, 0, 0, 5, 5, 5);
+        model->SetModified(1);
+    }
     return model;
 }
 
@@ -213,13 +221,14 @@ TEST_F(DesignDocWindowTest, AnEmptyUnmodifiedDocumentIsStillWritten) {
 }
 
 TEST_F(DesignDocWindowTest, AWriteFailureAtAnyPointLeavesTheOldFileAsItWas) {
-    const std::string old = MakeDocumentFile("PLAN.TLV", 2);
+    const std::string old = MakeDocumentFile("PLAN.TLV", 0);
     OpenDocumentPath((dir + "PLAN.TLV").c_str(), OPEN_GIVEN_FILE);
     O_DesignDocWindow* w = Front();
     ASSERT_NE(w, nullptr);
     design_fixture::AddBox(w->model->Root(), 40, 0, 0, 45, 5, 5);
     w->model->SetModified(1);
 
+    // Every write of the backup copy and of the document, in turn.
     int32_t failures = 0;
     for (int32_t n = 0; n < 100000; ++n) {
         script.alerts.clear();
@@ -280,6 +289,35 @@ TEST_F(DesignDocWindowTest, FailedSaveStatesKeepTheDocumentModified) {
         EXPECT_EQ(ReadAll(dir + "PLAN.TLV"), old);
         EXPECT_EQ(Names(), std::vector<std::string>{"PLAN.TLV"});
         if (c.alert) EXPECT_EQ(script.alerts, std::vector<std::string>{"Error in saving file \"PLAN.TLV.\""});
+        else EXPECT_TRUE(script.alerts.empty());
+        CloseAll();
+    }
+}
+
+TEST_F(DesignDocWindowTest, AFailedReadKeepsTheTitleAndMarksTheWindowUntitled) {
+    MakeDocumentFile("PLAN.TLV", 2);
+    struct Case {
+        int16_t result;
+        const char* alert;  // null: none
+    };
+    const Case cases[] = {{-2, nullptr},
+                          {-3, "There was not enough memory to load \"PLAN.TLV.\""},
+                          {-1, "Error in loading file \"PLAN.TLV.\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        OpenDocumentPath(nullptr, OPEN_NEW_UNTITLED);
+        O_DesignDocWindow* w = Front();
+        ASSERT_NE(w, nullptr);
+        UseScriptedModel(w, 0, false)->readResult = c.result;
+        script = Script{};
+        script.choices.push_back(dir + "PLAN.TLV");
+        // An empty window reads the chosen file itself.
+        EXPECT_EQ(w->Open(OPEN_WITH_DIALOG), 1);
+        EXPECT_EQ(script.dialogs, std::vector<std::string>{"open"});
+        EXPECT_EQ(Title(w), "Untitled");
+        EXPECT_EQ(w->IsUntitled(), 1);
+        EXPECT_EQ(w->IsModified(), 0);
+        if (c.alert) EXPECT_EQ(script.alerts, std::vector<std::string>{c.alert});
         else EXPECT_TRUE(script.alerts.empty());
         CloseAll();
     }
@@ -497,6 +535,48 @@ TEST_F(DesignDocWindowTest, ClosingTheDocumentHandsTheFrameToTheBaseWindow) {
     OpenDocumentPath(nullptr, OPEN_EMPTY);
     ASSERT_NE(Front(), nullptr);
     EXPECT_EQ(Front()->FrameWindow(), frame);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace doc_window_fixture;
+
+class DocumentTexturesTest : public DocWindowTest {
+protected:
+    // A picture texture the window's document brought with its file.
+    static Texture* BroughtTexture(O_DesignDocWindow* w) {
+        auto* t = new Texture;
+        EXPECT_EQ(t->Init(sharedTextures), 0);
+        t->ownerDocument = w->model;
+        pictureTextures->Append(&t);
+        return t;
+    }
+    static bool Shared(Texture* t) { return sharedTextures->Find(&t) >= 0; }
+};
+
+TEST_F(DocumentTexturesTest, TheTexturesADocumentBroughtGoWhenItsModelIsReplaced) {
+    MakeDocumentFile("PLAN.TLV", 1);
+    const char* ways[] = {"revert", "close"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        OpenDocumentPath((dir + "PLAN.TLV").c_str(), OPEN_GIVEN_FILE);
+        O_DesignDocWindow* w = Front();
+        ASSERT_NE(w, nullptr);
+        Texture* t = BroughtTexture(w);
+        ASSERT_TRUE(Shared(t));
+        w->model->SetModified(1);
+        if (std::string(way) == "revert") {
+            EXPECT_EQ(w->Open(OPEN_REVERT), 0);
+        } else {
+            script.saveAnswer = 2;
+            w->fileMenu->Command(FILE_CLOSE, 0);
+        }
+        EXPECT_EQ(pictureTextures->Count(), 0);
+        EXPECT_EQ(sharedTextures->Count(), 0);
+        CloseAll();
+    }
 }
 
 }  // namespace

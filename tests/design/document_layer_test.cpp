@@ -13,7 +13,19 @@ using namespace doc_window_fixture;
 
 std::vector<std::string>* Calls = nullptr;
 
-class DocumentLayerTest : public DocWindowTest {};
+class DocumentLayerTest : public DocWindowTest {
+protected:
+    // The layer stopped and its base window gone, as at the program's end.
+    static void StopWithBase() {
+        StopDocumentLayer();
+        O_DocFrame* base = ApplicationDocument;
+        ApplicationDocument = nullptr;
+        if (base) {
+            base->Destroy();
+            base->Free();
+        }
+    }
+};
 
 TEST_F(DocumentLayerTest, StartMakesTheSharedPartsOfEveryDocument) {
     auto* base = dynamic_cast<O_DocWindow*>(ApplicationDocument);
@@ -47,11 +59,7 @@ TEST_F(DocumentLayerTest, StartMakesTheSharedPartsOfEveryDocument) {
 }
 
 TEST_F(DocumentLayerTest, TheGalleriesFoldersAndStripsComeAndGoThroughTheirHooks) {
-    StopDocumentLayer();
-    O_DocFrame* base = ApplicationDocument;
-    ApplicationDocument = nullptr;
-    base->Destroy();
-    base->Free();
+    StopWithBase();
 
     std::vector<std::string> calls;
     Calls = &calls;
@@ -61,7 +69,7 @@ TEST_F(DocumentLayerTest, TheGalleriesFoldersAndStripsComeAndGoThroughTheirHooks
         [] { Calls->push_back("free folders"); }, [] { Calls->push_back("free strips"); }});
     StartDocumentLayer();
     EXPECT_EQ(calls, (std::vector<std::string>{"strips", "scan after base"}));
-    StopDocumentLayer();
+    StopWithBase();
     EXPECT_EQ(calls, (std::vector<std::string>{"strips", "scan after base", "free folders", "free strips"}));
     InstallLibraryFolderHooks(old);
     Calls = nullptr;
