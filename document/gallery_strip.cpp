@@ -145,7 +145,10 @@ void O_DocWindow::Relayout(int16_t code) {
     if (code == 1 && library) library->stripVisible = library->stripVisible ? 0 : 1;
     O_Window* gallery = ActiveGallery();
     if (!gallery) return;
-    if (code)
+    // Every move or size of the frame relays with 0: the strip then stays as
+    // it is turned (on with the design window, off with the walk window)
+    // rather than going each time the frame moves.
+    if (code || library->stripVisible)
         gallery->Show();
     else
         gallery->Hide();

@@ -161,12 +161,22 @@ TEST_F(GalleryStripTest, RelayoutInvertsTheStripFlagAndShowsOrHidesTheActiveGall
         int16_t code;
         int16_t stripVisible;
         bool shown;
-    } steps[] = {{0, 1, false}, {1, 0, true}, {1, 1, true}, {0, 1, false}, {-1, 1, true}};
+    } steps[] = {{0, 1, true}, {1, 0, true}, {0, 0, false}, {1, 1, true}, {0, 1, true}, {-1, 1, true}};
     for (const auto& s : steps) {
         window->Relayout(s.code);
         EXPECT_EQ(library->stripVisible, s.stripVisible) << s.code;
         EXPECT_EQ(library->galleryWindow->IsVisible() != 0, s.shown) << s.code;
     }
+    // A move or size of the frame keeps the strip on and moves it along.
+    RECT before;
+    GetWindowRect(window->FrameWindow(), &before);
+    MoveWindow(window->FrameWindow(), before.left + 10, before.top + 5, before.right - before.left - 40,
+               before.bottom - before.top - 30, TRUE);
+    EXPECT_TRUE(library->galleryWindow->IsVisible());
+    Rect strip, bounds;
+    window->GalleryRect(&strip);
+    library->galleryWindow->GetBounds(&bounds);
+    EXPECT_EQ(bounds.bottom - bounds.top, strip.bottom - strip.top);
     O_DocWindow* empty = NewDocWindow();
     empty->Relayout(1);  // no gallery: nothing to do
     EXPECT_EQ(empty->ActiveGallery(), nullptr);
