@@ -103,12 +103,22 @@ TEST_F(LibraryWindowTest, ALibraryReadAndSavedAsGivesTheSameBytes) {
     EXPECT_STREQ(title, "BASIC.AMB");
     EXPECT_STREQ(subtitle, "Zabe Sarnoth Library");
     EXPECT_EQ(w->IsEmptyDocument(), 0);
+    // Its gallery window was opened for the read (told it is new) and then
+    // told of the library.
+    auto* gallery = static_cast<StandInGallery*>(w->Library()->GalleryWindow());
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(w->galleryWindow, gallery->window);
+    EXPECT_EQ(gallery->notices, (std::vector<std::string>{"1,1028", "1,1027"}));
     AnswerWith({"COPY.AMB"});
     w->Library()->SetModified(1);
     EXPECT_EQ(w->Save(SAVE_MODE_SAVE_AS), 0);
     EXPECT_EQ(dialogs, (std::vector<std::string>{"save"}));
     EXPECT_EQ(Bytes("COPY.AMB"), Original());
     EXPECT_EQ(w->IsModified(), 0);
+    // The same window is used again, and told after the save too.
+    EXPECT_EQ(w->Library()->GalleryWindow(), gallery);
+    EXPECT_EQ(gallery->notices.back(), "1,1027");
+    EXPECT_EQ(gallery->notices.size(), 3u);
     w->GetTitle(title);
     EXPECT_STREQ(title, "COPY.AMB");
     // Read again, the copy holds the same items.

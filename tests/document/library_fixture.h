@@ -65,7 +65,11 @@ public:
         window = static_cast<O_Document*>(Supervisor())->FrameWindow(COMMANDER_KIND_GALLERY);
     }
     O_Window* WindowFor(int16_t) override { return window; }
+    void Notify(uintptr_t, int16_t type, int16_t reason, int16_t) override {
+        notices.push_back(std::to_string(type) + "," + std::to_string(reason));
+    }
     O_Window* window = nullptr;
+    std::vector<std::string> notices;
 };
 
 inline O_Commander* MakeStandInGallery(O_Document*) { return new StandInGallery; }
