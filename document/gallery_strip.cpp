@@ -43,9 +43,13 @@ void MoveToStrip(O_DocWindow* window, O_Window* gallery) {
     gallery->MoveTo(strip);
 }
 
-// The library's gallery window moved to the strip and shown (step 6).
+// The library's gallery window moved to the strip and shown (step 6); the
+// other kind's goes, so that no gallery is left over the views when the
+// strip is turned off.
 void ShowInStrip(O_DocWindow* window, O_LibraryDocWindow* library) {
     if (!library || !library->galleryWindow) return;
+    O_LibraryDocWindow* other = library == window->gallery3D ? window->gallery2D : window->gallery3D;
+    if (other && other != library && other->galleryWindow) other->galleryWindow->Hide();
     MoveToStrip(window, library->galleryWindow);
     library->galleryWindow->Show();
 }
@@ -100,8 +104,16 @@ Shown ShowGallery(O_DocWindow* window, int16_t kind, int16_t n) {
     O_FileStream* entry = LibraryAt(list, n);
     if (!entry) return Shown::Nothing;
     if (O_LibraryDocWindow* old = slot.window) {
+        // Closed to be replaced: the strip does not switch to the other
+        // gallery meanwhile.
+        old->ownerWindow = nullptr;
         // A modified library whose save was refused or failed stays shown.
-        if (old->Close() != 1) return Shown::Nothing;
+        if (old->Close() != 1) {
+            old->ownerWindow = window;
+            return Shown::Nothing;
+        }
+        slot.window = nullptr;
+        slot.index = -1;
         g_services.resetStrips(kind);
     }
     O_FileStream* file = FileOnLibrary(entry);

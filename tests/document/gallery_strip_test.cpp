@@ -68,6 +68,14 @@ TEST_F(GalleryStripTest, TheShownActiveThreeDLibraryIsNotReloadedButATwoDOneIs) 
     EXPECT_EQ(recorded.strips,
               (std::vector<std::string>{"reset 0", "current 0", "current -1", "reserve 0 20"}));
     EXPECT_EQ(Shown(window->gallery2D), "PATHS");
+    // One gallery at a time stands in the strip, also while one is replaced.
+    window->Show3DGallery(Index3("TREES"));
+    EXPECT_TRUE(window->gallery3D->galleryWindow->IsVisible());
+    EXPECT_FALSE(window->gallery2D->galleryWindow->IsVisible());
+    window->Show3DGallery(Index3("HOUSES"));
+    EXPECT_EQ(window->activeGallery, GALLERY_3D);
+    EXPECT_TRUE(window->gallery3D->galleryWindow->IsVisible());
+    EXPECT_FALSE(window->gallery2D->galleryWindow->IsVisible());
 }
 
 TEST_F(GalleryStripTest, AnIndexOutsideTheListChangesNothing) {
