@@ -54,13 +54,7 @@ protected:
         pane->Destroy();
         exportPane = new ExportPane;
         pane = exportPane;
-        pane->Init(0);
-        pane->visible = {0, 0, 64, 48};
-        pane->centre = {32, 24};
-        pane->SetZoom(1.0);
-        pane->view->SetViewCode(VIEW_TOP);
-        exporter.pane = pane;
-        pane->AttachFrame(&exporter);
+        Attach(pane, &exporter);
         prefs = new O_ExportPrefs;
         prefs->SetDefaults();
         exporter.prefs = prefs;
