@@ -424,6 +424,18 @@ TEST_F(DesignDocWindowTest, RevertOfAModifiedDocumentThatIsNowEmptyReloadsIt) {
     EXPECT_EQ(w->IsModified(), 0);
 }
 
+TEST_F(DesignDocWindowTest, RevertOfAnUntitledDocumentStartsAnEmptyOne) {
+    O_DesignDocWindow* w = NewDocumentWith(2);
+    ASSERT_EQ(w->IsModified(), 1);
+    w->fileMenu->Command(FILE_REVERT, 0);
+    EXPECT_EQ(script.discardQuestions, std::vector<std::string>{"Untitled"});
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(DocumentCount(), 1);
+    EXPECT_EQ(Front()->IsEmptyDocument(), 1);
+    EXPECT_EQ(Front()->IsModified(), 0);
+    EXPECT_EQ(Front()->IsUntitled(), 1);
+}
+
 TEST_F(DesignDocWindowTest, AFailedReadIsReportedAndLeavesNoWindow) {
     std::string bytes = MakeDocumentFile("PLAN.TLV", 3);
     // A version from the future is refused.
