@@ -5,6 +5,7 @@
 // remember their folder in the window.
 #include <gtest/gtest.h>
 
+#include "app/window_switch_menu.h"
 #include "design/design_export.h"
 #include "design/library_hooks.h"
 #include "document/document_export.h"
@@ -84,6 +85,34 @@ TEST_F(DesignGalleriesTest, TheLibrariesOfAClosedWindowPassToTheNextOne) {
     EXPECT_EQ(base->gallery3D, nullptr);
     EXPECT_EQ(base->gallery2D, nullptr);
     EXPECT_TRUE(next->ActiveGallery()->IsVisible());
+}
+
+TEST_F(DesignGalleriesTest, TheStripFollowsTheDesignWindowAlsoWhenTheFrameMoves) {
+    OpenDocumentPath(nullptr, OPEN_NEW_UNTITLED);
+    O_DesignDocWindow* w = Front();
+    ASSERT_NE(w, nullptr);
+    auto* menu = new O_WindowSwitchMenu;
+    ASSERT_EQ(menu->Build(w), 0);
+    O_Window* gallery = w->ActiveGallery();
+    ASSERT_NE(gallery, nullptr);
+    auto moveFrame = [&](int dx) {
+        RECT r;
+        GetWindowRect(w->FrameWindow(), &r);
+        MoveWindow(w->FrameWindow(), r.left + dx, r.top, r.right - r.left - dx, r.bottom - r.top, TRUE);
+    };
+    menu->Command(WINDOW_MENU_WALK, 0);
+    EXPECT_FALSE(gallery->IsVisible());
+    moveFrame(8);
+    EXPECT_FALSE(gallery->IsVisible());  // off with the walk window
+    menu->Command(WINDOW_MENU_DESIGN, 0);
+    EXPECT_TRUE(gallery->IsVisible());
+    moveFrame(8);
+    EXPECT_TRUE(gallery->IsVisible());  // on with the design window
+    menu->Command(WINDOW_MENU_TOGGLE, 0);
+    EXPECT_FALSE(gallery->IsVisible());
+    menu->Command(WINDOW_MENU_TOGGLE, 0);
+    EXPECT_TRUE(gallery->IsVisible());
+    menu->Destroy();
 }
 
 TEST_F(DesignGalleriesTest, ALibraryOpenedAsAFileIsShownInTheThreeDGallery) {
