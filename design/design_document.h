@@ -87,6 +87,8 @@ public:
     // and the layer list (4).
     void BindView(O_Commander* controller) override;
     O_World* CreateWorld() override;
+    // The walk-type window being opened (67 or 70), from its maker.
+    O_Commander* CreateWalkWindow() override;
     int16_t ReadExtraChunk(O_Stream* stream, uint32_t tag) override;
     int16_t WriteHeadChunks(O_Stream* stream) override { return WriteCredits(&parts, stream); }
     int16_t WriteTailChunks(O_Stream* stream) override { return WriteLayers(&parts, stream); }
@@ -129,6 +131,7 @@ public:
     // The palettes shown when the walk window went full screen.
     uint16_t paletteFlags = 0;
     GlyphBitmaps glyphs = {};
+    int16_t openingKind = 0;  // the walk-type kind OpenWindow hands to the base
 
 private:
     DepthBox GetDepthBox() const;

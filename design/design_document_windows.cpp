@@ -110,7 +110,9 @@ void O_DesignDocument::OpenWindow(WindowRequest request, int16_t kind) {
         return;
     }
     if (!IsDesignViewCode(kind) && !IsEditorKind(kind)) {
+        openingKind = kind;
         O_Document::OpenWindow(request, kind);
+        openingKind = 0;
         return;
     }
     if (IsDesignViewCode(kind)) viewCode = kind;
@@ -126,6 +128,10 @@ void O_DesignDocument::OpenWindow(WindowRequest request, int16_t kind) {
             controller->Binding()->slots[VIEW_BINDING_VIEW] = 0;
         view->Free();
     }
+}
+
+O_Commander* O_DesignDocument::CreateWalkWindow() {
+    return IsWalkType(openingKind) ? MakeCommanderOfKind(openingKind) : nullptr;
 }
 
 O_Commander* O_DesignDocument::MakeController(int16_t kind, int16_t viewCode, const WindowRequest& request,
