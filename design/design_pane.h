@@ -123,6 +123,8 @@ public:
     void Destroy() override;
     void Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) override;
     void MouseDown(Point point, int32_t flags) override;
+    // A press on the Observer that did not drag gives the tool back.
+    void MouseUp(Point point, int32_t flags) override;
     // The view, Observer and prism codes; others go to the editing pane.
     int32_t HandleEvent(int32_t code, int32_t flags) override;
     void GetContentBounds(Rect* rect) override;
@@ -138,7 +140,6 @@ public:
     void SelectAll(int16_t on) override;
     // rect: pane pixels of the rubber band.
     void SelectInRect(const Rect& rect, int32_t flags) override;
-    void SetSidesOrLevels(int16_t count, int16_t which) override;
     void OpenEditor() override;
     // The centre of the working list's boxes in the view plane, or the world
     // point at the pane centre when the list is empty.
@@ -158,16 +159,15 @@ public:
     void RedrawFeatures(O_Array* list);
     void DrawSelection(O_DesignObject* object);
     void DrawObserver();
-    // The band of pane pixels as absolute pixels (the outlines' boxes).
-    Rect WorldRectToPixels(const Rect& rect) const;
-    // The prism commands of the selected objects: shape kind and end mode
-    // (-1 keeps either), end for end.
-    void SetPrismShape(int16_t kind, int16_t ends);
-    void FlipExtrusion(int16_t condition);
+    // A band of pane pixels in whole view units, v up (the outlines' boxes).
+    Rect BandToView(const Rect& band) const;
+    // "LEVL": the level count for the selected rounded prisms, asked for
+    // unless Ctrl is held, held to 1..16.
+    int16_t AskLevels(int32_t flags);
 
     // ---- the "Design" menu (design/design_menu.cpp)
     static void FillDesignMenu(O_Menu* menu);
-    static void UpdateDesignMenu(O_Menu* menu, EditPaneController* owner);
+    static void UpdateDesignMenu(O_Menu* menu, O_DesignPane* pane);
     static void DesignMenuCommand(O_DesignPane* pane, int16_t item, int32_t flags);
 
     DesignPaneController* Frame() const { return frame; }
@@ -183,6 +183,7 @@ public:
     O_Array* roomList = nullptr;
     // The tool before a press on the Observer chose an Observer tool.
     int16_t toolBeforeObserver = 0;
+    int16_t observerDrag = 0;  // a press took the Observer
 
 protected:
     // The pane's half of the commit: one undo group for the working list.
@@ -195,9 +196,11 @@ protected:
     O_DesignObject* FirstDragged() const;
     // The Observer's position, and the view-plane point it shows at.
     Vec3 ObserverPosition() const;
-    // Moves the Observer within the view plane to a view-plane point,
-    // keeping its depth.
-    void MoveObserverTo(Fixed h, Fixed v, int16_t recording);
+    // Moves the Observer within the view plane to over a world point,
+    // keeping its depth; redraws it and sends (6, 1015).
+    void MoveObserverTo(const Vec3& target);
+    // The world point (view plane) under the pane's centre pixel.
+    Vec2 CentrePoint() const;
 
     DesignPaneController* frame = nullptr;
     // The first drag point, in the view plane.
