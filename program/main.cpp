@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/startup.h"
 #include "design/design_drawing.h"
+#include "design/design_frame.h"
 #include "design/feature_undo.h"
 #include "design/object_undo.h"
 #include "document/undo.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();
     InstallDesignDrawingLayer();
+    InstallDesignFrameMaker();
     // The PDF printer is the default until WIN.INI names another.
     EnsureDefaultPrinter();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
