@@ -9,9 +9,11 @@
 #include "design/design_drawing.h"
 #include "design/design_frame.h"
 #include "design/document_layer.h"
+#include "design/glyph_bitmaps.h"
 #include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
+#include "walk/design_observer.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     InstallPolyEngine();
     InstallDesignDrawingLayer();
     InstallDesignFrameMaker();
+    // The Design Views draw the Observer with the design document's glyphs.
+    BlitObserverGlyph = BlitDocumentGlyph;
     // The PDF printer is the default until WIN.INI names another.
     EnsureDefaultPrinter();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
