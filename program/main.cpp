@@ -14,6 +14,7 @@
 #include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
+#include "walk/walk_window.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();
     InstallDesignDrawingLayer();
+    // The Walk View, its menu and the Observer the documents make.
+    InstallWalkWindowMaker();
     // The PDF printer is the default until WIN.INI names another.
     EnsureDefaultPrinter();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
