@@ -1,5 +1,6 @@
 #include "walk/walk_print.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/alerts.h"
@@ -84,17 +85,23 @@ struct ChunkBuffers {
     }
 };
 
+// The renderer outlines what it clips at the edges of its window: each
+// chunk is rendered with a margin of this many pixels all round that is not
+// sent, so no seam shows where chunks and bands meet.
+constexpr int32_t CHUNK_MARGIN = 1;
+
 // Renders chunk after chunk of the band into the port and sends its rows to
 // the printer from the band's own corner down: false when a row failed.
 bool PrintChunks(O_WalkPane* pane, O_Offscreen* port, HDC printer, const Rect& band, const BandChunks& plan,
                  ChunkBuffers& buffers, Point pageCentre) {
-    int32_t height = band.bottom - band.top;
+    int32_t width = band.right - band.left, height = band.bottom - band.top;
+    int32_t portRows = plan.chunkHeight + 2 * CHUNK_MARGIN;
     for (int32_t k = 0; k < plan.chunkCount; ++k) {
         SetCursorShape(CURSOR_BUSY);
         int32_t rows = ChunkRows(plan, height, k);
         // The picture continues: this chunk shows the rows below the last.
-        pane->centre = Point{int16_t(pageCentre.x - band.left),
-                             int16_t(pageCentre.y - band.top - k * plan.chunkHeight)};
+        pane->centre = Point{int16_t(pageCentre.x - band.left + CHUNK_MARGIN),
+                             int16_t(pageCentre.y - band.top - k * plan.chunkHeight + CHUNK_MARGIN)};
         port->BeginDrawing();
         RenderTarget = port;
         pane->observer->RenderFrame(0);
@@ -103,17 +110,19 @@ bool PrintChunks(O_WalkPane* pane, O_Offscreen* port, HDC printer, const Rect& b
         BITMAPINFOHEADER& h = buffers.header->bmiHeader;
         h.biSize = sizeof(BITMAPINFOHEADER);
         h.biWidth = plan.width;
-        h.biHeight = plan.chunkHeight;
+        h.biHeight = portRows;
         h.biPlanes = 1;
         h.biBitCount = 24;
         h.biCompression = BI_RGB;
-        GetDIBits(port->dc, port->bitmap, 0, UINT(plan.chunkHeight), buffers.bits, buffers.header, DIB_RGB_COLORS);
+        GetDIBits(port->dc, port->bitmap, 0, UINT(portRows), buffers.bits, buffers.header, DIB_RGB_COLORS);
         for (int32_t row = 0; row < rows; ++row) {
             Point at = ChunkRowDestination(band, plan, k, row);
-            // Bottom-up lines: picture row r is line h - 1 - r.
-            int32_t line = plan.chunkHeight - 1 - row;
-            if (SetDIBitsToDevice(printer, at.x, at.y, plan.width, 1, 0, line, 0, UINT(plan.chunkHeight),
-                                  buffers.bits, buffers.header, DIB_RGB_COLORS) == 0)
+            // Bottom-up lines: port row r is line rows - 1 - r. Only the
+            // band's own width goes, from past the margin.
+            int32_t line = portRows - 1 - (row + CHUNK_MARGIN);
+            if (SetDIBitsToDevice(printer, at.x, at.y, std::min(plan.width - 2 * CHUNK_MARGIN, width), 1,
+                                  CHUNK_MARGIN, line, 0, UINT(portRows), buffers.bits, buffers.header,
+                                  DIB_RGB_COLORS) == 0)
                 return false;
         }
     }
@@ -122,16 +131,17 @@ bool PrintChunks(O_WalkPane* pane, O_Offscreen* port, HDC printer, const Rect& b
 
 // One band: 0, or -1 after the memory alert (the band is skipped).
 int16_t PrintBand(O_WalkPane* pane, HDC printer, const Rect& band, Point pageCentre) {
-    int32_t width = band.right - band.left, height = band.bottom - band.top;
+    int32_t width = band.right - band.left + 2 * CHUNK_MARGIN, height = band.bottom - band.top;
     O_Offscreen* probe = NewBandPort(width, 1);
     BandChunks plan;
     int16_t planned = probe ? PlanBandChunks(probe->RowBytes(), probe->DeviceDepth(), height, &plan) : -1;
     if (probe) probe->Delete();
-    O_Offscreen* port = planned == 0 ? NewBandPort(width, plan.chunkHeight) : nullptr;
+    int32_t portRows = plan.chunkHeight + 2 * CHUNK_MARGIN;
+    O_Offscreen* port = planned == 0 ? NewBandPort(width, portRows) : nullptr;
     ChunkBuffers buffers;
     if (port) {
         buffers.header = static_cast<BITMAPINFO*>(PoolAllocate(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), true));
-        buffers.bits = static_cast<uint8_t*>(PoolAllocate(size_t(plan.dibRowBytes) * size_t(plan.chunkHeight), true));
+        buffers.bits = static_cast<uint8_t*>(PoolAllocate(size_t(plan.dibRowBytes) * size_t(portRows), true));
     }
     if (!port || !buffers.header || !buffers.bits) {
         if (port) port->Delete();

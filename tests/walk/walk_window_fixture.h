@@ -85,6 +85,7 @@ protected:
         dir = tmpl;
         SetWindowsDirectoryOverride(dir.c_str());
         services = new WalkServicesInstalled;
+        BeforeFrame();
         frame = NewFrame();
         doc = new WalkTestDocument;
         doc->Init(frame);
@@ -96,6 +97,8 @@ protected:
         std::system(("rm -rf '" + dir + "'").c_str());
         FrameworkTest::TearDown();
     }
+    // Services the frame takes when it is made.
+    virtual void BeforeFrame() {}
     // Opens the Walk View at the screen rectangle and lets it settle.
     O_WalkWindow* OpenWalk(Rect at = {40, 40, 360, 280}) {
         doc->OpenWindow(WindowRequest{at, 0, FIXED_ONE, nullptr}, COMMANDER_KIND_WALK_VIEW);
