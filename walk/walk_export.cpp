@@ -52,8 +52,8 @@ void PictSnapshot(O_WalkPane* pane, O_FileStream* file, const O_ExportPrefs& pre
     picture->SetBounds(rect);
     if (pane->DrawToPort(picture) == 0 && file) {
         uint8_t zeros[PICT_HEADER_BYTES] = {};
+        // The header only: no picture data is written after it.
         file->Transfer(zeros, PICT_HEADER_BYTES);
-        picture->WriteData(file);
     }
     picture->Delete();
 }
@@ -76,10 +76,11 @@ void BmpSnapshot(O_WalkPane* pane, O_FileStream* file, const Rect& rect) {
 
 int16_t O_MovieWriter::Open(O_ExportPrefs*, O_FileStream*) { return 0; }
 void O_MovieWriter::Delete() { Destroy(); }
-int16_t O_MovieWriter::Begin(const Rect&, int16_t, int32_t) { return 0; }
-int16_t O_MovieWriter::RecordFrames(O_WalkPane*, O_Observer*) { return 0; }
-int16_t O_MovieWriter::WriteFrame(O_Drawable*) { return 0; }
-int16_t O_MovieWriter::Finish() { return 0; }
+// Once the status is not 0, every later operation answers it.
+int16_t O_MovieWriter::Begin(const Rect&, int16_t, int32_t) { return status; }
+int16_t O_MovieWriter::RecordFrames(O_WalkPane*, O_Observer*) { return status; }
+int16_t O_MovieWriter::WriteFrame(O_Drawable*) { return status; }
+int16_t O_MovieWriter::Finish() { return status; }
 
 int16_t O_MovieWriter::RecordInto(O_WalkPane* pane, O_Observer* observer, O_Drawable* port) {
     if (status != 0) return status;
@@ -126,7 +127,8 @@ int16_t O_PicsWriter::RecordFrames(O_WalkPane* pane, O_Observer* observer) {
 
 int16_t O_PicsWriter::WriteFrame(O_Drawable*) {
     if (status != 0) return status;
-    return status = int16_t(framePicture && framePicture->HasBitmap() == 0 ? 0 : -1);
+    // The recording's own port holds the frame; nothing reaches the file.
+    return status = int16_t(framePicture && framePicture->Target() ? 0 : -1);
 }
 
 int16_t O_PicsWriter::Finish() {
