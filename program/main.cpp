@@ -14,6 +14,7 @@
 #include "platform/user.h"
 #include "render/gdi_backend.h"
 #include "walk/design_observer.h"
+#include "walk/walk_window.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     InstallDesignFrameMaker();
     // The Design Views draw the Observer with the design document's glyphs.
     BlitObserverGlyph = BlitDocumentGlyph;
+    // The Walk View, its menu and the Observer the documents make.
+    InstallWalkWindowMaker();
     // The PDF printer is the default until WIN.INI names another.
     EnsureDefaultPrinter();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
