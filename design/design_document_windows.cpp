@@ -125,8 +125,8 @@ void O_DesignDocument::OpenWindow(WindowRequest request, int16_t kind) {
     // The controller copied what it needs of the record in its Init; the
     // record goes, and the binding must not keep naming it.
     if (view) {
-        if (IsListedWindow(controller) && controller->Binding())
-            controller->Binding()->slots[VIEW_BINDING_VIEW] = 0;
+        if (!IsListedWindow(controller)) FreeViewIndex(viewIndexes, view->Index());  // it did not open
+        else if (controller->Binding()) controller->Binding()->slots[VIEW_BINDING_VIEW] = 0;
         view->Free();
     }
 }
@@ -149,7 +149,7 @@ O_Commander* O_DesignDocument::MakeController(int16_t kind, int16_t viewCode, co
         *view = NewOrthoViewForKind(this, kind);
         if (*view) (*view)->SetViewCode(viewCode);
     } else {
-        BeginUndoGroup(0);  // an editor's edits are not undone with the views'
+        BeginUndoGroup(0);  // opening an editor ends what Undo can take back
         if (kind == COMMANDER_KIND_SURFACE_EDITOR) *view = NewOrthoViewForKind(this, kind);
     }
     controller->SetSupervisor(this);
