@@ -419,9 +419,10 @@ int16_t O_DesignDocument::CloseParkedFrame() {
 // ---- closing from the document's side ------------------------------------------------------
 
 void O_DesignDocument::CloseWindowOf(O_Commander* controller) {
+    // The window its entry names: asking the controller could make one (an
+    // editor's request borrows a Design View's frame).
     int32_t index = EntryIndexOfObject(controller);
     O_Window* window = index >= 0 ? EntryAt(index)->window : nullptr;
-    if (!window) window = controller->WindowFor(controller->GetKind());
     // An editor in a borrowed frame closes by giving the frame back.
     if (window && window == parkedFrame && IsEditorKind(controller->GetKind())) {
         RestoreParkedView(window);

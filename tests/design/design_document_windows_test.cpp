@@ -393,6 +393,21 @@ TEST_F(DesignWindowsTest, NotifyWindowsClosesEditorsOfAnObjectThatGoesAndTellsTh
     EXPECT_EQ(view->window->PaneAtIndex(0), view->pane);
 }
 
+TEST_F(DesignWindowsTest, ClosingAnEditorWithoutAWindowBorrowsNoFrame) {
+    int object = 0;
+    TestView* view = Open(VIEW_TOP);
+    g_windowless = true;
+    TestView* editor = Open(COMMANDER_KIND_VUVAZU_ZARIVI, {0, 0, 0, 0}, FIXED_ONE, &object);
+    g_windowless = false;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(EntryWindow(editor), nullptr);
+    doc->NotifyWindows(&object, NOTIFY_OBJECT_GOING);
+    EXPECT_EQ(List(), std::vector<O_Commander*>{view});
+    EXPECT_EQ(doc->parkedFrame, nullptr);
+    ASSERT_EQ(view->window->PaneCount(), 1);
+    EXPECT_EQ(view->window->PaneAtIndex(0), view->pane);
+}
+
 TEST_F(DesignWindowsTest, TheDesignViewsHearOfNewObjectsAndSelections) {
     Open(VIEW_TOP);
     Open(VIEW_FRONT);
