@@ -19,8 +19,6 @@
 
 namespace {
 
-DesignPaneFactory g_paneFactory = nullptr;
-
 Fixed Component(const Vec3& v, int16_t axis) { return axis == 1 ? v.x : axis == 2 ? v.y : v.z; }
 
 void SetComponent(Vec3* v, int16_t axis, Fixed value) {
@@ -49,12 +47,6 @@ const char* const VIEW_NAMES[] = {"Top", "Bottom", "Front", "Back", "Right", "Le
 
 }  // namespace
 
-DesignPaneFactory InstallDesignPaneFactory(DesignPaneFactory factory) {
-    DesignPaneFactory previous = g_paneFactory;
-    g_paneFactory = factory;
-    return previous;
-}
-
 void InstallDesignFrameMaker() {
     InstallCommanderMaker(MAKER_DESIGN_VIEW, []() -> O_Commander* { return new O_DesignFrame; });
 }
@@ -63,7 +55,25 @@ O_DesignDocument* O_DesignFrame::Document() const { return dynamic_cast<O_Design
 
 // ---- life
 
+void O_DesignFrame::FillViewRecord() {
+    ViewBinding* record = Binding();
+    O_DesignDocument* d = Document();
+    if (!record || !d) return;
+    // Entries the document has not bound yet come from the document itself.
+    const uintptr_t entries[6] = {reinterpret_cast<uintptr_t>(d->Root()),
+                                  reinterpret_cast<uintptr_t>(d->parts.traceContainer),
+                                  reinterpret_cast<uintptr_t>(d->parts.addedObjects),
+                                  reinterpret_cast<uintptr_t>(d->Observer()),
+                                  reinterpret_cast<uintptr_t>(d->parts.layers),
+                                  0};
+    for (int i = 0; i < 6; ++i)
+        if (!record->slots[i]) record->slots[i] = entries[i];
+}
+
 void O_DesignFrame::Init(O_Object* ownerObject) {
+    // The pane takes its roots, selection and Observer from the record as it
+    // is attached, inside the base's Init.
+    FillViewRecord();
     O_EditorFrame::Init(ownerObject);
     static const int16_t OWN[] = {PART_DESIGN_TOOL_SET, PART_SHAPE_TOOL_SET, PART_TOOL_PAIR,  PART_POLYGON_GROUP,
                                   PART_TRANSFORM_TOOL_SET, PART_LAYER_PANE, PART_DEPTH_RULER, PART_VIEW_BUTTON};
@@ -106,7 +116,7 @@ void O_DesignFrame::SetViewIndex(int16_t index) {
     if (view && index >= 0) view->SetIndex(index);
 }
 
-O_EditPane* O_DesignFrame::CreatePane() { return g_paneFactory ? g_paneFactory() : new O_EditPane; }
+O_EditPane* O_DesignFrame::CreatePane() { return new O_DesignPane; }
 
 O_Object* O_DesignFrame::MakePart(O_Commander* requester, int16_t partKind) {
     switch (partKind) {
@@ -206,25 +216,20 @@ void O_DesignFrame::SetViewCode(int16_t code) {
 }
 
 Vec3 O_DesignFrame::ReferencePoint() {
-    O_Array* list = pane ? pane->selection : nullptr;
-    bool any = false;
-    int32_t low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-    for (int32_t i = 0; list && i < list->Count(); ++i) {
-        const O_Object3D* o = *list->At<O_Object3D*>(i);
-        if (!o) continue;
-        for (int a = 0; a < 3; ++a) {
-            low[a] = any ? std::min<int32_t>(low[a], o->worldBox[a]) : o->worldBox[a];
-            high[a] = any ? std::max<int32_t>(high[a], o->worldBox[a + 3]) : o->worldBox[a + 3];
-        }
-        any = true;
+    Vec2 point = {0, 0};
+    Fixed depth = 0;
+    O_DesignPane* p = DesignPane();
+    if (p && p->dragItems) {
+        // The pane measures its working list: the selection goes there for
+        // the measure only.
+        p->dragItems->SetCount(0);
+        for (int32_t i = 0; p->selection && i < p->selection->Count(); ++i) p->dragItems->Append(p->selection->ElementAt(i));
+        p->ItemsBounds(&point, &depth);
+        p->dragItems->SetCount(0);
+    } else if (pane) {
+        point = pane->PixelToWorld(pane->centre.x, pane->centre.y, 1);
     }
-    if (any) {
-        // The midpoint of the 16-bit boxes, in 32 bits.
-        auto mid = [&](int a) { return Fixed(uint32_t((low[a] + high[a]) / 2) << 16); };
-        return {mid(0), mid(1), mid(2)};
-    }
-    const Vec2 centre = pane ? pane->PixelToWorld(pane->centre.x, pane->centre.y, 1) : Vec2{0, 0};
-    return view ? view->MapPoint(1, Vec3{centre.x, centre.y, 0}) : Vec3{centre.x, centre.y, 0};
+    return view ? view->MapPoint(1, Vec3{point.x, point.y, depth}) : Vec3{point.x, point.y, depth};
 }
 
 void O_DesignFrame::AxisChanged() {
@@ -336,7 +341,9 @@ void O_DesignFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
     if (glyph == TOOL_OBSERVER_MOVE || glyph == TOOL_OBSERVER_TURN || glyph == TOOL_CONNECT || glyph == 400) {
         currentTool = glyph;
     } else if (shape) {
-        if (twice) SetPrismShape(shape->shape, shape->ends);
+        // A double click would reshape the selected prisms; the pane has no
+        // prism-shape edit yet, so the shape buttons only choose.
+        (void)twice;
     } else {
         O_EditorFrame::KeyCommand(glyph, flags, kind);
     }
@@ -507,7 +514,6 @@ void O_DesignFrame::Notify(uintptr_t sender, int16_t type, int16_t reason, int16
             PaletteButton(0, TOOL_COMMAND_SELECT);
             break;
         case NOTICE_PATH_POINT: RedrawObserver(); break;
-        case NOTICE_DESIGN_VIEW: BindViewMenu(); break;
         case NOTICE_PASTED:
             for (FrameRuler* r : {horizontalRuler, verticalRuler})
                 if (r) r->SetPointer(0);
@@ -617,21 +623,21 @@ void O_DesignFrame::ApplyPreferences(O_Preferences* prefs, int16_t force) {
 
 // ---- objects and the pane
 
-void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, void* object) {
+void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, O_DesignObject* object) {
     if (reason == NOTICE_TRACK_POINT) {
         TellDesignViews(type, object);
     } else if (reason == NOTICE_NEW_OBJECT) {
-        DrawNewObject(object);
+        if (O_DesignPane* p = DesignPane(); p && object) p->DrawNewObject(object);
     }
 }
 
-void O_DesignFrame::SetDocumentFlag(uintptr_t value) {
-    if (O_DesignDocument* d = Document()) d->SetSharedViewValue(value);
+void O_DesignFrame::SetDocumentFlag(O_DesignObject* value) {
+    if (O_DesignDocument* d = Document()) d->SetSharedViewValue(reinterpret_cast<uintptr_t>(value));
 }
 
-uintptr_t O_DesignFrame::DocumentFlag() {
+O_DesignObject* O_DesignFrame::DocumentFlag() {
     const O_DesignDocument* d = Document();
-    return d ? d->GetSharedViewValue() : 0;
+    return d ? reinterpret_cast<O_DesignObject*>(d->GetSharedViewValue()) : nullptr;
 }
 
 void O_DesignFrame::WorldBounds(Vec3* minimum, Vec3* maximum) {
@@ -640,14 +646,52 @@ void O_DesignFrame::WorldBounds(Vec3* minimum, Vec3* maximum) {
 
 Vec2 O_DesignFrame::PixelToWorld(Point point) { return pane ? pane->PixelToWorld(point.x, point.y, 2) : Vec2{0, 0}; }
 
-int16_t O_DesignFrame::PaneDepthAxis() { return view ? view->DepthAxis() : 0; }
+int16_t O_DesignFrame::PaneDepthAxis() { return DesignPane() ? DesignPane()->DepthAxis() : 0; }
 
-void O_DesignFrame::TellDesignViews(int16_t type, void* object) {
+void O_DesignFrame::TellDesignViews(int16_t type, O_DesignObject* object) {
     O_DesignDocument* d = Document();
     if (!d) return;
     for (int32_t i = 0; i < d->WindowCount(); ++i)
         if (O_DesignFrame* f = dynamic_cast<O_DesignFrame*>(d->WindowAt(i))) f->ObjectNotice(type, NOTICE_NEW_OBJECT, object);
     d->SetModified(1);
+}
+
+void O_DesignFrame::SelectionChanged(O_DesignObject* object, O_Array* list) {
+    O_DesignDocument* d = Document();
+    if (!d) {
+        RedrawSelection(object, list);
+        return;
+    }
+    for (int32_t i = 0; i < d->WindowCount(); ++i)
+        if (O_DesignFrame* f = dynamic_cast<O_DesignFrame*>(d->WindowAt(i))) f->RedrawSelection(object, list);
+}
+
+void O_DesignFrame::NotifyObject(O_DesignObject* object, int16_t reason) {
+    if (O_Commander* document = ForwardTarget()) document->NotifyWindows(object, reason);
+}
+
+Vec3 O_DesignFrame::HomePoint() {
+    const O_Preferences* prefs = GetPreferences();
+    return prefs && prefs->design ? prefs->design->eye : Vec3{0, 0, 0};
+}
+
+void O_DesignFrame::SetHomePoint(const Vec3& point) {
+    O_Preferences* prefs = GetPreferences();
+    if (prefs && prefs->design) prefs->design->eye = point;
+}
+
+int32_t O_DesignFrame::StoredLevels() {
+    const O_Preferences* prefs = GetPreferences();
+    return prefs && prefs->design ? prefs->design->number2 : 5;
+}
+
+void O_DesignFrame::OpenEditorOn(int16_t windowKind, O_DesignObject* object, int32_t surface, Fixed zoom) {
+    O_Commander* document = ForwardTarget();
+    if (!document) return;
+    WindowRequest request = {};
+    request.zoom = zoom;
+    request.object = object;
+    document->OpenWindow(request, windowKind);
 }
 
 // ---- what the frame asks of its Design View pane
@@ -656,13 +700,33 @@ void O_DesignFrame::PaneColour() {
     if (pane) pane->SetColor(CurrentColor());
 }
 
-void O_DesignFrame::PaneTexture() {}
-void O_DesignFrame::BindViewMenu() {}
-void O_DesignFrame::RedrawObserver() {}
-void O_DesignFrame::DrawNewObject(void*) {}
-void O_DesignFrame::SetPrismShape(int16_t, int16_t) {}
-void O_DesignFrame::PressedObject(uintptr_t, int16_t) {}
-void O_DesignFrame::RedrawFeatures(O_Array*) {}
-void O_DesignFrame::FitSelectionToDepth(int16_t) {}
-void O_DesignFrame::RedrawSelection(void*, O_Array*) {}
-void O_DesignFrame::SelectionChanged(void*, O_Array*) {}
+void O_DesignFrame::PaneTexture() {
+    if (pane) pane->ApplyTexture(TextureState());
+}
+
+void O_DesignFrame::RedrawObserver() {
+    if (O_DesignPane* p = DesignPane()) p->DrawObserver();
+}
+
+void O_DesignFrame::PressedObject(uintptr_t sender, int16_t clear) {
+    O_DesignObject* object = reinterpret_cast<O_DesignObject*>(sender);
+    O_DesignPane* p = DesignPane();
+    if (!p || !object) return;
+    p->ToggleSelect(object, clear);
+    p->ScrollToObject(object);
+}
+
+void O_DesignFrame::RedrawFeatures(O_Array* list) {
+    if (O_DesignPane* p = DesignPane()) p->RedrawFeatures(list);
+}
+
+void O_DesignFrame::RedrawSelection(O_DesignObject* object, O_Array* list) {
+    O_DesignPane* p = DesignPane();
+    if (!p) return;
+    if (object) {
+        p->DrawSelection(object);
+        return;
+    }
+    for (int32_t i = 0; list && i < list->Count(); ++i)
+        if (O_DesignObject* o = *list->At<O_DesignObject*>(i)) p->DrawSelection(o);
+}

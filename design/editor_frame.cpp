@@ -10,6 +10,7 @@
 #include "app/button_list.h"
 #include "app/button_pane.h"
 #include "app/tool_group.h"
+#include "app/file_stream.h"
 #include "app/window.h"
 #include "core/array.h"
 #include "core/fields.h"
@@ -439,10 +440,10 @@ int16_t O_EditorFrame::PolygonSides() {
     }
 }
 
-int16_t O_EditorFrame::MaterialChoice() {
+uint16_t O_EditorFrame::MaterialChoice() {
     switch (shapeToolSet ? SelectedToolGlyphSplit(shapeToolSet, 0) : 0) {
-    case 95: return int16_t(0x8000);
-    case 96: return int16_t(0xFFFF);
+    case 95: return 0x8000;
+    case 96: return 0xFFFF;
     default: return 0;
     }
 }
@@ -641,7 +642,7 @@ void O_EditorFrame::SetColorTool(const Colour& c) {
     else colour = c;
 }
 
-void O_EditorFrame::SetColor(const Colour& c, uintptr_t texture) {
+void O_EditorFrame::SetColor(const Colour& c, Texture* texture) {
     if (colorBar) {
         colorBar->AddRecent(c);
         colorBar->SetColor(c);
@@ -652,11 +653,11 @@ void O_EditorFrame::SetColor(const Colour& c, uintptr_t texture) {
     TextureCommand(texture);
 }
 
-void O_EditorFrame::TextureCommand(uintptr_t texture) {
+void O_EditorFrame::TextureCommand(Texture* texture) {
     if (textureNameBar) textureNameBar->SetTexture(texture);
 }
 
-uintptr_t O_EditorFrame::TextureState() { return textureNameBar ? textureNameBar->GetTexture() : 0; }
+Texture* O_EditorFrame::TextureState() { return textureNameBar ? textureNameBar->GetTexture() : nullptr; }
 
 void O_EditorFrame::OpenEditorFor(void* object, int16_t, const Vec3&, int16_t windowKind) {
     O_Commander* document = ForwardTarget();
@@ -667,7 +668,17 @@ void O_EditorFrame::OpenEditorFor(void* object, int16_t, const Vec3&, int16_t wi
     document->OpenWindow(request, windowKind);
 }
 
-int16_t O_EditorFrame::Export(O_FileStream*, int16_t) { return EXPORT_UNSUPPORTED; }
+void O_EditorFrame::OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) {
+    OpenEditorFor(object, 0, position, windowKind);
+}
+
+int16_t O_EditorFrame::Export(O_FileStream* target, int16_t kind) {
+    switch (kind) {
+    case 3: case 8: case 10: case 11: case 13:
+        return pane && target ? pane->RenderTo(target, kind) : EXPORT_UNSUPPORTED;
+    default: return EXPORT_UNSUPPORTED;
+    }
+}
 
 int16_t O_EditorFrame::CanPaste(O_Stream* clipboard) {
     if (!clipboard || clipboard->GetPosition() == 0) return 0;
@@ -689,6 +700,11 @@ int16_t O_EditorFrame::CanPaste(O_Stream* clipboard) {
 int32_t O_EditorFrame::StoredSides() {
     const O_Preferences* prefs = GetPreferences();
     return prefs && prefs->design ? prefs->design->number1 : 3;
+}
+
+O_ExportPrefs* O_EditorFrame::ExportPrefs() {
+    const O_Preferences* prefs = GetPreferences();
+    return prefs ? prefs->exportGroup : nullptr;
 }
 
 uint16_t* O_EditorFrame::EditingFlags() {
