@@ -39,6 +39,15 @@ struct Notice {
     bool operator==(const Notice& o) const { return type == o.type && reason == o.reason; }
 };
 
+// The pane with the hooks of the selection edits recorded.
+class RecordingDesignPane : public O_DesignPane {
+public:
+    void SetSidesOrLevels(int16_t count, int16_t which) override { counts.push_back({count, which}); }
+    void Group(int16_t on) override { groups.push_back(on); }
+    std::vector<std::pair<int16_t, int16_t>> counts;
+    std::vector<int16_t> groups;
+};
+
 class TestDesignFrame : public DesignPaneController {
 public:
     // ---- the editing pane's
@@ -104,7 +113,10 @@ public:
     }
     void NotifyObject(O_DesignObject* object, int16_t reason) override { objectNotices.push_back({object, reason}); }
     int16_t ViewCode() override { return pane->view->ViewCode(); }
-    void SetViewCode(int16_t code) override { viewCodes.push_back(code); }
+    void SetViewCode(int16_t code) override {
+        viewCodes.push_back(code);
+        pane->view->SetViewCode(code);
+    }
     Vec3 HomePoint() override { return home; }
     void SetHomePoint(const Vec3& p) override { home = p; }
     int32_t StoredLevels() override { return levels; }
@@ -222,7 +234,7 @@ protected:
         // Far from everything unless a test places it.
         ObserverStandIn::position = {F(-18), F(-13), 0};
 
-        pane = new O_DesignPane;
+        pane = new RecordingDesignPane;
         pane->Init(0);
         pane->visible = {0, 0, int16_t(W + 20), int16_t(H + 20)};
         pane->centre = {40, 30};
@@ -320,7 +332,7 @@ protected:
     O_DesignObject* traceRoot = nullptr;
     O_Array* selection = nullptr;
     O_RenderContext* observer = nullptr;
-    O_DesignPane* pane = nullptr;
+    RecordingDesignPane* pane = nullptr;
     TestDesignFrame frame;
     HDC screen = 0, dc = 0;
     HBITMAP bitmap = 0;
