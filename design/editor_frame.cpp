@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/button_list.h"
 #include "app/button_pane.h"
+#include "app/drawing.h"
 #include "app/tool_group.h"
 #include "app/file_stream.h"
 #include "app/window.h"
@@ -19,6 +20,7 @@
 #include "design/design_object.h"
 #include "design/layer.h"
 #include "document/preferences.h"
+#include "document/prefs_dialog.h"
 #include "document/ruler_mark.h"
 #include "raster/port_services.h"
 
@@ -836,6 +838,20 @@ void O_EditorFrame::CopyMarkChange(int16_t change, O_RulerMark* mark) {
     }
     MenuCommand(reinterpret_cast<uintptr_t>(this), NOTICE_TYPE_CONTENT, reason, 0);
 }
+
+// ---- dialogs
+
+void O_EditorFrame::OpenPreferences(int16_t) {
+    // The dialog opens at its first page: it has no other way in.
+    if (O_Commander* document = ForwardTarget()) EditPreferences(document);
+}
+
+int16_t O_EditorFrame::AskText(const char* title, const char* prompt, char* text, int32_t capacity) {
+    O_InputDialog* dialog = new O_InputDialog;
+    return dialog ? dialog->Run(title, prompt, text, INPUT_NARROW, capacity) : 0;
+}
+
+int16_t O_EditorFrame::PickColour(const char* title, Colour* c) { return c ? PickColor(title, c) : 0; }
 
 // ---- layers
 

@@ -256,6 +256,9 @@ public:
     int32_t StoredSides() override;
     uint16_t* EditingFlags() override;
     O_ExportPrefs* ExportPrefs() override;
+    void OpenPreferences(int16_t page) override;
+    int16_t AskText(const char* title, const char* prompt, char* text, int32_t capacity) override;
+    int16_t PickColour(const char* title, Colour* colour) override;
     void OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) override;
     O_Layer* CurrentLayer() override;
     int16_t CanCreateObjects() override;
