@@ -633,6 +633,14 @@ void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, O_DesignObject* o
     }
 }
 
+void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, O_Object3D* object) {
+    ObjectNotice(type, reason, dynamic_cast<O_DesignObject*>(object));
+}
+
+void O_DesignFrame::RedrawSelection(O_Object3D* object, O_Array* list) {
+    RedrawSelection(dynamic_cast<O_DesignObject*>(object), list);
+}
+
 void O_DesignFrame::SetDocumentFlag(O_DesignObject* value) {
     if (O_DesignDocument* d = Document()) d->SetSharedViewValue(reinterpret_cast<uintptr_t>(value));
 }
