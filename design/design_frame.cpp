@@ -43,6 +43,13 @@ Fixed Midpoint(Fixed minimum, Fixed maximum) {
 
 int16_t RoundedWhole(Fixed v) { return int16_t((int64_t(v) + 0x8000) >> 16); }
 
+// The shape buttons a double click would apply to the selected prisms.
+bool IsShapeKey(int16_t glyph) {
+    for (int16_t g : {102, 103, 104, 105, 107, 110, 111})
+        if (g == glyph) return true;
+    return false;
+}
+
 const char* const VIEW_NAMES[] = {"Top", "Bottom", "Front", "Back", "Right", "Left"};
 
 }  // namespace
@@ -319,8 +326,9 @@ void O_DesignFrame::SetActiveKind(int16_t state) {
         if (depthRuler) depthRuler->OwnerResized();
         break;
     case ACTIVE_OPENED: {
-        O_Window* window = WindowFor(LAYOUT_VIEW_BUTTON_WINDOW);
-        if (window && depthRuler && window->PaneCount() == 0) window->AddPane(depthRuler);
+        // Asking for the window opens it: only a depth ruler goes there.
+        O_Window* window = depthRuler ? WindowFor(LAYOUT_VIEW_BUTTON_WINDOW) : nullptr;
+        if (window && window->PaneCount() == 0) window->AddPane(depthRuler);
         SetTitle(nullptr);
         break;
     }
@@ -331,24 +339,14 @@ void O_DesignFrame::SetActiveKind(int16_t state) {
 
 void O_DesignFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
     const int16_t before = currentTool;
-    const bool twice = kind == TOOL_DOUBLE_CLICK;
-    struct ShapeKey {
-        int16_t glyph, shape, ends;
-    };
-    static const ShapeKey SHAPES[] = {{102, 4, 3}, {103, 4, 1}, {104, 4, 2}, {105, 2, 3},
-                                      {107, 2, 1}, {111, 2, 2}, {110, 1, 3}};
-    const ShapeKey* shape = nullptr;
-    for (const ShapeKey& s : SHAPES)
-        if (s.glyph == glyph) shape = &s;
+    const bool shapeButton = IsShapeKey(glyph);
     if (glyph == TOOL_OBSERVER_MOVE || glyph == TOOL_OBSERVER_TURN || glyph == TOOL_CONNECT || glyph == 400) {
         currentTool = glyph;
-    } else if (shape) {
-        // A double click would reshape the selected prisms; the pane has no
-        // prism-shape edit yet, so the shape buttons only choose.
-        (void)twice;
-    } else {
+    } else if (!shapeButton) {
         O_EditorFrame::KeyCommand(glyph, flags, kind);
     }
+    // A shape button only chooses: the pane has no edit yet that reshapes
+    // the selected prisms on a double click.
     // A polygon or a resize under way ends with any key, even the same tool.
     if (before == TOOL_POLYGON || before == TOOL_RESIZE) {
         if (pane) pane->CancelDrawing();
@@ -659,21 +657,12 @@ Vec2 O_DesignFrame::PixelToWorld(Point point) { return pane ? pane->PixelToWorld
 int16_t O_DesignFrame::PaneDepthAxis() { return DesignPane() ? DesignPane()->DepthAxis() : 0; }
 
 void O_DesignFrame::TellDesignViews(int16_t type, O_DesignObject* object) {
-    O_DesignDocument* d = Document();
-    if (!d) return;
-    for (int32_t i = 0; i < d->WindowCount(); ++i)
-        if (O_DesignFrame* f = dynamic_cast<O_DesignFrame*>(d->WindowAt(i))) f->ObjectNotice(type, NOTICE_NEW_OBJECT, object);
-    d->SetModified(1);
+    if (O_DesignDocument* d = Document()) d->TellDesignViews(type, object);
 }
 
 void O_DesignFrame::SelectionChanged(O_DesignObject* object, O_Array* list) {
-    O_DesignDocument* d = Document();
-    if (!d) {
-        RedrawSelection(object, list);
-        return;
-    }
-    for (int32_t i = 0; i < d->WindowCount(); ++i)
-        if (O_DesignFrame* f = dynamic_cast<O_DesignFrame*>(d->WindowAt(i))) f->RedrawSelection(object, list);
+    if (O_DesignDocument* d = Document()) d->ShowInDesignViews(list, object);
+    else RedrawSelection(object, list);
 }
 
 void O_DesignFrame::NotifyObject(O_DesignObject* object, int16_t reason) {
@@ -696,12 +685,10 @@ int32_t O_DesignFrame::StoredLevels() {
 }
 
 void O_DesignFrame::OpenEditorOn(int16_t windowKind, O_DesignObject* object, int32_t surface, Fixed zoom) {
-    O_Commander* document = ForwardTarget();
-    if (!document) return;
-    WindowRequest request = {};
-    request.zoom = zoom;
-    request.object = object;
-    document->OpenWindow(request, windowKind);
+    O_DesignDocument* d = Document();
+    if (!d) return;
+    d->FindOrOpenEditor(object, zoom, object && surface >= 0 ? object->GetSurface(int16_t(surface)) : nullptr,
+                        windowKind);
 }
 
 // ---- what the frame asks of its Design View pane
@@ -719,6 +706,8 @@ void O_DesignFrame::RedrawObserver() {
 }
 
 void O_DesignFrame::PressedObject(uintptr_t sender, int16_t clear) {
+    // Palettes parked in a borrowed frame go home first.
+    if (O_DesignDocument* d = Document()) d->RestoreParkedView(nullptr);
     O_DesignObject* object = reinterpret_cast<O_DesignObject*>(sender);
     O_DesignPane* p = DesignPane();
     if (!p || !object) return;

@@ -661,13 +661,12 @@ void O_EditorFrame::TextureCommand(Texture* texture) {
 
 Texture* O_EditorFrame::TextureState() { return textureNameBar ? textureNameBar->GetTexture() : nullptr; }
 
-void O_EditorFrame::OpenEditorFor(void* object, int16_t, const Vec3&, int16_t windowKind) {
-    O_Commander* document = ForwardTarget();
+void O_EditorFrame::OpenEditorFor(void* object, int16_t surface, const Vec3&, int16_t windowKind) {
+    O_DesignDocument* document = dynamic_cast<O_DesignDocument*>(ForwardTarget());
     if (!document) return;
-    WindowRequest request = {};
-    request.zoom = ClampedFixed(pane ? pane->Zoom() : 1.0);
-    request.object = object;
-    document->OpenWindow(request, windowKind);
+    O_Object3D* target = static_cast<O_Object3D*>(object);
+    void* side = target && surface >= 0 ? target->GetSurface(surface) : nullptr;
+    document->FindOrOpenEditor(target, ClampedFixed(pane ? pane->Zoom() : 1.0), side, windowKind);
 }
 
 void O_EditorFrame::OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) {
