@@ -60,8 +60,11 @@ public:
     void NotifyWindows(void* object, int16_t reason) override { objectNotices.push_back(reason); }
     // No window of its own: a plain document would make a new one per ask.
     O_Window* WindowFor(int16_t kind) override { return kind == WINDOW_PALETTES ? palettes : window; }
+    // The editors it would open: kind and object.
+    void OpenWindow(WindowRequest request, int16_t kind) override { opened.push_back({kind, request.object}); }
     O_Window* window = nullptr;
     O_Window* palettes = nullptr;
+    std::vector<std::pair<int16_t, void*>> opened;
     bool recording = false;
     std::vector<Notice> broadcasts;
     std::vector<int16_t> asked;

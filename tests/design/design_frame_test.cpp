@@ -467,6 +467,22 @@ TEST_F(DesignFrameTests, DocumentNoticesReachRulersToolsPreferencesAndSelection)
     EXPECT_EQ(layers.frameOwner, f);
 }
 
+TEST_F(DesignFrameTests, ALoadedDocumentRebindsThePaneAndASurfaceNoticeOpensItsEditor) {
+    TestDesignFrame* f = NewFrame();
+    f->Pane()->AttachFrame(nullptr);
+    f->Notify(0, NOTICE_TYPE_DOCUMENT, NOTICE_LOADED, 0);
+    EXPECT_EQ(f->Pane()->controller, static_cast<EditPaneController*>(f));
+    EXPECT_EQ(f->MarkList(), Design()->marks);  // and then as a new document
+    EXPECT_EQ(f->OwnsMarkList(), 0);
+
+    O_DesignObject* box = design_fixture::AddBox(Root(), 1, 1, 0, 4, 4, 2);
+    SurfaceNotice named = {box, 1};
+    f->Notify(reinterpret_cast<uintptr_t>(&named), NOTICE_TYPE_CONTENT, NOTICE_OPEN_SURFACE, 0);
+    ASSERT_EQ(doc->opened.size(), 1u);
+    EXPECT_EQ(doc->opened[0].first, COMMANDER_KIND_SURFACE_EDITOR);
+    EXPECT_EQ(doc->opened[0].second, box->GetSurface(1));  // the Surface Editor takes the surface
+}
+
 TEST_F(DesignFrameTests, TheMakerOfWindowKind64MakesADesignViewFrame) {
     CommanderMaker previous = InstallCommanderMaker(MAKER_DESIGN_VIEW, nullptr);
     InstallDesignFrameMaker();
