@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/button_list.h"
 #include "app/button_pane.h"
@@ -86,20 +87,7 @@ void O_DesignFrame::Init(O_Object* ownerObject) {
     O_EditorFrame::Init(ownerObject);
     static const int16_t OWN[] = {PART_DESIGN_TOOL_SET, PART_SHAPE_TOOL_SET, PART_TOOL_PAIR,  PART_POLYGON_GROUP,
                                   PART_TRANSFORM_TOOL_SET, PART_LAYER_PANE, PART_DEPTH_RULER, PART_VIEW_BUTTON};
-    O_Commander* document = ForwardTarget();
-    for (int16_t k : OWN) {
-        O_Object* part = document ? document->MakePart(this, k) : nullptr;
-        switch (k) {
-        case PART_DESIGN_TOOL_SET: mainToolSet = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_SHAPE_TOOL_SET: shapeToolSet = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_TOOL_PAIR: toolPair = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_POLYGON_GROUP: polygonGroup = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_TRANSFORM_TOOL_SET: subclassTools = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_LAYER_PANE: layerList = dynamic_cast<FrameLayerList*>(part); break;
-        case PART_DEPTH_RULER: depthRuler = dynamic_cast<FrameRuler*>(part); break;
-        default: break;  // the view button is held by the document only
-        }
-    }
+    AskForParts(OWN, int32_t(std::size(OWN)));
     if (O_DesignDocument* d = Document()) {
         if (!worldRoot) worldRoot = d->Root();
         if (pane && !pane->selection) pane->selection = d->parts.addedObjects;
@@ -110,6 +98,17 @@ void O_DesignFrame::Init(O_Object* ownerObject) {
     if (depthRuler) depthRuler->BindView(view);
     SyncRulers(SYNC_PLANE_RULERS | SYNC_DEPTH_RULER | SYNC_DEPTH_RANGE);
     depthLoaded = 0;
+}
+
+void O_DesignFrame::StorePart(int16_t partKind, O_Object* part) {
+    switch (partKind) {
+    case PART_DESIGN_TOOL_SET: mainToolSet = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_SHAPE_TOOL_SET: shapeToolSet = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_TRANSFORM_TOOL_SET: subclassTools = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_DEPTH_RULER: depthRuler = dynamic_cast<FrameRuler*>(part); break;
+    case PART_VIEW_BUTTON: break;  // held by the document only
+    default: O_EditorFrame::StorePart(partKind, part); break;
+    }
 }
 
 void O_DesignFrame::Destroy() {

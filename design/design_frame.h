@@ -128,6 +128,9 @@ public:
     uint8_t depthLoaded = 0;
     int16_t viewIndex = -1;
 
+protected:
+    void StorePart(int16_t kind, O_Object* part) override;
+
 private:
     void FillViewRecord();
     void NotifyContent(uintptr_t sender, int16_t reason, int16_t data);

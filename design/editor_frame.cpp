@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/alerts.h"
 #include "app/application.h"
@@ -102,20 +103,7 @@ void O_EditorFrame::Init(O_Object* ownerObject) {
     static const int16_t SHARED[] = {PART_TOOL_STRIP_HOLDER, PART_COLOR_BAR, PART_SHAPE_STRIP_HOLDER,
                                      PART_ZOOM_STRIP_HOLDER, PART_INFO_STRIP, PART_MODE_PAIR,
                                      PART_ZOOM_STRIP};
-    O_Commander* document = ForwardTarget();
-    for (int16_t k : SHARED) {
-        O_Object* part = document ? document->MakePart(this, k) : nullptr;
-        switch (k) {
-        case PART_TOOL_STRIP_HOLDER: toolStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_COLOR_BAR: colorBar = dynamic_cast<FrameColorBar*>(part); break;
-        case PART_SHAPE_STRIP_HOLDER: shapeStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_ZOOM_STRIP_HOLDER: zoomStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_INFO_STRIP: infoStrip = dynamic_cast<FrameInfoStrip*>(part); break;
-        case PART_MODE_PAIR: modePair = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_ZOOM_STRIP: zoomStrip = dynamic_cast<O_ToolGroup*>(part); break;
-        default: break;
-        }
-    }
+    AskForParts(SHARED, int32_t(std::size(SHARED)));
     reserved = 0;
     polygonSides = 3;
     prismLevels = 1;
@@ -138,6 +126,27 @@ void O_EditorFrame::Init(O_Object* ownerObject) {
     }
     if (horizontalRuler) horizontalRuler->BindView(view);
     if (verticalRuler) verticalRuler->BindView(view);
+}
+
+void O_EditorFrame::AskForParts(const int16_t* kinds, int32_t count) {
+    O_Commander* document = ForwardTarget();
+    for (int32_t i = 0; i < count; ++i) StorePart(kinds[i], document ? document->MakePart(this, kinds[i]) : nullptr);
+}
+
+void O_EditorFrame::StorePart(int16_t partKind, O_Object* part) {
+    switch (partKind) {
+    case PART_TOOL_STRIP_HOLDER: toolStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_SHAPE_STRIP_HOLDER: shapeStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_ZOOM_STRIP_HOLDER: zoomStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_COLOR_BAR: colorBar = dynamic_cast<FrameColorBar*>(part); break;
+    case PART_INFO_STRIP: infoStrip = dynamic_cast<FrameInfoStrip*>(part); break;
+    case PART_LAYER_PANE: layerList = dynamic_cast<FrameLayerList*>(part); break;
+    case PART_POLYGON_GROUP: polygonGroup = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_ZOOM_STRIP: zoomStrip = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_TOOL_PAIR: toolPair = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_MODE_PAIR: modePair = dynamic_cast<O_ToolGroup*>(part); break;
+    default: break;
+    }
 }
 
 void O_EditorFrame::FreeMarkList() {

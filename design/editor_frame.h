@@ -346,6 +346,10 @@ public:
     uint16_t editingWord = 0;
 
 protected:
+    // The document's part of each kind (this frame makes those it has none
+    // of), each kept in its field.
+    void AskForParts(const int16_t* kinds, int32_t count);
+    virtual void StorePart(int16_t kind, O_Object* part);
     // The panes of state 3, in the order their window takes commands.
     void AddPanesToWindow();
     void RebindSharedParts();
