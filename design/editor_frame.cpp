@@ -258,6 +258,8 @@ void O_EditorFrame::Layout(int16_t id, Rect* rect, int16_t) {
         if (horizontalRuler && verticalRuler) {
             const Rect h = BoundsOf(horizontalRuler), v = BoundsOf(verticalRuler);
             r.left = v.left, r.top = h.top, r.right = h.left, r.bottom = v.top;
+        } else {
+            r.right = r.left, r.bottom = r.top;  // no rulers, nothing between them
         }
         break;
     case LAYOUT_HORIZONTAL_RULER: {
