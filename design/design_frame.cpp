@@ -57,6 +57,7 @@ const char* const VIEW_NAMES[] = {"Top", "Bottom", "Front", "Back", "Right", "Le
 
 void InstallDesignFrameMaker() {
     InstallCommanderMaker(MAKER_DESIGN_VIEW, []() -> O_Commander* { return new O_DesignFrame; });
+    InstallFramePartServices();
 }
 
 O_DesignDocument* O_DesignFrame::Document() const { return dynamic_cast<O_DesignDocument*>(ForwardTarget()); }
@@ -112,7 +113,18 @@ void O_DesignFrame::StorePart(int16_t partKind, O_Object* part) {
 }
 
 void O_DesignFrame::Destroy() {
-    if (O_DesignDocument* d = Document(); d && viewIndex >= 0) FreeViewIndex(d->viewIndexes, viewIndex);
+    O_DesignDocument* d = Document();
+    if (O_DesignPane* p = DesignPane()) {
+        // A closing document frees its trace container before its views: a
+        // root the document no longer holds is gone, and its records with it.
+        if (d && p->traceRoot != d->parts.traceContainer) p->traceRoot = nullptr;
+        if (d && p->worldRoot != d->Root()) p->worldRoot = nullptr;
+        if (p->view) {
+            if (p->worldRoot) p->worldRoot->DropOutlines(p->view);
+            if (p->traceRoot) p->traceRoot->DropOutlines(p->view);
+        }
+    }
+    if (d && viewIndex >= 0) FreeViewIndex(d->viewIndexes, viewIndex);
     viewIndex = -1;
     // The base frees the mark list only while the frame owns it: once the
     // design defaults' list is adopted it stays theirs.

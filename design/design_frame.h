@@ -147,5 +147,6 @@ private:
     void RedrawObserver();
 };
 
-// Registers the Design View frame as the maker of window kind 64.
+// Registers the Design View frame as the maker of window kind 64, with the
+// disposal of the parts its frames give the document.
 void InstallDesignFrameMaker();

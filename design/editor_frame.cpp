@@ -96,6 +96,15 @@ RulerUnit UnitForCode(uint16_t unitCode, int16_t precision, double scale, const 
     return unit;
 }
 
+WindowEntryServices InstallFramePartServices() {
+    WindowEntryServices services = {};
+    services.detachButtons = [](O_Object* holder) {
+        if (auto* pane = dynamic_cast<O_ButtonPane*>(holder)) pane->SetButtons(nullptr);
+    };
+    services.deleteButtonList = [](O_Object* list) { DeleteButtonList(dynamic_cast<O_ButtonList*>(list)); };
+    return InstallWindowEntryServices(services);
+}
+
 // ---- life
 
 void O_EditorFrame::Init(O_Object* ownerObject) {
@@ -176,6 +185,9 @@ void O_EditorFrame::Destroy() {
     FreeMarkList();
     if (texturePicker) texturePicker->Destroy();
     texturePicker = nullptr;
+    // A pane in its window outlives this frame until the window goes: it
+    // lets go of the frame and of what the frame gave it.
+    if (pane) pane->AttachFrame(nullptr);
     // The panes the frame made go with their window once it has them; the
     // frame frees those that never reached one.
     O_Pane* own[] = {rulerCorner, colorTool, textureTool, designToolHolder, designColorBar,

@@ -23,6 +23,7 @@
 #include "app/commander.h"
 #include "core/ruler_units.h"
 #include "design/design_pane.h"
+#include "document/window_entry.h"
 
 class O_Array;
 class O_ButtonPane;
@@ -359,6 +360,11 @@ protected:
     void ApplyUnits(O_Preferences* prefs, int16_t force, int16_t* change);
     void FreeMarkList();
 };
+
+// How the document disposes of the parts the editor frames give it: a
+// button holder lets go of the list it shows (the list has its own entry),
+// a button list frees its buttons. Returns the services it replaced.
+WindowEntryServices InstallFramePartServices();
 
 // The ruler unit of a units group's code (0 to 12), precision and scale;
 // a scale that is not finite and above 0 gives 1.0.

@@ -205,6 +205,7 @@ protected:
         previousServices = InstallRasterServices(services);
         InstallObjectUndo();
         ASSERT_EQ(StartUndo(), 0);
+        previousEntryServices = InstallFramePartServices();
         doc = new RecordingDocument;
         doc->Init(nullptr);
         doc->Broadcast(0, NOTICE_TYPE_DOCUMENT, NOTICE_NEW_DOCUMENT, 0);
@@ -213,6 +214,7 @@ protected:
         for (int32_t i = 0; i < doc->WindowCount(); ++i)
             if (auto* f = dynamic_cast<O_EditorFrame*>(doc->WindowAt(i))) DropFakes(f);
         doc->Destroy();  // and its frames
+        InstallWindowEntryServices(previousEntryServices);
         StopUndo();
         InstallRasterServices(previousServices);
         DesignDrawing = previousDrawing;
@@ -277,6 +279,7 @@ protected:
     HGDIOBJ old = 0;
     DesignDrawingTable previousDrawing{};
     RasterServiceTable previousServices{};
+    WindowEntryServices previousEntryServices{};
     RecordingDocument* doc = nullptr;
     FakeRuler rulerH, rulerV, rulerD;
     FakeInfoStrip info;
