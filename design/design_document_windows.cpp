@@ -31,7 +31,6 @@ namespace {
 constexpr int16_t NO_KIND = -1;
 constexpr int32_t VIEW_BINDING_TRACE_CONTAINER = 1;
 constexpr int32_t VIEW_BINDING_ADDED_OBJECTS = 2;
-constexpr int32_t VIEW_BINDING_LAYERS = 4;
 constexpr int32_t VIEW_BINDING_VIEW = 5;
 
 bool IsDesignViewCode(int16_t kind) { return kind >= VIEW_TOP && kind <= VIEW_LEFT; }

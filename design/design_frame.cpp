@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/button_list.h"
 #include "app/button_pane.h"
@@ -18,8 +19,6 @@
 #include "document/preferences.h"
 
 namespace {
-
-DesignPaneFactory g_paneFactory = nullptr;
 
 Fixed Component(const Vec3& v, int16_t axis) { return axis == 1 ? v.x : axis == 2 ? v.y : v.z; }
 
@@ -45,42 +44,56 @@ Fixed Midpoint(Fixed minimum, Fixed maximum) {
 
 int16_t RoundedWhole(Fixed v) { return int16_t((int64_t(v) + 0x8000) >> 16); }
 
+// The shape buttons a double click would apply to the selected prisms.
+bool IsShapeKey(int16_t glyph) {
+    for (int16_t g : {102, 103, 104, 105, 107, 110, 111})
+        if (g == glyph) return true;
+    return false;
+}
+
+// Reasons of the routing tables besides document/notices.h's: the info
+// strip's fields, and the second kind of ruler-mark change.
+constexpr int16_t NOTICE_INFO_FIELDS = 1005;
+constexpr int16_t NOTICE_MARKS = 1035;
+
 const char* const VIEW_NAMES[] = {"Top", "Bottom", "Front", "Back", "Right", "Left"};
 
 }  // namespace
 
-DesignPaneFactory InstallDesignPaneFactory(DesignPaneFactory factory) {
-    DesignPaneFactory previous = g_paneFactory;
-    g_paneFactory = factory;
-    return previous;
-}
-
 void InstallDesignFrameMaker() {
     InstallCommanderMaker(MAKER_DESIGN_VIEW, []() -> O_Commander* { return new O_DesignFrame; });
+    InstallFramePartServices();
 }
 
 O_DesignDocument* O_DesignFrame::Document() const { return dynamic_cast<O_DesignDocument*>(ForwardTarget()); }
 
 // ---- life
 
+void O_DesignFrame::FillViewRecord() {
+    ViewBinding* record = Binding();
+    O_DesignDocument* d = Document();
+    if (!record || !d) return;
+    // Entries the document has not bound yet come from the document itself.
+    const struct {
+        int32_t slot;
+        const void* entry;
+    } entries[] = {{VIEW_BINDING_ROOT, d->Root()},
+                   {VIEW_BINDING_TRACE_ROOT, d->parts.traceContainer},
+                   {VIEW_BINDING_SELECTION, d->parts.addedObjects},
+                   {VIEW_BINDING_OBSERVER, d->Observer()},
+                   {VIEW_BINDING_LAYERS, d->parts.layers}};
+    for (const auto& e : entries)
+        if (!record->slots[e.slot]) record->slots[e.slot] = reinterpret_cast<uintptr_t>(e.entry);
+}
+
 void O_DesignFrame::Init(O_Object* ownerObject) {
+    // The pane takes its roots, selection and Observer from the record as it
+    // is attached, inside the base's Init.
+    FillViewRecord();
     O_EditorFrame::Init(ownerObject);
     static const int16_t OWN[] = {PART_DESIGN_TOOL_SET, PART_SHAPE_TOOL_SET, PART_TOOL_PAIR,  PART_POLYGON_GROUP,
                                   PART_TRANSFORM_TOOL_SET, PART_LAYER_PANE, PART_DEPTH_RULER, PART_VIEW_BUTTON};
-    O_Commander* document = ForwardTarget();
-    for (int16_t k : OWN) {
-        O_Object* part = document ? document->MakePart(this, k) : nullptr;
-        switch (k) {
-        case PART_DESIGN_TOOL_SET: mainToolSet = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_SHAPE_TOOL_SET: shapeToolSet = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_TOOL_PAIR: toolPair = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_POLYGON_GROUP: polygonGroup = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_TRANSFORM_TOOL_SET: subclassTools = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_LAYER_PANE: layerList = dynamic_cast<FrameLayerList*>(part); break;
-        case PART_DEPTH_RULER: depthRuler = dynamic_cast<FrameRuler*>(part); break;
-        default: break;  // the view button is held by the document only
-        }
-    }
+    AskForParts(OWN, int32_t(std::size(OWN)));
     if (O_DesignDocument* d = Document()) {
         if (!worldRoot) worldRoot = d->Root();
         if (pane && !pane->selection) pane->selection = d->parts.addedObjects;
@@ -93,8 +106,30 @@ void O_DesignFrame::Init(O_Object* ownerObject) {
     depthLoaded = 0;
 }
 
+void O_DesignFrame::StorePart(int16_t partKind, O_Object* part) {
+    switch (partKind) {
+    case PART_DESIGN_TOOL_SET: mainToolSet = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_SHAPE_TOOL_SET: shapeToolSet = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_TRANSFORM_TOOL_SET: subclassTools = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_DEPTH_RULER: depthRuler = dynamic_cast<FrameRuler*>(part); break;
+    case PART_VIEW_BUTTON: break;  // held by the document only
+    default: O_EditorFrame::StorePart(partKind, part); break;
+    }
+}
+
 void O_DesignFrame::Destroy() {
-    if (O_DesignDocument* d = Document(); d && viewIndex >= 0) FreeViewIndex(d->viewIndexes, viewIndex);
+    O_DesignDocument* d = Document();
+    if (O_DesignPane* p = DesignPane()) {
+        // A closing document frees its trace container before its views: a
+        // root the document no longer holds is gone, and its records with it.
+        if (d && p->traceRoot != d->parts.traceContainer) p->traceRoot = nullptr;
+        if (d && p->worldRoot != d->Root()) p->worldRoot = nullptr;
+        if (p->view) {
+            if (p->worldRoot) p->worldRoot->DropOutlines(p->view);
+            if (p->traceRoot) p->traceRoot->DropOutlines(p->view);
+        }
+    }
+    if (d && viewIndex >= 0) FreeViewIndex(d->viewIndexes, viewIndex);
     viewIndex = -1;
     // The base frees the mark list only while the frame owns it: once the
     // design defaults' list is adopted it stays theirs.
@@ -106,7 +141,7 @@ void O_DesignFrame::SetViewIndex(int16_t index) {
     if (view && index >= 0) view->SetIndex(index);
 }
 
-O_EditPane* O_DesignFrame::CreatePane() { return g_paneFactory ? g_paneFactory() : new O_EditPane; }
+O_EditPane* O_DesignFrame::CreatePane() { return new O_DesignPane; }
 
 O_Object* O_DesignFrame::MakePart(O_Commander* requester, int16_t partKind) {
     switch (partKind) {
@@ -206,25 +241,20 @@ void O_DesignFrame::SetViewCode(int16_t code) {
 }
 
 Vec3 O_DesignFrame::ReferencePoint() {
-    O_Array* list = pane ? pane->selection : nullptr;
-    bool any = false;
-    int32_t low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
-    for (int32_t i = 0; list && i < list->Count(); ++i) {
-        const O_Object3D* o = *list->At<O_Object3D*>(i);
-        if (!o) continue;
-        for (int a = 0; a < 3; ++a) {
-            low[a] = any ? std::min<int32_t>(low[a], o->worldBox[a]) : o->worldBox[a];
-            high[a] = any ? std::max<int32_t>(high[a], o->worldBox[a + 3]) : o->worldBox[a + 3];
-        }
-        any = true;
+    Vec2 point = {0, 0};
+    Fixed depth = 0;
+    O_DesignPane* p = DesignPane();
+    if (p && p->dragItems) {
+        // The pane measures its working list: the selection goes there for
+        // the measure only.
+        p->dragItems->SetCount(0);
+        for (int32_t i = 0; p->selection && i < p->selection->Count(); ++i) p->dragItems->Append(p->selection->ElementAt(i));
+        p->ItemsBounds(&point, &depth);
+        p->dragItems->SetCount(0);
+    } else if (pane) {
+        point = pane->PixelToWorld(pane->centre.x, pane->centre.y, 1);
     }
-    if (any) {
-        // The midpoint of the 16-bit boxes, in 32 bits.
-        auto mid = [&](int a) { return Fixed(uint32_t((low[a] + high[a]) / 2) << 16); };
-        return {mid(0), mid(1), mid(2)};
-    }
-    const Vec2 centre = pane ? pane->PixelToWorld(pane->centre.x, pane->centre.y, 1) : Vec2{0, 0};
-    return view ? view->MapPoint(1, Vec3{centre.x, centre.y, 0}) : Vec3{centre.x, centre.y, 0};
+    return view ? view->MapPoint(1, Vec3{point.x, point.y, depth}) : Vec3{point.x, point.y, depth};
 }
 
 void O_DesignFrame::AxisChanged() {
@@ -312,8 +342,9 @@ void O_DesignFrame::SetActiveKind(int16_t state) {
         if (depthRuler) depthRuler->OwnerResized();
         break;
     case ACTIVE_OPENED: {
-        O_Window* window = WindowFor(LAYOUT_VIEW_BUTTON_WINDOW);
-        if (window && depthRuler && window->PaneCount() == 0) window->AddPane(depthRuler);
+        // Asking for the window opens it: only a depth ruler goes there.
+        O_Window* window = depthRuler ? WindowFor(LAYOUT_VIEW_BUTTON_WINDOW) : nullptr;
+        if (window && window->PaneCount() == 0) window->AddPane(depthRuler);
         SetTitle(nullptr);
         break;
     }
@@ -324,22 +355,14 @@ void O_DesignFrame::SetActiveKind(int16_t state) {
 
 void O_DesignFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
     const int16_t before = currentTool;
-    const bool twice = kind == TOOL_DOUBLE_CLICK;
-    struct ShapeKey {
-        int16_t glyph, shape, ends;
-    };
-    static const ShapeKey SHAPES[] = {{102, 4, 3}, {103, 4, 1}, {104, 4, 2}, {105, 2, 3},
-                                      {107, 2, 1}, {111, 2, 2}, {110, 1, 3}};
-    const ShapeKey* shape = nullptr;
-    for (const ShapeKey& s : SHAPES)
-        if (s.glyph == glyph) shape = &s;
+    const bool shapeButton = IsShapeKey(glyph);
     if (glyph == TOOL_OBSERVER_MOVE || glyph == TOOL_OBSERVER_TURN || glyph == TOOL_CONNECT || glyph == 400) {
         currentTool = glyph;
-    } else if (shape) {
-        if (twice) SetPrismShape(shape->shape, shape->ends);
-    } else {
+    } else if (!shapeButton) {
         O_EditorFrame::KeyCommand(glyph, flags, kind);
     }
+    // A shape button only chooses: the pane has no edit yet that reshapes
+    // the selected prisms on a double click.
     // A polygon or a resize under way ends with any key, even the same tool.
     if (before == TOOL_POLYGON || before == TOOL_RESIZE) {
         if (pane) pane->CancelDrawing();
@@ -368,7 +391,7 @@ int16_t O_DesignFrame::MenuCommand(uintptr_t sender, int16_t type, int16_t reaso
             break;
         case NOTICE_DESIGN_VIEW: depthRuler = nullptr; break;  // the ruler has gone
         case NOTICE_POINT_MARK:
-        case NOTICE_POINT_MARK + 1: break;
+        case NOTICE_MARKS: break;
         default: Forward(sender, type, reason, data); break;
         }
         return 1;
@@ -381,7 +404,7 @@ int16_t O_DesignFrame::MenuCommand(uintptr_t sender, int16_t type, int16_t reaso
             depthLoaded = 0;
             Forward(sender, type, reason, data);
             break;
-        case 1005: Forward(0, type, NOTICE_FRAME_COMMAND, data); break;
+        case NOTICE_INFO_FIELDS: Forward(0, type, NOTICE_FRAME_COMMAND, data); break;
         case NOTICE_COLOUR: PaneColour(); break;
         case NOTICE_TEXTURE: PaneTexture(); break;
         case NOTICE_GROUP: break;
@@ -483,7 +506,7 @@ void O_DesignFrame::Notify(uintptr_t sender, int16_t type, int16_t reason, int16
         case NOTICE_LAYER_LIST: RedrawPane(UPDATE_RANGE); break;
         case NOTICE_LAYERS: RedrawPane(UPDATE_PAINT); break;
         case NOTICE_FRAME_COMMAND: depthLoaded = 0; break;
-        case 1005:
+        case NOTICE_INFO_FIELDS:
             if (infoStrip) infoStrip->Update(UPDATE_RANGE);
             break;
         case NOTICE_COLOUR:
@@ -507,7 +530,6 @@ void O_DesignFrame::Notify(uintptr_t sender, int16_t type, int16_t reason, int16
             PaletteButton(0, TOOL_COMMAND_SELECT);
             break;
         case NOTICE_PATH_POINT: RedrawObserver(); break;
-        case NOTICE_DESIGN_VIEW: BindViewMenu(); break;
         case NOTICE_PASTED:
             for (FrameRuler* r : {horizontalRuler, verticalRuler})
                 if (r) r->SetPointer(0);
@@ -535,7 +557,7 @@ void O_DesignFrame::NotifyContent(uintptr_t sender, int16_t reason, int16_t data
         redrawRulers(-1);
         if (depthRuler) depthRuler->Update(-1);
         break;
-    case 1005:
+    case NOTICE_INFO_FIELDS:
         if (infoStrip) infoStrip->Update(UPDATE_RANGE);
         break;
     case NOTICE_COLOUR:
@@ -546,7 +568,7 @@ void O_DesignFrame::NotifyContent(uintptr_t sender, int16_t reason, int16_t data
         break;
     case NOTICE_PATH_POINT: RedrawObserver(); break;
     case NOTICE_PRESSED_OBJECT: PressedObject(sender, data); break;
-    case 1019:
+    case NOTICE_OPEN_SURFACE:
         if (const SurfaceNotice* s = reinterpret_cast<const SurfaceNotice*>(sender))
             OpenEditorFor(s->object, s->surface, Vec3{0, 0, 0}, COMMANDER_KIND_SURFACE_EDITOR);
         break;
@@ -558,7 +580,7 @@ void O_DesignFrame::NotifyContent(uintptr_t sender, int16_t reason, int16_t data
         break;
     case NOTICE_DISPLAY: ApplyPreferences(GetPreferences(), 0); break;
     case NOTICE_POINT_MARK:
-    case NOTICE_POINT_MARK + 1:
+    case NOTICE_MARKS:
         SyncRulers(SYNC_PLANE_RULERS | SYNC_SIZE_MARKS);
         redrawRulers(-1);
         RedrawPane(UPDATE_PAINT);
@@ -617,21 +639,29 @@ void O_DesignFrame::ApplyPreferences(O_Preferences* prefs, int16_t force) {
 
 // ---- objects and the pane
 
-void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, void* object) {
+void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, O_DesignObject* object) {
     if (reason == NOTICE_TRACK_POINT) {
         TellDesignViews(type, object);
     } else if (reason == NOTICE_NEW_OBJECT) {
-        DrawNewObject(object);
+        if (O_DesignPane* p = DesignPane(); p && object) p->DrawNewObject(object);
     }
 }
 
-void O_DesignFrame::SetDocumentFlag(uintptr_t value) {
-    if (O_DesignDocument* d = Document()) d->SetSharedViewValue(value);
+void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, O_Object3D* object) {
+    ObjectNotice(type, reason, dynamic_cast<O_DesignObject*>(object));
 }
 
-uintptr_t O_DesignFrame::DocumentFlag() {
+void O_DesignFrame::RedrawSelection(O_Object3D* object, O_Array* list) {
+    RedrawSelection(dynamic_cast<O_DesignObject*>(object), list);
+}
+
+void O_DesignFrame::SetDocumentFlag(O_DesignObject* value) {
+    if (O_DesignDocument* d = Document()) d->SetSharedViewValue(reinterpret_cast<uintptr_t>(value));
+}
+
+O_DesignObject* O_DesignFrame::DocumentFlag() {
     const O_DesignDocument* d = Document();
-    return d ? d->GetSharedViewValue() : 0;
+    return d ? reinterpret_cast<O_DesignObject*>(d->GetSharedViewValue()) : nullptr;
 }
 
 void O_DesignFrame::WorldBounds(Vec3* minimum, Vec3* maximum) {
@@ -640,14 +670,41 @@ void O_DesignFrame::WorldBounds(Vec3* minimum, Vec3* maximum) {
 
 Vec2 O_DesignFrame::PixelToWorld(Point point) { return pane ? pane->PixelToWorld(point.x, point.y, 2) : Vec2{0, 0}; }
 
-int16_t O_DesignFrame::PaneDepthAxis() { return view ? view->DepthAxis() : 0; }
+int16_t O_DesignFrame::PaneDepthAxis() { return DesignPane() ? DesignPane()->DepthAxis() : 0; }
 
-void O_DesignFrame::TellDesignViews(int16_t type, void* object) {
+void O_DesignFrame::TellDesignViews(int16_t type, O_DesignObject* object) {
+    if (O_DesignDocument* d = Document()) d->TellDesignViews(type, object);
+}
+
+void O_DesignFrame::SelectionChanged(O_DesignObject* object, O_Array* list) {
+    if (O_DesignDocument* d = Document()) d->ShowInDesignViews(list, object);
+    else RedrawSelection(object, list);
+}
+
+void O_DesignFrame::NotifyObject(O_DesignObject* object, int16_t reason) {
+    if (O_Commander* document = ForwardTarget()) document->NotifyWindows(object, reason);
+}
+
+Vec3 O_DesignFrame::HomePoint() {
+    const O_Preferences* prefs = GetPreferences();
+    return prefs && prefs->design ? prefs->design->eye : Vec3{0, 0, 0};
+}
+
+void O_DesignFrame::SetHomePoint(const Vec3& point) {
+    O_Preferences* prefs = GetPreferences();
+    if (prefs && prefs->design) prefs->design->eye = point;
+}
+
+int32_t O_DesignFrame::StoredLevels() {
+    const O_Preferences* prefs = GetPreferences();
+    return prefs && prefs->design ? prefs->design->number2 : 5;
+}
+
+void O_DesignFrame::OpenEditorOn(int16_t windowKind, O_DesignObject* object, int32_t surface, Fixed zoom) {
     O_DesignDocument* d = Document();
     if (!d) return;
-    for (int32_t i = 0; i < d->WindowCount(); ++i)
-        if (O_DesignFrame* f = dynamic_cast<O_DesignFrame*>(d->WindowAt(i))) f->ObjectNotice(type, NOTICE_NEW_OBJECT, object);
-    d->SetModified(1);
+    d->FindOrOpenEditor(object, zoom, object && surface >= 0 ? object->GetSurface(int16_t(surface)) : nullptr,
+                        windowKind);
 }
 
 // ---- what the frame asks of its Design View pane
@@ -656,13 +713,35 @@ void O_DesignFrame::PaneColour() {
     if (pane) pane->SetColor(CurrentColor());
 }
 
-void O_DesignFrame::PaneTexture() {}
-void O_DesignFrame::BindViewMenu() {}
-void O_DesignFrame::RedrawObserver() {}
-void O_DesignFrame::DrawNewObject(void*) {}
-void O_DesignFrame::SetPrismShape(int16_t, int16_t) {}
-void O_DesignFrame::PressedObject(uintptr_t, int16_t) {}
-void O_DesignFrame::RedrawFeatures(O_Array*) {}
-void O_DesignFrame::FitSelectionToDepth(int16_t) {}
-void O_DesignFrame::RedrawSelection(void*, O_Array*) {}
-void O_DesignFrame::SelectionChanged(void*, O_Array*) {}
+void O_DesignFrame::PaneTexture() {
+    if (pane) pane->ApplyTexture(TextureState());
+}
+
+void O_DesignFrame::RedrawObserver() {
+    if (O_DesignPane* p = DesignPane()) p->DrawObserver();
+}
+
+void O_DesignFrame::PressedObject(uintptr_t sender, int16_t clear) {
+    // Palettes parked in a borrowed frame go home first.
+    if (O_DesignDocument* d = Document()) d->RestoreParkedView(nullptr);
+    O_DesignObject* object = reinterpret_cast<O_DesignObject*>(sender);
+    O_DesignPane* p = DesignPane();
+    if (!p || !object) return;
+    p->ToggleSelect(object, clear);
+    p->ScrollToObject(object);
+}
+
+void O_DesignFrame::RedrawFeatures(O_Array* list) {
+    if (O_DesignPane* p = DesignPane()) p->RedrawFeatures(list);
+}
+
+void O_DesignFrame::RedrawSelection(O_DesignObject* object, O_Array* list) {
+    O_DesignPane* p = DesignPane();
+    if (!p) return;
+    if (object) {
+        p->DrawSelection(object);
+        return;
+    }
+    for (int32_t i = 0; list && i < list->Count(); ++i)
+        if (O_DesignObject* o = *list->At<O_DesignObject*>(i)) p->DrawSelection(o);
+}

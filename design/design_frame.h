@@ -7,8 +7,8 @@
 // between its panes (MenuCommand), its document and the other windows
 // (Notify).
 //
-// Its pane is a Design View pane; until that class is in the program the
-// frame makes its pane through DesignPaneFactory, which tests may replace.
+// Its pane is a Design View pane, which asks its frame through
+// DesignPaneController.
 // The point-mark list is the design defaults' own: the frame adopts it and
 // never frees it.
 #pragma once
@@ -47,10 +47,6 @@ struct SurfaceNotice {
     int16_t surface;
 };
 
-// The pane a Design View frame makes: null gives the Design View pane.
-using DesignPaneFactory = O_EditPane* (*)();
-DesignPaneFactory InstallDesignPaneFactory(DesignPaneFactory factory);
-
 class O_DesignFrame : public O_EditorFrame {
 public:
     using O_EditorFrame::Broadcast;
@@ -81,7 +77,7 @@ public:
     void MarkDepthRangeStale() { depthLoaded = 0; }
     // World axis 1..3: that axis's maximum and minimum; any other axis leaves
     // the outputs as they were.
-    void DepthRange(Fixed* maximum, Fixed* minimum, int16_t axis);
+    void DepthRange(Fixed* maximum, Fixed* minimum, int16_t axis) override;
     // View coordinate 1 (h), 2 (v) or 3 (depth) of the range set to a and b.
     void SetDepthRange(Fixed a, Fixed b, int16_t coordinate);
     // Top the larger and bottom the smaller depth of the range in the view,
@@ -90,23 +86,36 @@ public:
 
     // The shape kind and end mode of new prisms from the shape buttons; the
     // glyph less 102.
-    int16_t ShapeChoice(int16_t* kind, int16_t* ends);
+    int16_t ShapeChoice(int16_t* kind, int16_t* ends) override;
     // 1010 tells every Design View about the object; 1013 draws it here.
-    void ObjectNotice(int16_t type, int16_t reason, void* object);
+    void ObjectNotice(int16_t type, int16_t reason, O_DesignObject* object) override;
+    // The same for the document, which holds its objects as world objects.
+    void ObjectNotice(int16_t type, int16_t reason, O_Object3D* object);
     void SyncRulers(int16_t flags);
     void RefreshDepthRuler();
 
     // ---- forwarders to the pane and the document
     void RedrawFeatures(O_Array* list);
-    void FitSelectionToDepth(int16_t axis);
     int16_t PaneDepthAxis();
-    void RedrawSelection(void* object, O_Array* list);
-    void SelectionChanged(void* object, O_Array* list);
-    void SetDocumentFlag(uintptr_t value);
-    uintptr_t DocumentFlag();
-    void WorldBounds(Vec3* minimum, Vec3* maximum);
+    void RedrawSelection(O_DesignObject* object, O_Array* list);
+    void RedrawSelection(O_Object3D* object, O_Array* list);
+    void SelectionChanged(O_DesignObject* object, O_Array* list) override;
+    void SetDocumentFlag(O_DesignObject* value) override;
+    O_DesignObject* DocumentFlag() override;
+    void WorldBounds(Vec3* minimum, Vec3* maximum) override;
     Vec2 PixelToWorld(Point point);
     O_DesignDocument* Document() const;
+    O_DesignPane* DesignPane() const { return dynamic_cast<O_DesignPane*>(pane); }
+
+    // ---- the rest of what the Design View pane asks
+    ViewBinding* ViewRecord() override { return Binding(); }
+    void NotifyObject(O_DesignObject* object, int16_t reason) override;
+    int16_t ViewCode() override { return view ? view->ViewCode() : 0; }
+    Vec3 HomePoint() override;
+    void SetHomePoint(const Vec3& point) override;
+    int32_t StoredLevels() override;
+    const void* UndoOwner() override { return Document(); }
+    void OpenEditorOn(int16_t windowKind, O_DesignObject* object, int32_t surface, Fixed zoom) override;
 
     // The view's index among the document's Design Views (titles, placements,
     // per-view outline records); -1 before one is taken.
@@ -119,20 +128,18 @@ public:
     uint8_t depthLoaded = 0;
     int16_t viewIndex = -1;
 
-    // The selection's centre in world order, or the world point at the
-    // pane's centre when nothing is selected.
-    Vec3 ReferencePoint();
+protected:
+    void StorePart(int16_t kind, O_Object* part) override;
 
 private:
+    void FillViewRecord();
     void NotifyContent(uintptr_t sender, int16_t reason, int16_t data);
     void PressedObject(uintptr_t sender, int16_t clear);
-    void TellDesignViews(int16_t type, void* object);
-    // What the frame asks of its Design View pane.
-    void DrawNewObject(void* object);
-    void SetPrismShape(int16_t shape, int16_t ends);
+    void TellDesignViews(int16_t type, O_DesignObject* object);
+    // The selection's centre in world order (the pane's reference point).
+    Vec3 ReferencePoint();
     void PaneColour();
     void PaneTexture();
-    void BindViewMenu();
     void Forward(uintptr_t sender, int16_t type, int16_t reason, int16_t data);
     void AdoptMarkList();
     void RedrawPane(int16_t type);
@@ -140,5 +147,6 @@ private:
     void RedrawObserver();
 };
 
-// Registers the Design View frame as the maker of window kind 64.
+// Registers the Design View frame as the maker of window kind 64, with the
+// disposal of the parts its frames give the document.
 void InstallDesignFrameMaker();

@@ -322,6 +322,10 @@ int16_t O_DesignPane::PickAt(Point point, int32_t flags) {
         O_DesignObject* picked = worldRoot ? worldRoot->Pick(point, view, filter) : nullptr;
         if ((!picked || picked == worldRoot) && traceRoot) picked = traceRoot->Pick(point, view, filter);
         if (picked == worldRoot || picked == traceRoot) picked = nullptr;
+        // The pick clears the hit kind of every object it missed: what stays
+        // selected keeps its mark.
+        if (selection)
+            for (int32_t i = 0; i < selection->Count(); ++i) ObjectAt(selection, i)->SetHitKind(HIT_BODY);
         if (ToggleSelect(picked, shift ? 0 : 1)) return PICK_REFUSED;
         if (picked) pressed = picked, result = int16_t(picked->GetHitKind());
     } else if (shift) {

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/alerts.h"
 #include "app/application.h"
 #include "app/button_list.h"
 #include "app/button_pane.h"
+#include "app/drawing.h"
 #include "app/tool_group.h"
+#include "app/file_stream.h"
 #include "app/window.h"
 #include "core/array.h"
 #include "core/fields.h"
@@ -18,6 +21,7 @@
 #include "design/design_object.h"
 #include "design/layer.h"
 #include "document/preferences.h"
+#include "document/prefs_dialog.h"
 #include "document/ruler_mark.h"
 #include "raster/port_services.h"
 
@@ -92,6 +96,15 @@ RulerUnit UnitForCode(uint16_t unitCode, int16_t precision, double scale, const 
     return unit;
 }
 
+WindowEntryServices InstallFramePartServices() {
+    WindowEntryServices services = {};
+    services.detachButtons = [](O_Object* holder) {
+        if (auto* pane = dynamic_cast<O_ButtonPane*>(holder)) pane->SetButtons(nullptr);
+    };
+    services.deleteButtonList = [](O_Object* list) { DeleteButtonList(dynamic_cast<O_ButtonList*>(list)); };
+    return InstallWindowEntryServices(services);
+}
+
 // ---- life
 
 void O_EditorFrame::Init(O_Object* ownerObject) {
@@ -99,20 +112,7 @@ void O_EditorFrame::Init(O_Object* ownerObject) {
     static const int16_t SHARED[] = {PART_TOOL_STRIP_HOLDER, PART_COLOR_BAR, PART_SHAPE_STRIP_HOLDER,
                                      PART_ZOOM_STRIP_HOLDER, PART_INFO_STRIP, PART_MODE_PAIR,
                                      PART_ZOOM_STRIP};
-    O_Commander* document = ForwardTarget();
-    for (int16_t k : SHARED) {
-        O_Object* part = document ? document->MakePart(this, k) : nullptr;
-        switch (k) {
-        case PART_TOOL_STRIP_HOLDER: toolStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_COLOR_BAR: colorBar = dynamic_cast<FrameColorBar*>(part); break;
-        case PART_SHAPE_STRIP_HOLDER: shapeStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_ZOOM_STRIP_HOLDER: zoomStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_INFO_STRIP: infoStrip = dynamic_cast<FrameInfoStrip*>(part); break;
-        case PART_MODE_PAIR: modePair = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_ZOOM_STRIP: zoomStrip = dynamic_cast<O_ToolGroup*>(part); break;
-        default: break;
-        }
-    }
+    AskForParts(SHARED, int32_t(std::size(SHARED)));
     reserved = 0;
     polygonSides = 3;
     prismLevels = 1;
@@ -135,6 +135,27 @@ void O_EditorFrame::Init(O_Object* ownerObject) {
     }
     if (horizontalRuler) horizontalRuler->BindView(view);
     if (verticalRuler) verticalRuler->BindView(view);
+}
+
+void O_EditorFrame::AskForParts(const int16_t* kinds, int32_t count) {
+    O_Commander* document = ForwardTarget();
+    for (int32_t i = 0; i < count; ++i) StorePart(kinds[i], document ? document->MakePart(this, kinds[i]) : nullptr);
+}
+
+void O_EditorFrame::StorePart(int16_t partKind, O_Object* part) {
+    switch (partKind) {
+    case PART_TOOL_STRIP_HOLDER: toolStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_SHAPE_STRIP_HOLDER: shapeStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_ZOOM_STRIP_HOLDER: zoomStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_COLOR_BAR: colorBar = dynamic_cast<FrameColorBar*>(part); break;
+    case PART_INFO_STRIP: infoStrip = dynamic_cast<FrameInfoStrip*>(part); break;
+    case PART_LAYER_PANE: layerList = dynamic_cast<FrameLayerList*>(part); break;
+    case PART_POLYGON_GROUP: polygonGroup = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_ZOOM_STRIP: zoomStrip = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_TOOL_PAIR: toolPair = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_MODE_PAIR: modePair = dynamic_cast<O_ToolGroup*>(part); break;
+    default: break;
+    }
 }
 
 void O_EditorFrame::FreeMarkList() {
@@ -164,6 +185,9 @@ void O_EditorFrame::Destroy() {
     FreeMarkList();
     if (texturePicker) texturePicker->Destroy();
     texturePicker = nullptr;
+    // A pane in its window outlives this frame until the window goes: it
+    // lets go of the frame and of what the frame gave it.
+    if (pane) pane->AttachFrame(nullptr);
     // The panes the frame made go with their window once it has them; the
     // frame frees those that never reached one.
     O_Pane* own[] = {rulerCorner, colorTool, textureTool, designToolHolder, designColorBar,
@@ -246,6 +270,8 @@ void O_EditorFrame::Layout(int16_t id, Rect* rect, int16_t) {
         if (horizontalRuler && verticalRuler) {
             const Rect h = BoundsOf(horizontalRuler), v = BoundsOf(verticalRuler);
             r.left = v.left, r.top = h.top, r.right = h.left, r.bottom = v.top;
+        } else {
+            r.right = r.left, r.bottom = r.top;  // no rulers, nothing between them
         }
         break;
     case LAYOUT_HORIZONTAL_RULER: {
@@ -355,7 +381,7 @@ void O_EditorFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
     switch (glyph) {
     case 35: case 36: case 37: case 38: case 39:
         currentTool = TOOL_REGULAR_POLYGON;
-        if (twice) PostFrameEvent(int32_t(MakeTag("DEFL")));
+        if (twice) Post(int32_t(MakeTag("DEFL")));
         break;
     case 50: case 53: case 61: case 63: case 85: case 101: case 106: case 186:
         currentTool = glyph;
@@ -363,7 +389,7 @@ void O_EditorFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
     case TOOL_SELECT:
         currentTool = glyph;
         if (twice && pane) pane->SelectAll(1);
-        PostFrameEvent(int32_t(MakeTag("ARRO")));
+        Post(int32_t(MakeTag("ARRO")));
         break;
     case TOOL_HIDE_BAND:
         currentTool = glyph;
@@ -371,7 +397,7 @@ void O_EditorFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
         break;
     case 65:
         currentTool = glyph;
-        if (twice) PostFrameEvent(int32_t(MakeTag("DEFL")));
+        if (twice) Post(int32_t(MakeTag("DEFL")));
         break;
     case TOOL_ROTATE: case TOOL_SKEW:
         currentTool = glyph;
@@ -379,7 +405,7 @@ void O_EditorFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
         break;
     case TOOL_LIGHTING:
         currentTool = glyph;
-        if (twice) PostFrameEvent(int32_t(MakeTag("ELIT")));
+        if (twice) Post(int32_t(MakeTag("ELIT")));
         break;
     case TOOL_RESIZE:
         currentTool = glyph;
@@ -439,10 +465,10 @@ int16_t O_EditorFrame::PolygonSides() {
     }
 }
 
-int16_t O_EditorFrame::MaterialChoice() {
+uint16_t O_EditorFrame::MaterialChoice() {
     switch (shapeToolSet ? SelectedToolGlyphSplit(shapeToolSet, 0) : 0) {
-    case 95: return int16_t(0x8000);
-    case 96: return int16_t(0xFFFF);
+    case 95: return 0x8000;
+    case 96: return 0xFFFF;
     default: return 0;
     }
 }
@@ -641,7 +667,7 @@ void O_EditorFrame::SetColorTool(const Colour& c) {
     else colour = c;
 }
 
-void O_EditorFrame::SetColor(const Colour& c, uintptr_t texture) {
+void O_EditorFrame::SetColor(const Colour& c, Texture* texture) {
     if (colorBar) {
         colorBar->AddRecent(c);
         colorBar->SetColor(c);
@@ -652,22 +678,31 @@ void O_EditorFrame::SetColor(const Colour& c, uintptr_t texture) {
     TextureCommand(texture);
 }
 
-void O_EditorFrame::TextureCommand(uintptr_t texture) {
+void O_EditorFrame::TextureCommand(Texture* texture) {
     if (textureNameBar) textureNameBar->SetTexture(texture);
 }
 
-uintptr_t O_EditorFrame::TextureState() { return textureNameBar ? textureNameBar->GetTexture() : 0; }
+Texture* O_EditorFrame::TextureState() { return textureNameBar ? textureNameBar->GetTexture() : nullptr; }
 
-void O_EditorFrame::OpenEditorFor(void* object, int16_t, const Vec3&, int16_t windowKind) {
-    O_Commander* document = ForwardTarget();
+void O_EditorFrame::OpenEditorFor(void* object, int16_t surface, const Vec3&, int16_t windowKind) {
+    O_DesignDocument* document = dynamic_cast<O_DesignDocument*>(ForwardTarget());
     if (!document) return;
-    WindowRequest request = {};
-    request.zoom = ClampedFixed(pane ? pane->Zoom() : 1.0);
-    request.object = object;
-    document->OpenWindow(request, windowKind);
+    O_Object3D* target = static_cast<O_Object3D*>(object);
+    void* side = target && surface >= 0 ? target->GetSurface(surface) : nullptr;
+    document->FindOrOpenEditor(target, ClampedFixed(pane ? pane->Zoom() : 1.0), side, windowKind);
 }
 
-int16_t O_EditorFrame::Export(O_FileStream*, int16_t) { return EXPORT_UNSUPPORTED; }
+void O_EditorFrame::OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) {
+    OpenEditorFor(object, 0, position, windowKind);
+}
+
+int16_t O_EditorFrame::Export(O_FileStream* target, int16_t kind) {
+    switch (kind) {
+    case 3: case 8: case 10: case 11: case 13:
+        return pane && target ? pane->RenderTo(target, kind) : EXPORT_UNSUPPORTED;
+    default: return EXPORT_UNSUPPORTED;
+    }
+}
 
 int16_t O_EditorFrame::CanPaste(O_Stream* clipboard) {
     if (!clipboard || clipboard->GetPosition() == 0) return 0;
@@ -689,6 +724,11 @@ int16_t O_EditorFrame::CanPaste(O_Stream* clipboard) {
 int32_t O_EditorFrame::StoredSides() {
     const O_Preferences* prefs = GetPreferences();
     return prefs && prefs->design ? prefs->design->number1 : 3;
+}
+
+O_ExportPrefs* O_EditorFrame::ExportPrefs() {
+    const O_Preferences* prefs = GetPreferences();
+    return prefs ? prefs->exportGroup : nullptr;
 }
 
 uint16_t* O_EditorFrame::EditingFlags() {
@@ -821,6 +861,20 @@ void O_EditorFrame::CopyMarkChange(int16_t change, O_RulerMark* mark) {
     MenuCommand(reinterpret_cast<uintptr_t>(this), NOTICE_TYPE_CONTENT, reason, 0);
 }
 
+// ---- dialogs
+
+void O_EditorFrame::OpenPreferences(int16_t) {
+    // The dialog opens at its first page: it has no other way in.
+    if (O_Commander* document = ForwardTarget()) EditPreferences(document);
+}
+
+int16_t O_EditorFrame::AskText(const char* title, const char* prompt, char* text, int32_t capacity) {
+    O_InputDialog* dialog = new O_InputDialog;
+    return dialog ? dialog->Run(title, prompt, text, INPUT_NARROW, capacity) : 0;
+}
+
+int16_t O_EditorFrame::PickColour(const char* title, Colour* c) { return c ? PickColor(title, c) : 0; }
+
 // ---- layers
 
 int16_t O_EditorFrame::Ask(const char* text, const char* rightTitle, const char* leftTitle, int16_t flags) {
@@ -828,6 +882,8 @@ int16_t O_EditorFrame::Ask(const char* text, const char* rightTitle, const char*
 }
 
 void O_EditorFrame::Alert(const char* text) { ShowAlert(text); }
+
+void O_EditorFrame::Post(int32_t code) { PostFrameEvent(code); }
 
 O_Layer* O_EditorFrame::CurrentLayer() {
     if (layerList) return layerList->SelectedLayer();

@@ -22,7 +22,8 @@
 
 #include "app/commander.h"
 #include "core/ruler_units.h"
-#include "design/edit_pane.h"
+#include "design/design_pane.h"
+#include "document/window_entry.h"
 
 class O_Array;
 class O_ButtonPane;
@@ -72,15 +73,7 @@ constexpr int16_t PART_MODE_PAIR = 58;
 constexpr int16_t ACTIVE_END_DRAWING = 2;
 constexpr int16_t ACTIVE_NO_REBIND = 12;
 
-// Tools and buttons of the frame's key table (besides edit_pane.h's).
-constexpr int16_t TOOL_HIDE_BAND = 57;
-constexpr int16_t TOOL_OUTLINE_POINTS = 63;
-constexpr int16_t TOOL_CONNECT = 67;
-constexpr int16_t TOOL_LIGHTING = 74;
-constexpr int16_t TOOL_COLOUR_PICK = 101;
-constexpr int16_t TOOL_SLICES = 106;
-constexpr int16_t TOOL_LOCK_BAND = 138;
-constexpr int16_t TOOL_SKEW = 139;
+// Buttons of the frame's key table (the tools are the panes').
 constexpr int16_t BUTTON_ZOOM_DOWN = 92;  // '\'
 constexpr int16_t BUTTON_ZOOM_UP = 93;    // ']'
 constexpr int16_t BUTTON_COLOUR_PALETTE = 212;
@@ -193,8 +186,8 @@ public:
 
 class FrameTextureBar : public O_Pane {
 public:
-    virtual uintptr_t GetTexture() = 0;
-    virtual void SetTexture(uintptr_t texture) = 0;
+    virtual Texture* GetTexture() = 0;
+    virtual void SetTexture(Texture* texture) = 0;
     virtual void PopUpPicker() = 0;
 };
 
@@ -203,7 +196,9 @@ public:
     virtual void OpenPalette() = 0;  // beside its button
 };
 
-class O_EditorFrame : public O_Commander, public EditPaneController {
+// The frame answers what the Design View pane asks too; an editor whose
+// pane asks less keeps the defaults.
+class O_EditorFrame : public O_Commander, public DesignPaneController {
 public:
     // ---- command-handler slots
     void Init(O_Object* owner) override;
@@ -214,7 +209,7 @@ public:
     O_Object* MakePart(O_Commander* requester, int16_t kind) override;
     void Layout(int16_t id, Rect* rect, int16_t mode = 0) override;
     O_Window* WindowFor(int16_t id) override;
-    uintptr_t Prepare() override { return TextureState(); }
+    uintptr_t Prepare() override { return reinterpret_cast<uintptr_t>(TextureState()); }
     void KeyCommand(int16_t glyph, int32_t flags, int16_t kind) override;
     // The notice intake: MenuCommand.
     void Broadcast(uintptr_t sender, int16_t type, int16_t reason, int16_t data) override {
@@ -238,10 +233,12 @@ public:
     // ran out.
     virtual O_EditPane* CreatePane();
     virtual void Attach();
-    virtual void TextureCommand(uintptr_t texture);
+    virtual void TextureCommand(Texture* texture);
     // The questions the frame asks (AskQuestion; tests answer them).
     virtual int16_t Ask(const char* text, const char* rightTitle, const char* leftTitle, int16_t flags);
     virtual void Alert(const char* text);
+    // A command posted to the current frame (PostFrameEvent).
+    virtual void Post(int32_t code);
 
     // ---- what the editing pane asks of its frame
     int16_t CurrentTool() override;
@@ -259,6 +256,16 @@ public:
     Colour CurrentColor() override;
     int32_t StoredSides() override;
     uint16_t* EditingFlags() override;
+    O_ExportPrefs* ExportPrefs() override;
+    void OpenPreferences(int16_t page) override;
+    int16_t AskText(const char* title, const char* prompt, char* text, int32_t capacity) override;
+    int16_t PickColour(const char* title, Colour* colour) override;
+    void OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) override;
+    O_Layer* CurrentLayer() override;
+    int16_t CanCreateObjects() override;
+    Texture* TextureState() override;
+    void SetColorAndTexture(const Colour& c, Texture* texture) override { SetColor(c, texture); }
+    uint16_t MaterialChoice() override;
     void MarkEditingChanged(int16_t changed) override;
     void LayoutRect(int16_t id, Rect* rect) override { Layout(id, rect, LAYOUT_QUERY); }
     void SnapOrigin(Vec2* origin) override;
@@ -268,8 +275,6 @@ public:
     void SetWorld(O_Object3D* root) { worldRoot = root; }
     O_Object3D* World() const { return worldRoot; }
     void SetZoomBoxMode(int16_t on);
-    O_Layer* CurrentLayer();
-    int16_t CanCreateObjects();
     void ChooseInfoFields(int16_t count, const int16_t* fields);
     void ShowMeasure(InfoMeasure* record);
     // The record's points from view to world order, then shown.
@@ -282,8 +287,7 @@ public:
     void PaneSetting() {}
     void PaneCommand(uint16_t value);
     void SetColorTool(const Colour& colour);
-    void SetColor(const Colour& colour, uintptr_t texture);
-    uintptr_t TextureState();
+    void SetColor(const Colour& colour, Texture* texture);
     // The editor of the object through the document, at the pane's zoom.
     void OpenEditorFor(void* object, int16_t surface, const Vec3& origin, int16_t kind);
     int16_t ScaleBy(double factor);
@@ -291,7 +295,6 @@ public:
     // change 1 a point mark, 2 an origin mark moved, 3 a size mark.
     void CopyMarkChange(int16_t change, O_RulerMark* mark);
     int16_t LayerListEvent(O_Layer* layer, int16_t type, int16_t reason);
-    int16_t MaterialChoice();
     void PaletteButton(int32_t flags, int16_t kind);
     // Replaces the mark list; an adopted list is never freed by the frame.
     void SetMarkList(O_Array* list, int16_t owned);
@@ -344,6 +347,10 @@ public:
     uint16_t editingWord = 0;
 
 protected:
+    // The document's part of each kind (this frame makes those it has none
+    // of), each kept in its field.
+    void AskForParts(const int16_t* kinds, int32_t count);
+    virtual void StorePart(int16_t kind, O_Object* part);
     // The panes of state 3, in the order their window takes commands.
     void AddPanesToWindow();
     void RebindSharedParts();
@@ -353,6 +360,11 @@ protected:
     void ApplyUnits(O_Preferences* prefs, int16_t force, int16_t* change);
     void FreeMarkList();
 };
+
+// How the document disposes of the parts the editor frames give it: a
+// button holder lets go of the list it shows (the list has its own entry),
+// a button list frees its buttons. Returns the services it replaced.
+WindowEntryServices InstallFramePartServices();
 
 // The ruler unit of a units group's code (0 to 12), precision and scale;
 // a scale that is not finite and above 0 gives 1.0.
