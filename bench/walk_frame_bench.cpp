@@ -176,14 +176,21 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
 // Walking: each frame is one step of the Observer along a fixed loop (a
 // step forward and a turn, stopped by walls), the relocation it causes, the
 // frame into the off-screen target and its copy to a second port of the
-// screen's size, standing in for the window.
-void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height) {
+// screen's size, standing in for the window. The textured walk lays the
+// same texture as the textured frame on every face.
+void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height, bool textured) {
     Scene scene;
+    Texture* texture = nullptr;
     if (!LoadScene(&scene)) {
         state.SkipWithError(("no scene at " + ScenePath()).c_str());
         for (auto _ : state) {
         }
         return;
+    }
+    if (textured) {
+        CreateTextureScratch();
+        texture = image_texture::NewImageTexture(64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
+        TextureEveryFace(scene.world, texture);
     }
     FrameSetup setup;
     setup.screen = format;
@@ -191,6 +198,7 @@ void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
     setup.height = height;
     {
         FrameRenderer renderer(scene.world, setup);
+        if (textured) BuildShadeTables(nullptr, nullptr);
         O_Observer* observer = new O_Observer;
         observer->Init(scene.world);
         observer->SetOptions(DEFAULT_RENDER_OPTIONS);
@@ -224,12 +232,19 @@ void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
         observer->Destroy();
     }
     world_builder::FreeWorld(scene.world);
+    if (texture) image_texture::FreeImageTexture(texture);
+    if (textured) FreeShadeTables(nullptr);
+    FreeTextureScratch();
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(WalkSteps, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WalkSteps, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, textured_1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, textured_320x200x8, gdi::PixelFormat::Indexed8, 320, 200, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, textured_1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, true)
