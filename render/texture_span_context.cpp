@@ -94,12 +94,14 @@ TextureRowsLock::TextureRowsLock(SpanContext* context) : context_(context) {
     texture->Lock();
     context_->textureRows = texture->RowTable();
     context_->run.textureRows = context_->textureRows;
+    context_->run.rowPitch = EvenRowPitch(context_->textureRows, context_->height);
 }
 
 TextureRowsLock::~TextureRowsLock() {
     context_->mapping->texture->Unlock();
     context_->textureRows = nullptr;
     context_->run.textureRows = nullptr;
+    context_->run.rowPitch = 0;
 }
 
 void DrawTexturedSpan(SpanContext& c, int64_t y, int64_t x0, int64_t x1, int64_t u, int64_t du, int64_t v,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "memory_bitmap.h"
@@ -235,5 +236,86 @@ TEST(TextureSpans, LongRunsWrapTheCoordinates) {
         int32_t u = int32_t(uint32_t(F(32000.0)) + uint32_t(x) * uint32_t(F(1000.0)));
         int32_t v = int32_t(uint32_t(x) * uint32_t(F(-1000.0)));
         ASSERT_EQ(bm.Get(x, 0), tab.a32[tex.At(int16_t(uint32_t(u) >> 16) & 3, int16_t(uint32_t(v) >> 16) & 1)]);
+    }
+}
+
+TEST(EvenRowPitch, EvenPowerOfTwoPitchesOnly) {
+    std::vector<uint8_t> block(64 * 16);
+    auto rowsAt = [&](std::initializer_list<int> offsets) {
+        std::vector<uint8_t*> rows;
+        for (int o : offsets) rows.push_back(block.data() + o);
+        return rows;
+    };
+    struct { std::vector<uint8_t*> rows; int32_t pitch; } cases[] = {
+        {rowsAt({0, 16, 32, 48}), 16},
+        {rowsAt({0, 64, 128}), 64},
+        {rowsAt({0, 12, 24}), 0},      // not a power of two
+        {rowsAt({0, 16, 40}), 0},      // uneven
+        {rowsAt({32, 16, 0}), 0},      // running backwards
+        {rowsAt({0, 0}), 0},
+        {rowsAt({8}), 0x40000000},     // one row lies at any pitch
+    };
+    for (auto& c : cases) EXPECT_EQ(EvenRowPitch(c.rows.data(), int32_t(c.rows.size())), c.pitch);
+    EXPECT_EQ(EvenRowPitch(nullptr, 4), 0);
+    Texture tex(64, 8);
+    EXPECT_EQ(EvenRowPitch(tex.pixmap->RowTable(), 8), 64);
+}
+
+// The power-of-two routines address texels through the rows' pitch when the
+// record gives one: over random spans they write exactly what the row table
+// gives, in every direct format and power-of-two mode, with the texture's
+// rows wider apart than its width too.
+TEST(TextureSpans, RowPitchWritesWhatTheRowTableWrites) {
+    Tables tab;
+    std::mt19937 random(20261227);
+    auto any = [&](uint32_t n) { return uint32_t(random() % n); };
+    const PixelFormat formats[] = {PixelFormat::Bits8, PixelFormat::Bits16, PixelFormat::Bits24, PixelFormat::Bits32};
+    struct { int w, h, pitch; } sizes[] = {{64, 64, 64}, {4, 2, 4}, {1, 1, 1}, {8, 16, 32}, {2, 4, 2}, {16, 1, 16}};
+    for (auto& sz : sizes) {
+        std::vector<uint8_t> block(size_t(sz.pitch) * sz.h);
+        for (auto& b : block) b = uint8_t(any(256));
+        std::vector<uint8_t*> rows;
+        for (int y = 0; y < sz.h; ++y) rows.push_back(block.data() + y * sz.pitch);
+        const int32_t pitch = EvenRowPitch(rows.data(), sz.h);
+        ASSERT_NE(pitch, 0);
+        for (PixelFormat f : formats)
+            for (int mode = SPAN_POW2; mode < 16; ++mode)
+                for (int trial = 0; trial < 40; ++trial) {
+                    TextureSpanRecord r{};
+                    r.count = int16_t(any(3) == 0 ? any(12) : any(120));
+                    // Any coordinates: large steps, and values that wrap.
+                    const bool wide = any(4) == 0;
+                    r.u = Fixed(wide ? random() : any(1 << 24) - (1 << 23));
+                    r.v = Fixed(wide ? random() : any(1 << 24) - (1 << 23));
+                    r.du = Fixed(wide ? random() : any(1 << 19) - (1 << 18));
+                    r.dv = Fixed(wide ? random() : any(1 << 19) - (1 << 18));
+                    r.width = uint16_t(sz.w);
+                    r.height = uint16_t(sz.h);
+                    r.uMask = uint16_t(sz.w - 1);
+                    r.vMask = uint16_t(sz.h - 1);
+                    r.textureRows = rows.data();
+                    const int x = int(any(7));
+                    MemoryBitmap byTable(f, 136, 1), byPitch(f, 136, 1);
+                    byTable.Fill(0x3C);
+                    byPitch.Fill(0x3C);
+                    const int bytes = f == PixelFormat::Bits8 ? 1 : f == PixelFormat::Bits16 ? 2
+                                      : f == PixelFormat::Bits24 ? 3 : 4;
+                    r.tableA = f == PixelFormat::Bits8 ? static_cast<const void*>(tab.a8)
+                               : f == PixelFormat::Bits16 ? static_cast<const void*>(tab.a16)
+                               : f == PixelFormat::Bits24 ? static_cast<const void*>(tab.a24)
+                                                          : static_cast<const void*>(tab.a32);
+                    r.tableB = f == PixelFormat::Bits8 ? static_cast<const void*>(tab.b8) : r.tableA;
+                    r.destination = byTable.rows[0] + x * bytes;
+                    TextureSpanTable[mode][SpanColumn(f)](&r);
+                    r.rowPitch = pitch;
+                    r.destination = byPitch.rows[0] + x * bytes;
+                    TextureSpanTable[mode][SpanColumn(f)](&r);
+                    ASSERT_TRUE(byPitch.GuardIntact());
+                    for (int px = 0; px < 136; ++px)
+                        ASSERT_EQ(byPitch.Get(px, 0), byTable.Get(px, 0))
+                            << FormatName(f) << " mode " << mode << " " << sz.w << "x" << sz.h << " pitch " << sz.pitch
+                            << " count " << r.count << " u " << r.u << " du " << r.du << " v " << r.v << " dv " << r.dv
+                            << " pixel " << px;
+                }
     }
 }
