@@ -82,38 +82,6 @@ bool LoadScene(Scene* scene) {
     return scene->width > 0 && scene->height > 0;
 }
 
-// Every face of every object in the world, sliced pieces too, carries the
-// texture on both sides at one texel per world unit, laid along the two axes
-// across the face's normal.
-void TextureEveryFace(O_World* world, Texture* texture) {
-    O_Array* children = world->root->children;
-    for (int32_t i = 0; children && i < children->Count(); ++i) {
-        O_Object3D* object = *children->At<O_Object3D*>(i);
-        object->texture0 = object->texture2 = texture;
-        for (int32_t n = 0; n < object->RenderNodeCount(); ++n) {
-            const RenderNode* node = object->RenderNodeAt(n);
-            for (int32_t f = 0; node && node->faceList && f < node->faceList->Count(); ++f) {
-                O_Face* face = *node->faceList->At<O_Face*>(f);
-                const int16_t* nrm = face->worldNormal;
-                const int across = std::abs(nrm[2]) >= std::max(std::abs(nrm[0]), std::abs(nrm[1])) ? 2
-                                   : std::abs(nrm[0]) >= std::abs(nrm[1])                         ? 0
-                                                                                                  : 1;
-                for (int16_t side : {0, 2}) {
-                    O_Array* pairs = face->TextureVertices(side);
-                    if (!pairs) continue;
-                    pairs->SetCount(0);
-                    for (int32_t v = 0; v < face->VertexCount(); ++v) {
-                        const Vec3* w = object->worldVertices->At<Vec3>(face->VertexIndex(v));
-                        const Fixed c[3] = {w->x, w->y, w->z};
-                        const Vec2 uv{c[across == 0 ? 1 : 0], c[across == 2 ? 1 : 2]};
-                        pairs->Append(&uv);
-                    }
-                }
-            }
-        }
-    }
-}
-
 // One memset of a frame's pixel memory, timed over enough repetitions.
 double MemsetSeconds(O_Offscreen* port, int16_t height) {
     uint8_t* pixels = port->PixelBase();
@@ -139,7 +107,7 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
     if (textured) {
         CreateTextureScratch();
         texture = image_texture::NewImageTexture(64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
-        TextureEveryFace(scene.world, texture);
+        image_texture::TextureEveryFace(scene.world, texture);
     }
     FrameSetup setup;
     setup.screen = format;
@@ -190,7 +158,7 @@ void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
     if (textured) {
         CreateTextureScratch();
         texture = image_texture::NewImageTexture(64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
-        TextureEveryFace(scene.world, texture);
+        image_texture::TextureEveryFace(scene.world, texture);
     }
     FrameSetup setup;
     setup.screen = format;

@@ -309,3 +309,14 @@ int32_t TexelIndex(uint32_t* c, int32_t n, bool mirror, bool pow2) {
     if (pow2) return int32_t(mirror ? Pow2Index<true>(*c, n - 1) : Pow2Index<false>(*c, n - 1));
     return int32_t(mirror ? AnySizeIndex<true>(*c, n) : AnySizeIndex<false>(*c, n));
 }
+
+Fixed SpanCoordinateAfter(Fixed c, Fixed d, int32_t k, int32_t n, bool mirror, bool pow2, bool stepFirst) {
+    if (pow2) return Fixed(uint32_t(c) + uint32_t(k) * uint32_t(d));
+    uint32_t x = uint32_t(c);
+    for (int32_t i = 0; i < k; ++i) {
+        if (stepFirst) x += uint32_t(d);
+        TexelIndex(&x, n, mirror, false);
+        if (!stepFirst) x += uint32_t(d);
+    }
+    return Fixed(x);
+}

@@ -110,6 +110,14 @@ ZS_SPAN_NAMES(Planar4, PixelFormat::Planar4)
 // all `height` rows lie that far apart and it is a power of two, else 0.
 int32_t EvenRowPitch(uint8_t* const* rows, int32_t height);
 
+// The coordinate the span routines reach k pixels into a run that starts
+// at c with step d, along an axis of n texels: a run started there with it
+// writes what the longer run writes from that pixel on. Powers of two take
+// wrapping adds; other sizes are walked pixel by pixel, brought back into
+// their period as the routines do (stepFirst: the packed and planar
+// routines, which step before they sample).
+Fixed SpanCoordinateAfter(Fixed c, Fixed d, int32_t k, int32_t n, bool mirror, bool pow2, bool stepFirst);
+
 // The texel index along one axis of n texels, for any size (the coordinate is
 // brought back into one period and stays there) or a power of two (masked).
 // Exposed for the renderer's picking, which must agree with the spans.

@@ -319,3 +319,40 @@ TEST(TextureSpans, RowPitchWritesWhatTheRowTableWrites) {
                 }
     }
 }
+
+// A run started part way along, from SpanCoordinateAfter, writes what the
+// whole run writes there: every mode and format, sizes of any kind, with
+// coordinates and steps that carry the integer part past its 16 bits.
+TEST(TextureSpans, ARunStartedPartWayWritesWhatTheWholeRunWrites) {
+    Tables tab;
+    std::mt19937 random(1227);
+    struct { int w, h; } sizes[] = {{4, 2}, {3, 5}, {64, 64}, {7, 6}};
+    for (PixelFormat f : ALL_FORMATS)
+        for (int mode = 0; mode < 16; ++mode)
+            for (auto& sz : sizes) {
+                const bool pow2 = mode & SPAN_POW2;
+                if (pow2 != ((sz.w & (sz.w - 1)) == 0 && (sz.h & (sz.h - 1)) == 0)) continue;
+                Texture tex(sz.w, sz.h);
+                for (int trial = 0; trial < 12; ++trial) {
+                    const bool nearWrap = trial % 2 == 0;
+                    const Fixed u = Fixed(nearWrap ? 0x7FF00000u + random() % 0x200000u : random());
+                    const Fixed v = Fixed(nearWrap ? 0x80100000u - random() % 0x200000u : random());
+                    const Fixed du = Fixed(int32_t(random() % 0x60000u) - 0x30000);
+                    const Fixed dv = Fixed(nearWrap ? -int32_t(random() % 0x40000u) : int32_t(random() % 0x80000u) - 0x40000);
+                    const int count = 40, k = 1 + int(random() % 30);
+                    const bool stepFirst = PackedOrPlanar(f);
+                    MemoryBitmap whole(f, 64, 1), parts(f, 64, 1);
+                    whole.Fill(0x5A);
+                    parts.Fill(0x5A);
+                    RunSpan(f, mode, whole, tex, tab, 8, 0, count, u, du, v, dv);
+                    RunSpan(f, mode, parts, tex, tab, 8, 0, k, u, du, v, dv);
+                    RunSpan(f, mode, parts, tex, tab, 8 + k, 0, count - k,
+                            SpanCoordinateAfter(u, du, k, sz.w, mode & SPAN_MIRROR_U, pow2, stepFirst), du,
+                            SpanCoordinateAfter(v, dv, k, sz.h, mode & SPAN_MIRROR_V, pow2, stepFirst), dv);
+                    for (int x = 0; x < 64; ++x)
+                        ASSERT_EQ(parts.Get(x, 0), whole.Get(x, 0))
+                            << FormatName(f) << " mode " << mode << " " << sz.w << "x" << sz.h << " k " << k
+                            << " x " << x << " u " << u << " v " << v;
+                }
+            }
+}

@@ -1,0 +1,181 @@
+#include "render/held_spans.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "raster/offscreen.h"
+#include "raster/pixmap.h"
+#include "raster/textured_spans.h"
+#include "render/texture_span_context.h"
+
+namespace {
+
+// A polygon's context as it was when its first span was held, with what the
+// coordinates of a run starting further in need.
+struct HeldPolygon {
+    SpanContext context;
+    O_Pixmap* texture;  // locked while the polygon is held
+    bool pow2, mirrorU, mirrorV;
+    bool stepFirst;     // the packed and planar routines step before they sample
+};
+
+struct HeldSpan {
+    int32_t polygon;
+    int32_t y, first, end;  // window coordinates
+    Fixed u, du, v, dv;
+};
+
+// Covered columns of one row: sorted, disjoint, not touching.
+struct Interval {
+    int32_t from, to;
+};
+
+struct Holder {
+    O_Offscreen* target = nullptr;
+    int32_t depth = 0;
+    bool enabled = true;
+    std::vector<HeldPolygon> polygons;
+    std::vector<HeldSpan> spans;     // in the order held
+    std::vector<HeldSpan> byRow;     // the same sorted by row, in the order held within a row
+    std::vector<int32_t> rowStarts;  // by bitmap row: spans held on it, then where its spans start in byRow
+    int32_t lowRow = 0, highRow = -1;
+    std::vector<Interval> covered;
+    uint32_t round = 1;  // counts the times what was held was drawn
+};
+
+Holder holder;
+
+bool PowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+void DrawPart(HeldPolygon& p, const HeldSpan& s, int32_t from, int32_t to) {
+    const int32_t k = from - s.first;
+    const Fixed u = k ? SpanCoordinateAfter(s.u, s.du, k, p.context.width, p.mirrorU, p.pow2, p.stepFirst) : s.u;
+    const Fixed v = k ? SpanCoordinateAfter(s.v, s.dv, k, p.context.height, p.mirrorV, p.pow2, p.stepFirst) : s.v;
+    RunTexturedSpan(p.context, s.y, from, to, u, s.du, v, s.dv);
+}
+
+// Draws the parts of the span its row does not yet cover, then covers it.
+void DrawUncovered(const HeldSpan& s) {
+    std::vector<Interval>& c = holder.covered;
+    HeldPolygon& p = holder.polygons[size_t(s.polygon)];
+    int32_t x = s.first;
+    size_t i = 0;
+    while (i < c.size() && c[i].to < s.first) ++i;
+    const size_t firstTouched = i;
+    for (; i < c.size() && c[i].from <= s.end; ++i) {
+        if (c[i].from > x) DrawPart(p, s, x, std::min(c[i].from, s.end));
+        x = std::max(x, c[i].to);
+    }
+    if (x < s.end) DrawPart(p, s, x, s.end);
+    // Intervals firstTouched up to i overlap or touch the span: one union.
+    Interval merged{s.first, s.end};
+    if (i > firstTouched) {
+        merged.from = std::min(merged.from, c[firstTouched].from);
+        merged.to = std::max(merged.to, c[i - 1].to);
+        c.erase(c.begin() + std::ptrdiff_t(firstTouched + 1), c.begin() + std::ptrdiff_t(i));
+        c[firstTouched] = merged;
+    } else {
+        c.insert(c.begin() + std::ptrdiff_t(firstTouched), merged);
+    }
+}
+
+bool CanHold(const SpanContext& c) {
+    return holder.depth > 0 && holder.enabled && c.target == holder.target && c.mapping && !c.mapping->transparent &&
+           c.mapping->texture && c.rows;
+}
+
+int32_t HeldPolygonOf(SpanContext& c) {
+    if (c.heldIndex >= 0 && c.heldRound == holder.round) return c.heldIndex;
+    HeldPolygon p{c, c.mapping->texture, PowerOfTwo(c.width) && PowerOfTwo(c.height), c.mapping->mirrorU != 0,
+                  c.mapping->mirrorV != 0, c.format == PixelFormat::Packed4 || c.format == PixelFormat::Planar4};
+    // The copy outlives the caller's mapping, and its rows its lock.
+    p.context.mapping = nullptr;
+    p.texture->Lock();
+    holder.polygons.push_back(p);
+    c.heldIndex = int32_t(holder.polygons.size() - 1);
+    c.heldRound = holder.round;
+    return c.heldIndex;
+}
+
+}  // namespace
+
+void BeginHeldSpans(O_Offscreen* target) {
+    if (holder.depth++ > 0) return;
+    holder.target = target;
+    const int32_t rows = target ? std::max<int32_t>(target->format.height, 0) : 0;
+    holder.rowStarts.assign(size_t(rows) + 1, 0);
+    holder.lowRow = rows;
+    holder.highRow = -1;
+}
+
+void EndHeldSpans() {
+    if (holder.depth == 0) return;
+    if (holder.depth == 1) DrawHeldSpans();
+    if (--holder.depth == 0) holder.target = nullptr;
+}
+
+void DrawHeldSpans() {
+    if (holder.spans.empty()) return;
+    // Sorted by row with a count per row, so that each row's spans are read
+    // one after another.
+    std::vector<int32_t>& start = holder.rowStarts;
+    const int32_t low = holder.lowRow, high = holder.highRow;
+    int32_t at = 0;
+    for (int32_t row = low; row <= high; ++row) {
+        const int32_t n = start[size_t(row)];
+        start[size_t(row)] = at;
+        at += n;
+    }
+    start[size_t(high) + 1] = at;
+    holder.byRow.resize(holder.spans.size());
+    {
+        std::vector<int32_t> fill(start.begin() + low, start.begin() + high + 1);
+        for (const HeldSpan& s : holder.spans) {
+            const int32_t row = s.y + holder.polygons[size_t(s.polygon)].context.yOffset;
+            holder.byRow[size_t(fill[size_t(row - low)]++)] = s;
+        }
+    }
+    for (int32_t row = low; row <= high; ++row) {
+        const int32_t from = start[size_t(row)], to = start[size_t(row) + 1];
+        holder.covered.clear();
+        for (int32_t i = to - 1; i >= from; --i) DrawUncovered(holder.byRow[size_t(i)]);
+    }
+    std::fill(start.begin() + low, start.begin() + high + 2, 0);
+    for (HeldPolygon& p : holder.polygons) p.texture->Unlock();
+    holder.polygons.clear();
+    holder.spans.clear();
+    ++holder.round;
+    holder.lowRow = int32_t(start.size()) - 1;
+    holder.highRow = -1;
+}
+
+bool HoldTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fixed u, Fixed du, Fixed v, Fixed dv) {
+    if (holder.depth == 0) return false;
+    if (!CanHold(c)) {
+        DrawHeldSpans();
+        return false;
+    }
+    const int64_t row = y + c.yOffset;
+    if (row < 0 || row >= int64_t(holder.rowStarts.size()) - 1) {
+        DrawHeldSpans();
+        return false;
+    }
+    const int32_t polygon = HeldPolygonOf(c);
+    const int32_t r = int32_t(row);
+    holder.spans.push_back({polygon, int32_t(y), int32_t(first), int32_t(end), u, du, v, dv});
+    ++holder.rowStarts[size_t(r)];
+    holder.lowRow = std::min(holder.lowRow, r);
+    holder.highRow = std::max(holder.highRow, r);
+    return true;
+}
+
+void SetSpanHolding(bool on) { holder.enabled = on; }
+bool SpanHolding() { return holder.enabled; }
+
+HeldSpansScope::HeldSpansScope(O_Offscreen* target, bool hold) : holding_(hold && target) {
+    if (holding_) BeginHeldSpans(target);
+}
+
+HeldSpansScope::~HeldSpansScope() {
+    if (holding_) EndHeldSpans();
+}

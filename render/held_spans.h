@@ -1,0 +1,49 @@
+// Textured spans of a Walk View frame held back and drawn when the frame
+// ends, row by row and latest first: a pixel that a later span of the frame
+// covers is never textured, and every pixel is written once, its row still
+// in the cache. Only opaque textured spans are held; every other drawing of
+// the frame (flat fills, outlines, see-through textures) first draws what is
+// held (DrawHeldSpans), so the picture is exactly that of the painter's
+// order.
+#pragma once
+
+#include <cstdint>
+
+#include "core/types.h"
+
+class O_Offscreen;
+struct SpanContext;
+
+// Holds the opaque textured spans drawn into target from now until the
+// matching EndHeldSpans. Nested calls are counted; only the outermost
+// starts and ends holding.
+void BeginHeldSpans(O_Offscreen* target);
+// Draws what is held and stops holding (outermost call).
+void EndHeldSpans();
+
+// Draws every held span now, latest first, each pixel once. Called before
+// any drawing that does not go through the held spans.
+void DrawHeldSpans();
+
+// Takes one clipped run of row y (window coordinates, first up to end) with
+// u, v at pixel first: true when it is held; false when the caller must
+// draw it now (nothing is held, or the context's spans cannot be held, in
+// which case what was held is drawn first).
+bool HoldTexturedSpan(SpanContext& context, int64_t y, int64_t first, int64_t end, Fixed u, Fixed du, Fixed v,
+                      Fixed dv);
+
+// For tests: false draws every span at once, as before spans were held.
+void SetSpanHolding(bool on);
+bool SpanHolding();
+
+// Holds spans for one frame on the render target, for as long as it lives.
+class HeldSpansScope {
+public:
+    HeldSpansScope(O_Offscreen* target, bool hold);
+    ~HeldSpansScope();
+    HeldSpansScope(const HeldSpansScope&) = delete;
+    HeldSpansScope& operator=(const HeldSpansScope&) = delete;
+
+private:
+    bool holding_;
+};
