@@ -21,8 +21,14 @@ struct HeldPolygon {
 
 struct HeldSpan {
     int32_t polygon;
-    int32_t y, first, end;  // window coordinates
+    int32_t first, end;  // window columns
     Fixed u, du, v, dv;
+};
+
+// The spans held on one row, in the order held.
+struct HeldRow {
+    int32_t y = 0;  // window row
+    std::vector<HeldSpan> spans;
 };
 
 // Covered columns of one row: sorted, disjoint, not touching.
@@ -35,9 +41,8 @@ struct Holder {
     int32_t depth = 0;
     bool enabled = true;
     std::vector<HeldPolygon> polygons;
-    std::vector<HeldSpan> spans;     // in the order held
-    std::vector<HeldSpan> byRow;     // the same sorted by row, in the order held within a row
-    std::vector<int32_t> rowStarts;  // by bitmap row: spans held on it, then where its spans start in byRow
+    std::vector<HeldRow> rows;  // by bitmap row; kept between frames so that their lists are reused
+    int32_t rowLimit = 0;  // the target's rows
     int32_t lowRow = 0, highRow = -1;
     std::vector<Interval> covered;
     uint32_t round = 1;  // counts the times what was held was drawn
@@ -47,15 +52,15 @@ Holder holder;
 
 bool PowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-void DrawPart(HeldPolygon& p, const HeldSpan& s, int32_t from, int32_t to) {
+void DrawPart(HeldPolygon& p, const HeldSpan& s, int32_t y, int32_t from, int32_t to) {
     const int32_t k = from - s.first;
     const Fixed u = k ? SpanCoordinateAfter(s.u, s.du, k, p.context.width, p.mirrorU, p.pow2, p.stepFirst) : s.u;
     const Fixed v = k ? SpanCoordinateAfter(s.v, s.dv, k, p.context.height, p.mirrorV, p.pow2, p.stepFirst) : s.v;
-    RunTexturedSpan(p.context, s.y, from, to, u, s.du, v, s.dv);
+    RunTexturedSpan(p.context, y, from, to, u, s.du, v, s.dv);
 }
 
 // Draws the parts of the span its row does not yet cover, then covers it.
-void DrawUncovered(const HeldSpan& s) {
+void DrawUncovered(const HeldSpan& s, int32_t y) {
     std::vector<Interval>& c = holder.covered;
     HeldPolygon& p = holder.polygons[size_t(s.polygon)];
     int32_t x = s.first;
@@ -63,10 +68,10 @@ void DrawUncovered(const HeldSpan& s) {
     while (i < c.size() && c[i].to < s.first) ++i;
     const size_t firstTouched = i;
     for (; i < c.size() && c[i].from <= s.end; ++i) {
-        if (c[i].from > x) DrawPart(p, s, x, std::min(c[i].from, s.end));
+        if (c[i].from > x) DrawPart(p, s, y, x, std::min(c[i].from, s.end));
         x = std::max(x, c[i].to);
     }
-    if (x < s.end) DrawPart(p, s, x, s.end);
+    if (x < s.end) DrawPart(p, s, y, x, s.end);
     // Intervals firstTouched up to i overlap or touch the span: one union.
     Interval merged{s.first, s.end};
     if (i > firstTouched) {
@@ -103,7 +108,8 @@ void BeginHeldSpans(O_Offscreen* target) {
     if (holder.depth++ > 0) return;
     holder.target = target;
     const int32_t rows = target ? std::max<int32_t>(target->format.height, 0) : 0;
-    holder.rowStarts.assign(size_t(rows) + 1, 0);
+    if (int32_t(holder.rows.size()) < rows) holder.rows.resize(size_t(rows));
+    holder.rowLimit = rows;
     holder.lowRow = rows;
     holder.highRow = -1;
 }
@@ -115,55 +121,34 @@ void EndHeldSpans() {
 }
 
 void DrawHeldSpans() {
-    if (holder.spans.empty()) return;
-    // Sorted by row with a count per row, so that each row's spans are read
-    // one after another.
-    std::vector<int32_t>& start = holder.rowStarts;
-    const int32_t low = holder.lowRow, high = holder.highRow;
-    int32_t at = 0;
-    for (int32_t row = low; row <= high; ++row) {
-        const int32_t n = start[size_t(row)];
-        start[size_t(row)] = at;
-        at += n;
-    }
-    start[size_t(high) + 1] = at;
-    holder.byRow.resize(holder.spans.size());
-    {
-        std::vector<int32_t> fill(start.begin() + low, start.begin() + high + 1);
-        for (const HeldSpan& s : holder.spans) {
-            const int32_t row = s.y + holder.polygons[size_t(s.polygon)].context.yOffset;
-            holder.byRow[size_t(fill[size_t(row - low)]++)] = s;
-        }
-    }
-    for (int32_t row = low; row <= high; ++row) {
-        const int32_t from = start[size_t(row)], to = start[size_t(row) + 1];
+    if (holder.polygons.empty()) return;
+    for (int32_t row = holder.lowRow; row <= holder.highRow; ++row) {
+        HeldRow& r = holder.rows[size_t(row)];
         holder.covered.clear();
-        for (int32_t i = to - 1; i >= from; --i) DrawUncovered(holder.byRow[size_t(i)]);
+        for (size_t i = r.spans.size(); i-- > 0;) DrawUncovered(r.spans[i], r.y);
+        r.spans.clear();
     }
-    std::fill(start.begin() + low, start.begin() + high + 2, 0);
     for (HeldPolygon& p : holder.polygons) p.texture->Unlock();
     holder.polygons.clear();
-    holder.spans.clear();
     ++holder.round;
-    holder.lowRow = int32_t(start.size()) - 1;
+    holder.lowRow = holder.rowLimit;
     holder.highRow = -1;
 }
 
 bool HoldTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fixed u, Fixed du, Fixed v, Fixed dv) {
     if (holder.depth == 0) return false;
-    if (!CanHold(c)) {
-        DrawHeldSpans();
-        return false;
-    }
     const int64_t row = y + c.yOffset;
-    if (row < 0 || row >= int64_t(holder.rowStarts.size()) - 1) {
+    // A context already held this round was found holdable then.
+    const bool held = c.heldRound == holder.round && c.heldIndex >= 0;
+    if ((!held && !CanHold(c)) || row < 0 || row >= holder.rowLimit) {
         DrawHeldSpans();
         return false;
     }
     const int32_t polygon = HeldPolygonOf(c);
     const int32_t r = int32_t(row);
-    holder.spans.push_back({polygon, int32_t(y), int32_t(first), int32_t(end), u, du, v, dv});
-    ++holder.rowStarts[size_t(r)];
+    HeldRow& list = holder.rows[size_t(r)];
+    list.y = int32_t(y);
+    list.spans.push_back({polygon, int32_t(first), int32_t(end), u, du, v, dv});
     holder.lowRow = std::min(holder.lowRow, r);
     holder.highRow = std::max(holder.highRow, r);
     return true;
