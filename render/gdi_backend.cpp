@@ -137,8 +137,12 @@ void StartEngine() { PolyEngineStartup(); }
 int16_t FillScreenPoints(O_PolySet* set, O_Array* screen, uint16_t flags, int16_t fillPattern, int16_t framePattern,
                          const Colour* fillColour, const Colour* frameColour) {
     if (!set || !screen) return 0;
-    // Drawn over what the frame drew before: that must be there first.
-    DrawHeldSpans();
+    // A raster fill without outline or screen door has its spans held with
+    // the frame's; any other is drawn over what the frame drew before, which
+    // must then be there first.
+    const bool hold = set->rasterFormat && !(flags & FILL_OUTLINE) && fillPattern == 0 && HoldingSpansFor(RenderTarget);
+    if (!hold) DrawHeldSpans();
+    HeldFillScope held(hold);
     if (!set->rasterFormat) return FillGdi(set, screen, fillColour, frameColour, flags, 0, fillPattern, framePattern);
     if (set->bounded)
         return WindowPolygonFiller(RenderTarget, screen, fillColour, frameColour, set, flags, fillPattern);

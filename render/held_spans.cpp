@@ -5,29 +5,36 @@
 
 #include "raster/offscreen.h"
 #include "raster/pixmap.h"
+#include "raster/polygon_fillers.h"
 #include "raster/textured_spans.h"
 #include "render/texture_span_context.h"
 
 namespace {
 
-// A polygon's context as it was when its first span was held, with what the
-// coordinates of a run starting further in need.
+// A textured polygon's context as it was when its first span was held,
+// with what the coordinates of a run starting further in need; or a flat
+// fill's surface and row patterns.
 struct HeldPolygon {
     SpanContext context;
-    O_Pixmap* texture;  // locked while the polygon is held
-    bool pow2, mirrorU, mirrorV;
-    bool stepFirst;     // the packed and planar routines step before they sample
+    O_Pixmap* texture = nullptr;  // locked while the polygon is held
+    bool pow2 = false, mirrorU = false, mirrorV = false;
+    bool stepFirst = false;       // the packed and planar routines step before they sample
+    bool flat = false;
+    PixelFormat flatFormat = PixelFormat::Bits8;
+    RasterSurface surface;
+    FillRowPatterns patterns;
+    int32_t OriginX() const { return flat ? surface.originX : context.xOffset; }
+    int32_t OriginY() const { return flat ? surface.originY : context.yOffset; }
 };
 
 struct HeldSpan {
     int32_t polygon;
-    int32_t first, end;  // window columns
-    Fixed u, du, v, dv;
+    int32_t first, end;  // bitmap columns
+    Fixed u, du, v, dv;  // textured spans only
 };
 
-// The spans held on one row, in the order held.
+// The spans held on one bitmap row, in the order held.
 struct HeldRow {
-    int32_t y = 0;  // window row
     std::vector<HeldSpan> spans;
 };
 
@@ -46,21 +53,28 @@ struct Holder {
     int32_t lowRow = 0, highRow = -1;
     std::vector<Interval> covered;
     uint32_t round = 1;  // counts the times what was held was drawn
+    int32_t lastFlat = -1;  // the flat polygon held last this round
 };
 
 Holder holder;
 
 bool PowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-void DrawPart(HeldPolygon& p, const HeldSpan& s, int32_t y, int32_t from, int32_t to) {
+// Bitmap row and columns back to the polygon's window coordinates.
+void DrawPart(HeldPolygon& p, const HeldSpan& s, int32_t row, int32_t from, int32_t to) {
+    const int32_t y = row - p.OriginY(), x0 = from - p.OriginX(), x1 = to - p.OriginX();
+    if (p.flat) {
+        FillPatternSpan(p.flatFormat, p.surface, y, x0, x1, p.patterns);
+        return;
+    }
     const int32_t k = from - s.first;
     const Fixed u = k ? SpanCoordinateAfter(s.u, s.du, k, p.context.width, p.mirrorU, p.pow2, p.stepFirst) : s.u;
     const Fixed v = k ? SpanCoordinateAfter(s.v, s.dv, k, p.context.height, p.mirrorV, p.pow2, p.stepFirst) : s.v;
-    RunTexturedSpan(p.context, y, from, to, u, s.du, v, s.dv);
+    RunTexturedSpan(p.context, y, x0, x1, u, s.du, v, s.dv);
 }
 
 // Draws the parts of the span its row does not yet cover, then covers it.
-void DrawUncovered(const HeldSpan& s, int32_t y) {
+void DrawUncovered(const HeldSpan& s, int32_t row) {
     std::vector<Interval>& c = holder.covered;
     HeldPolygon& p = holder.polygons[size_t(s.polygon)];
     int32_t x = s.first;
@@ -68,10 +82,10 @@ void DrawUncovered(const HeldSpan& s, int32_t y) {
     while (i < c.size() && c[i].to < s.first) ++i;
     const size_t firstTouched = i;
     for (; i < c.size() && c[i].from <= s.end; ++i) {
-        if (c[i].from > x) DrawPart(p, s, y, x, std::min(c[i].from, s.end));
+        if (c[i].from > x) DrawPart(p, s, row, x, std::min(c[i].from, s.end));
         x = std::max(x, c[i].to);
     }
-    if (x < s.end) DrawPart(p, s, y, x, s.end);
+    if (x < s.end) DrawPart(p, s, row, x, s.end);
     // Intervals firstTouched up to i overlap or touch the span: one union.
     Interval merged{s.first, s.end};
     if (i > firstTouched) {
@@ -91,8 +105,13 @@ bool CanHold(const SpanContext& c) {
 
 int32_t HeldPolygonOf(SpanContext& c) {
     if (c.heldIndex >= 0 && c.heldRound == holder.round) return c.heldIndex;
-    HeldPolygon p{c, c.mapping->texture, PowerOfTwo(c.width) && PowerOfTwo(c.height), c.mapping->mirrorU != 0,
-                  c.mapping->mirrorV != 0, c.format == PixelFormat::Packed4 || c.format == PixelFormat::Planar4};
+    HeldPolygon p;
+    p.context = c;
+    p.texture = c.mapping->texture;
+    p.pow2 = PowerOfTwo(c.width) && PowerOfTwo(c.height);
+    p.mirrorU = c.mapping->mirrorU != 0;
+    p.mirrorV = c.mapping->mirrorV != 0;
+    p.stepFirst = c.format == PixelFormat::Packed4 || c.format == PixelFormat::Planar4;
     // The copy outlives the caller's mapping, and its rows its lock.
     p.context.mapping = nullptr;
     p.texture->Lock();
@@ -100,6 +119,44 @@ int32_t HeldPolygonOf(SpanContext& c) {
     c.heldIndex = int32_t(holder.polygons.size() - 1);
     c.heldRound = holder.round;
     return c.heldIndex;
+}
+
+void Keep(int32_t row, const HeldSpan& span) {
+    holder.rows[size_t(row)].spans.push_back(span);
+    holder.lowRow = std::min(holder.lowRow, row);
+    holder.highRow = std::max(holder.highRow, row);
+}
+
+// The flat polygon of these patterns on this surface: the one held last
+// when it is the same.
+int32_t FlatPolygonOf(PixelFormat f, const RasterSurface& s, const FillRowPatterns& patterns) {
+    if (holder.lastFlat >= 0) {
+        const HeldPolygon& last = holder.polygons[size_t(holder.lastFlat)];
+        if (last.flatFormat == f && last.surface.rows == s.rows && last.surface.originX == s.originX &&
+            last.surface.originY == s.originY && last.surface.widthBytes == s.widthBytes &&
+            std::equal(std::begin(last.patterns.word), std::end(last.patterns.word), std::begin(patterns.word)))
+            return holder.lastFlat;
+    }
+    HeldPolygon p;
+    p.flat = true;
+    p.flatFormat = f;
+    p.surface = s;
+    p.patterns = patterns;
+    holder.polygons.push_back(p);
+    holder.lastFlat = int32_t(holder.polygons.size() - 1);
+    return holder.lastFlat;
+}
+
+bool HoldFlatSpan(PixelFormat f, const RasterSurface& s, int64_t y, int64_t x0, int64_t x1,
+                  const FillRowPatterns& patterns) {
+    if (holder.depth == 0 || !holder.enabled) return false;
+    const int64_t row = y + s.originY;
+    if (row < 0 || row >= holder.rowLimit) {
+        DrawHeldSpans();
+        return false;
+    }
+    Keep(int32_t(row), {FlatPolygonOf(f, s, patterns), int32_t(x0 + s.originX), int32_t(x1 + s.originX), 0, 0, 0, 0});
+    return true;
 }
 
 }  // namespace
@@ -125,11 +182,13 @@ void DrawHeldSpans() {
     for (int32_t row = holder.lowRow; row <= holder.highRow; ++row) {
         HeldRow& r = holder.rows[size_t(row)];
         holder.covered.clear();
-        for (size_t i = r.spans.size(); i-- > 0;) DrawUncovered(r.spans[i], r.y);
+        for (size_t i = r.spans.size(); i-- > 0;) DrawUncovered(r.spans[i], row);
         r.spans.clear();
     }
-    for (HeldPolygon& p : holder.polygons) p.texture->Unlock();
+    for (HeldPolygon& p : holder.polygons)
+        if (p.texture) p.texture->Unlock();
     holder.polygons.clear();
+    holder.lastFlat = -1;
     ++holder.round;
     holder.lowRow = holder.rowLimit;
     holder.highRow = -1;
@@ -144,14 +203,20 @@ bool HoldTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fix
         DrawHeldSpans();
         return false;
     }
-    const int32_t polygon = HeldPolygonOf(c);
-    const int32_t r = int32_t(row);
-    HeldRow& list = holder.rows[size_t(r)];
-    list.y = int32_t(y);
-    list.spans.push_back({polygon, int32_t(first), int32_t(end), u, du, v, dv});
-    holder.lowRow = std::min(holder.lowRow, r);
-    holder.highRow = std::max(holder.highRow, r);
+    Keep(int32_t(row), {HeldPolygonOf(c), int32_t(first + c.xOffset), int32_t(end + c.xOffset), u, du, v, dv});
     return true;
+}
+
+bool HoldingSpansFor(const O_Offscreen* target) {
+    return holder.depth > 0 && holder.enabled && target && target == holder.target;
+}
+
+HeldFillScope::HeldFillScope(bool hold) : holding_(hold), saved_(FlatSpanHold) {
+    if (holding_) FlatSpanHold = &HoldFlatSpan;
+}
+
+HeldFillScope::~HeldFillScope() {
+    if (holding_) FlatSpanHold = saved_;
 }
 
 void SetSpanHolding(bool on) { holder.enabled = on; }

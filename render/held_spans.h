@@ -1,15 +1,16 @@
-// Textured spans of a Walk View frame held back and drawn when the frame
-// ends, row by row and latest first: a pixel that a later span of the frame
-// covers is never textured, and every pixel is written once, its row still
-// in the cache. Only opaque textured spans are held; every other drawing of
-// the frame (flat fills, outlines, see-through textures) first draws what is
-// held (DrawHeldSpans), so the picture is exactly that of the painter's
-// order.
+// Spans of a Walk View frame held back and drawn when the frame ends, row
+// by row and latest first: a pixel that a later span of the frame covers is
+// never drawn, and every pixel is written once, its row still in the cache.
+// Opaque textured spans and the spans of flat fills without outline or
+// screen door are held; every other drawing of the frame (outlines, screen
+// doors, see-through textures, GDI) first draws what is held
+// (DrawHeldSpans), so the picture is exactly that of the painter's order.
 #pragma once
 
 #include <cstdint>
 
 #include "core/types.h"
+#include "raster/polygon_fillers.h"
 
 class O_Offscreen;
 struct SpanContext;
@@ -31,6 +32,23 @@ void DrawHeldSpans();
 // which case what was held is drawn first).
 bool HoldTexturedSpan(SpanContext& context, int64_t y, int64_t first, int64_t end, Fixed u, Fixed du, Fixed v,
                       Fixed dv);
+
+// Whether a fill into target now may have its spans held.
+bool HoldingSpansFor(const O_Offscreen* target);
+
+// For the length of one fill without outline or screen door into the
+// holding target: its spans are held.
+class HeldFillScope {
+public:
+    explicit HeldFillScope(bool hold);
+    ~HeldFillScope();
+    HeldFillScope(const HeldFillScope&) = delete;
+    HeldFillScope& operator=(const HeldFillScope&) = delete;
+
+private:
+    bool holding_;
+    FlatSpanHoldFn saved_;
+};
 
 // For tests: false draws every span at once, as before spans were held.
 void SetSpanHolding(bool on);

@@ -109,8 +109,9 @@ TEST_P(HeldSpans, FramesMatchThePaintersOrder) {
     }
 }
 
-// Flat boxes and see-through textures drawn between held spans: what was
-// held is drawn before them, so they lie over it where they come later.
+// Flat boxes, see-through boxes (a half-tone screen) and see-through
+// textures drawn between held spans: the flat fills are held too, the others
+// draw what was held first, so each lies over what came before it.
 TEST_P(HeldSpans, FlatAndSeeThroughBoxesAmongTexturedOnesMatchThePaintersOrder) {
     Scene scene;
     Texture* texture = image_texture::NewImageTexture(32, 32, [](int x, int y) { return uint8_t(1 + (x ^ y) % 150); });
@@ -120,7 +121,12 @@ TEST_P(HeldSpans, FlatAndSeeThroughBoxesAmongTexturedOnesMatchThePaintersOrder) 
     for (size_t i = 0; i < scene.boxes.size(); ++i) {
         if (i % 3 == 1) scene.boxes[i]->texture0 = scene.boxes[i]->texture2 = nullptr;
         if (i % 3 == 2) scene.boxes[i]->texture0 = scene.boxes[i]->texture2 = clear;
+        if (i % 4 == 3) {
+            scene.boxes[i]->texture0 = scene.boxes[i]->texture2 = nullptr;
+            scene.boxes[i]->SetColor(Rgb(200, 40, 40), 0x8000, SIDE_BOTH);
+        }
     }
+    scene.world->Touch();
     ExpectHeldFramesMatch(scene.world, GetParam().screen, DEFAULT_RENDER_OPTIONS, "mixed");
     ExpectHeldFramesMatch(scene.world, GetParam().screen, uint16_t(DEFAULT_RENDER_OPTIONS & ~OPTION_EDGES), "mixed");
     image_texture::FreeImageTexture(clear);
