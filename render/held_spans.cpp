@@ -77,6 +77,12 @@ void DrawPart(HeldPolygon& p, const HeldSpan& s, int32_t row, int32_t from, int3
 void DrawUncovered(const HeldSpan& s, int32_t row) {
     std::vector<Interval>& c = holder.covered;
     HeldPolygon& p = holder.polygons[size_t(s.polygon)];
+    // The first span of a row, the common case, is drawn whole.
+    if (c.empty()) {
+        DrawPart(p, s, row, s.first, s.end);
+        c.push_back({s.first, s.end});
+        return;
+    }
     int32_t x = s.first;
     size_t i = 0;
     while (i < c.size() && c[i].to < s.first) ++i;

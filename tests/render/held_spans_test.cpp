@@ -98,13 +98,17 @@ TEST_P(HeldSpans, FramesMatchThePaintersOrder) {
         {7, 6, true, false, "7 x 6 mirrored"},
     };
     for (const Case& c : cases) {
-        Scene scene;
         Texture* texture = image_texture::NewImageTexture(c.w, c.h, [](int x, int y) { return uint8_t(1 + (x * 3 + y * 5) % 200); });
         texture->settings.mirrorU = texture->settings.mirrorV = int16_t(c.mirror);
         texture->settings.flipU = int16_t(c.flip);
-        image_texture::TextureEveryFace(scene.world, texture);
-        ExpectHeldFramesMatch(scene.world, GetParam().screen, DEFAULT_RENDER_OPTIONS, c.what);
-        ExpectHeldFramesMatch(scene.world, GetParam().screen, uint16_t(DEFAULT_RENDER_OPTIONS & ~OPTION_EDGES), c.what);
+        {
+            // The world goes before the texture its objects use.
+            Scene scene;
+            image_texture::TextureEveryFace(scene.world, texture);
+            ExpectHeldFramesMatch(scene.world, GetParam().screen, DEFAULT_RENDER_OPTIONS, c.what);
+            ExpectHeldFramesMatch(scene.world, GetParam().screen, uint16_t(DEFAULT_RENDER_OPTIONS & ~OPTION_EDGES),
+                                  c.what);
+        }
         image_texture::FreeImageTexture(texture);
     }
 }
@@ -113,22 +117,24 @@ TEST_P(HeldSpans, FramesMatchThePaintersOrder) {
 // textures drawn between held spans: the flat fills are held too, the others
 // draw what was held first, so each lies over what came before it.
 TEST_P(HeldSpans, FlatAndSeeThroughBoxesAmongTexturedOnesMatchThePaintersOrder) {
-    Scene scene;
     Texture* texture = image_texture::NewImageTexture(32, 32, [](int x, int y) { return uint8_t(1 + (x ^ y) % 150); });
     Texture* clear = image_texture::NewImageTexture(8, 8, [](int x, int y) { return uint8_t((x + y) % 3 ? 0 : 90); });
     clear->settings.transparent = 1;
-    image_texture::TextureEveryFace(scene.world, texture);
-    for (size_t i = 0; i < scene.boxes.size(); ++i) {
-        if (i % 3 == 1) scene.boxes[i]->texture0 = scene.boxes[i]->texture2 = nullptr;
-        if (i % 3 == 2) scene.boxes[i]->texture0 = scene.boxes[i]->texture2 = clear;
+    auto* scene = new Scene;
+    image_texture::TextureEveryFace(scene->world, texture);
+    for (size_t i = 0; i < scene->boxes.size(); ++i) {
+        O_Object3D* box = scene->boxes[i];
+        if (i % 3 == 1) box->texture0 = box->texture2 = nullptr;
+        if (i % 3 == 2) box->texture0 = box->texture2 = clear;
         if (i % 4 == 3) {
-            scene.boxes[i]->texture0 = scene.boxes[i]->texture2 = nullptr;
-            scene.boxes[i]->SetColor(Rgb(200, 40, 40), 0x8000, SIDE_BOTH);
+            box->texture0 = box->texture2 = nullptr;
+            box->SetColor(Rgb(200, 40, 40), 0x8000, SIDE_BOTH);
         }
     }
-    scene.world->Touch();
-    ExpectHeldFramesMatch(scene.world, GetParam().screen, DEFAULT_RENDER_OPTIONS, "mixed");
-    ExpectHeldFramesMatch(scene.world, GetParam().screen, uint16_t(DEFAULT_RENDER_OPTIONS & ~OPTION_EDGES), "mixed");
+    scene->world->Touch();
+    ExpectHeldFramesMatch(scene->world, GetParam().screen, DEFAULT_RENDER_OPTIONS, "mixed");
+    ExpectHeldFramesMatch(scene->world, GetParam().screen, uint16_t(DEFAULT_RENDER_OPTIONS & ~OPTION_EDGES), "mixed");
+    delete scene;  // the world goes before the textures its objects use
     image_texture::FreeImageTexture(clear);
     image_texture::FreeImageTexture(texture);
 }
