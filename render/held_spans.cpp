@@ -29,18 +29,8 @@ struct HeldPolygon {
 
 struct HeldSpan {
     int32_t polygon;
-    int32_t first, end;  // bitmap columns
-    Fixed u, du, v, dv;  // textured spans only
-};
-
-// The spans held on one bitmap row, in the order held.
-struct HeldRow {
-    std::vector<HeldSpan> spans;
-};
-
-// Covered columns of one row: sorted, disjoint, not touching.
-struct Interval {
-    int32_t from, to;
+    int32_t row, first, end;  // bitmap row and columns
+    Fixed u, du, v, dv;       // textured spans only
 };
 
 struct Holder {
@@ -48,10 +38,12 @@ struct Holder {
     int32_t depth = 0;
     bool enabled = true;
     std::vector<HeldPolygon> polygons;
-    std::vector<HeldRow> rows;  // by bitmap row; kept between frames so that their lists are reused
-    int32_t rowLimit = 0;  // the target's rows
+    std::vector<HeldSpan> spans;    // in the order held; kept between frames so that the memory is reused
+    int32_t rowLimit = 0;           // the target's rows
     int32_t lowRow = 0, highRow = -1;
-    std::vector<Interval> covered;
+    // One bit per pixel of the target, set where a span drawn covers it.
+    std::vector<uint64_t> covered;
+    int32_t wordsPerRow = 0;
     uint32_t round = 1;  // counts the times what was held was drawn
     int32_t lastFlat = -1;  // the flat polygon held last this round
 };
@@ -73,34 +65,44 @@ void DrawPart(HeldPolygon& p, const HeldSpan& s, int32_t row, int32_t from, int3
     RunTexturedSpan(p.context, y, x0, x1, u, s.du, v, s.dv);
 }
 
-// Draws the parts of the span its row does not yet cover, then covers it.
-void DrawUncovered(const HeldSpan& s, int32_t row) {
-    std::vector<Interval>& c = holder.covered;
+// Draws the runs of the span its row does not yet cover, then covers it.
+void DrawUncovered(const HeldSpan& s) {
     HeldPolygon& p = holder.polygons[size_t(s.polygon)];
-    // The first span of a row, the common case, is drawn whole.
-    if (c.empty()) {
-        DrawPart(p, s, row, s.first, s.end);
-        c.push_back({s.first, s.end});
-        return;
-    }
+    uint64_t* bits = holder.covered.data() + size_t(s.row) * size_t(holder.wordsPerRow);
     int32_t x = s.first;
-    size_t i = 0;
-    while (i < c.size() && c[i].to < s.first) ++i;
-    const size_t firstTouched = i;
-    for (; i < c.size() && c[i].from <= s.end; ++i) {
-        if (c[i].from > x) DrawPart(p, s, row, x, std::min(c[i].from, s.end));
-        x = std::max(x, c[i].to);
+    while (x < s.end) {
+        // The next covered pixel from x, or the span's end.
+        int32_t word = x >> 6;
+        uint64_t taken = bits[word] >> (x & 63);
+        int32_t clear = x;
+        if (taken == 0) {
+            clear = (word + 1) << 6;
+            while (clear < s.end && bits[clear >> 6] == 0) clear += 64;
+            if (clear < s.end) clear += __builtin_ctzll(bits[clear >> 6]);
+        } else {
+            clear += __builtin_ctzll(taken);
+        }
+        clear = std::min(clear, s.end);
+        if (clear > x) DrawPart(p, s, s.row, x, clear);
+        // Past the covered pixels from there.
+        x = clear;
+        while (x < s.end) {
+            word = x >> 6;
+            const uint64_t free = ~bits[word] >> (x & 63);
+            if (free != 0) {
+                x += __builtin_ctzll(free);
+                break;
+            }
+            x = (word + 1) << 6;
+        }
     }
-    if (x < s.end) DrawPart(p, s, row, x, s.end);
-    // Intervals firstTouched up to i overlap or touch the span: one union.
-    Interval merged{s.first, s.end};
-    if (i > firstTouched) {
-        merged.from = std::min(merged.from, c[firstTouched].from);
-        merged.to = std::max(merged.to, c[i - 1].to);
-        c.erase(c.begin() + std::ptrdiff_t(firstTouched + 1), c.begin() + std::ptrdiff_t(i));
-        c[firstTouched] = merged;
-    } else {
-        c.insert(c.begin() + std::ptrdiff_t(firstTouched), merged);
+    // Cover first up to end.
+    for (int32_t from = s.first; from < s.end;) {
+        const int32_t word = from >> 6, to = std::min(s.end, (word + 1) << 6);
+        const int32_t n = to - from;
+        const uint64_t mask = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << (from & 63);
+        bits[word] |= mask;
+        from = to;
     }
 }
 
@@ -127,10 +129,10 @@ int32_t HeldPolygonOf(SpanContext& c) {
     return c.heldIndex;
 }
 
-void Keep(int32_t row, const HeldSpan& span) {
-    holder.rows[size_t(row)].spans.push_back(span);
-    holder.lowRow = std::min(holder.lowRow, row);
-    holder.highRow = std::max(holder.highRow, row);
+void Keep(const HeldSpan& span) {
+    holder.spans.push_back(span);
+    holder.lowRow = std::min(holder.lowRow, span.row);
+    holder.highRow = std::max(holder.highRow, span.row);
 }
 
 // The flat polygon of these patterns on this surface: the one held last
@@ -161,7 +163,7 @@ bool HoldFlatSpan(PixelFormat f, const RasterSurface& s, int64_t y, int64_t x0, 
         DrawHeldSpans();
         return false;
     }
-    Keep(int32_t(row), {FlatPolygonOf(f, s, patterns), int32_t(x0 + s.originX), int32_t(x1 + s.originX), 0, 0, 0, 0});
+    Keep({FlatPolygonOf(f, s, patterns), int32_t(row), int32_t(x0 + s.originX), int32_t(x1 + s.originX), 0, 0, 0, 0});
     return true;
 }
 
@@ -171,8 +173,15 @@ void BeginHeldSpans(O_Offscreen* target) {
     if (holder.depth++ > 0) return;
     holder.target = target;
     const int32_t rows = target ? std::max<int32_t>(target->format.height, 0) : 0;
-    if (int32_t(holder.rows.size()) < rows) holder.rows.resize(size_t(rows));
-    holder.rowLimit = rows;
+    const int32_t columns = target ? std::max<int32_t>(target->format.width, 0) : 0;
+    // Drawing what is held clears the bits it set: the map is reused as it is
+    // while the target keeps its size.
+    const int32_t words = (columns + 63) / 64;
+    if (rows != holder.rowLimit || words != holder.wordsPerRow) {
+        holder.rowLimit = rows;
+        holder.wordsPerRow = words;
+        holder.covered.assign(size_t(rows) * size_t(words), 0);
+    }
     holder.lowRow = rows;
     holder.highRow = -1;
 }
@@ -185,12 +194,10 @@ void EndHeldSpans() {
 
 void DrawHeldSpans() {
     if (holder.polygons.empty()) return;
-    for (int32_t row = holder.lowRow; row <= holder.highRow; ++row) {
-        HeldRow& r = holder.rows[size_t(row)];
-        holder.covered.clear();
-        for (size_t i = r.spans.size(); i-- > 0;) DrawUncovered(r.spans[i], row);
-        r.spans.clear();
-    }
+    for (size_t i = holder.spans.size(); i-- > 0;) DrawUncovered(holder.spans[i]);
+    holder.spans.clear();
+    std::fill(holder.covered.begin() + std::ptrdiff_t(holder.lowRow) * holder.wordsPerRow,
+              holder.covered.begin() + std::ptrdiff_t(holder.highRow + 1) * holder.wordsPerRow, 0);
     for (HeldPolygon& p : holder.polygons)
         if (p.texture) p.texture->Unlock();
     holder.polygons.clear();
@@ -209,7 +216,7 @@ bool HoldTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fix
         DrawHeldSpans();
         return false;
     }
-    Keep(int32_t(row), {HeldPolygonOf(c), int32_t(first + c.xOffset), int32_t(end + c.xOffset), u, du, v, dv});
+    Keep({HeldPolygonOf(c), int32_t(row), int32_t(first + c.xOffset), int32_t(end + c.xOffset), u, du, v, dv});
     return true;
 }
 
