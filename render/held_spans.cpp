@@ -8,6 +8,7 @@
 #include "raster/polygon_fillers.h"
 #include "raster/textured_spans.h"
 #include "render/texture_span_context.h"
+#include "render/textured_polygons.h"
 
 namespace {
 
@@ -27,11 +28,15 @@ struct HeldPolygon {
     int32_t OriginY() const { return flat ? surface.originY : context.yOffset; }
 };
 
+// A span, or (row PIECE) a piece of a textured polygon whose n corners
+// start at `first` in the piece lists: it is scanned when drawn, so that
+// its spans take no memory meanwhile.
 struct HeldSpan {
     int32_t polygon;
     int32_t row, first, end;  // bitmap row and columns
     Fixed u, du, v, dv;       // textured spans only
 };
+constexpr int32_t PIECE = -1;
 
 struct Holder {
     O_Offscreen* target = nullptr;
@@ -44,6 +49,9 @@ struct Holder {
     // One bit per pixel of the target, set where a span drawn covers it.
     std::vector<uint64_t> covered;
     int32_t wordsPerRow = 0;
+    std::vector<FixedPoint> piecePoints;
+    std::vector<Vec2> pieceCoords;
+    int32_t drawing = -1;  // the polygon whose piece is being scanned from what is held
     uint32_t round = 1;  // counts the times what was held was drawn
     int32_t lastFlat = -1;  // the flat polygon held last this round
 };
@@ -129,10 +137,22 @@ int32_t HeldPolygonOf(SpanContext& c) {
     return c.heldIndex;
 }
 
-void Keep(const HeldSpan& span) {
+void Keep(const HeldSpan& span, int32_t low, int32_t high) {
     holder.spans.push_back(span);
-    holder.lowRow = std::min(holder.lowRow, span.row);
-    holder.highRow = std::max(holder.highRow, span.row);
+    holder.lowRow = std::min(holder.lowRow, low);
+    holder.highRow = std::max(holder.highRow, high);
+}
+void Keep(const HeldSpan& span) { Keep(span, span.row, span.row); }
+
+void DrawHeld(const HeldSpan& s) {
+    if (s.row != PIECE) {
+        DrawUncovered(s);
+        return;
+    }
+    holder.drawing = s.polygon;
+    ScanTexturedPolygon(holder.polygons[size_t(s.polygon)].context, &holder.pieceCoords[size_t(s.first)],
+                        &holder.piecePoints[size_t(s.first)], s.end);
+    holder.drawing = -1;
 }
 
 // The flat polygon of these patterns on this surface: the one held last
@@ -194,8 +214,10 @@ void EndHeldSpans() {
 
 void DrawHeldSpans() {
     if (holder.polygons.empty()) return;
-    for (size_t i = holder.spans.size(); i-- > 0;) DrawUncovered(holder.spans[i]);
+    for (size_t i = holder.spans.size(); i-- > 0;) DrawHeld(holder.spans[i]);
     holder.spans.clear();
+    holder.piecePoints.clear();
+    holder.pieceCoords.clear();
     std::fill(holder.covered.begin() + std::ptrdiff_t(holder.lowRow) * holder.wordsPerRow,
               holder.covered.begin() + std::ptrdiff_t(holder.highRow + 1) * holder.wordsPerRow, 0);
     for (HeldPolygon& p : holder.polygons)
@@ -210,6 +232,11 @@ void DrawHeldSpans() {
 bool HoldTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fixed u, Fixed du, Fixed v, Fixed dv) {
     if (holder.depth == 0) return false;
     const int64_t row = y + c.yOffset;
+    // A held piece being scanned: its spans go where nothing covers them.
+    if (holder.drawing >= 0) {
+        DrawUncovered({holder.drawing, int32_t(row), int32_t(first + c.xOffset), int32_t(end + c.xOffset), u, du, v, dv});
+        return true;
+    }
     // A context already held this round was found holdable then.
     const bool held = c.heldRound == holder.round && c.heldIndex >= 0;
     if ((!held && !CanHold(c)) || row < 0 || row >= holder.rowLimit) {
@@ -217,6 +244,27 @@ bool HoldTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fix
         return false;
     }
     Keep({HeldPolygonOf(c), int32_t(row), int32_t(first + c.xOffset), int32_t(end + c.xOffset), u, du, v, dv});
+    return true;
+}
+
+bool HoldTexturedPiece(SpanContext& c, const Vec2* coords, const FixedPoint* points, int32_t n) {
+    if (holder.depth == 0 || holder.drawing >= 0) return false;
+    const bool held = c.heldRound == holder.round && c.heldIndex >= 0;
+    if (!held && !CanHold(c)) {
+        DrawHeldSpans();
+        return false;
+    }
+    if (n < 3) return true;  // the scan draws nothing
+    // The rows the piece may touch, for clearing the coverage afterwards.
+    Fixed top = points[0].y, bottom = points[0].y;
+    for (int32_t i = 1; i < n; ++i) top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+    const int64_t low = std::max<int64_t>(0, (int64_t(top) >> 16) - 1 + c.yOffset);
+    const int64_t high = std::min<int64_t>(holder.rowLimit - 1, (int64_t(bottom) >> 16) + 1 + c.yOffset);
+    const int32_t polygon = HeldPolygonOf(c);
+    const int32_t at = int32_t(holder.piecePoints.size());
+    holder.piecePoints.insert(holder.piecePoints.end(), points, points + n);
+    holder.pieceCoords.insert(holder.pieceCoords.end(), coords, coords + n);
+    Keep({polygon, PIECE, at, n, 0, 0, 0, 0}, int32_t(low), int32_t(high));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "raster/clip.h"
 #include "raster/polygon_fillers.h"
 
 class O_Offscreen;
@@ -49,6 +50,12 @@ private:
     bool holding_;
     FlatSpanHoldFn saved_;
 };
+
+// Takes a convex piece of a textured polygon for ScanTexturedPolygon: true
+// when it is held, to be scanned when the held spans are drawn; false when
+// the caller must scan it now (what was held is then drawn first when the
+// context's spans cannot be held).
+bool HoldTexturedPiece(SpanContext& context, const Vec2* coords, const FixedPoint* points, int32_t n);
 
 // For tests: false draws every span at once, as before spans were held.
 void SetSpanHolding(bool on);
