@@ -49,6 +49,7 @@ struct Holder {
     // One bit per pixel of the target, set where a span drawn covers it.
     std::vector<uint64_t> covered;
     int32_t wordsPerRow = 0;
+    int32_t columnLimit = 0;  // the target's columns
     std::vector<FixedPoint> piecePoints;
     std::vector<Vec2> pieceCoords;
     int32_t drawing = -1;  // the polygon whose piece is being scanned from what is held
@@ -144,11 +145,49 @@ void Keep(const HeldSpan& span, int32_t low, int32_t high) {
 }
 void Keep(const HeldSpan& span) { Keep(span, span.row, span.row); }
 
+// Whether every pixel of bitmap rows low to high, columns left up to right
+// (both within the target) is covered.
+bool AllCovered(int32_t low, int32_t high, int32_t left, int32_t right) {
+    if (left >= right) return true;
+    const int32_t firstWord = left >> 6, lastWord = (right - 1) >> 6;
+    const uint64_t firstMask = ~uint64_t(0) << (left & 63);
+    const uint64_t lastMask = ~uint64_t(0) >> (63 - ((right - 1) & 63));
+    for (int32_t row = low; row <= high; ++row) {
+        const uint64_t* bits = holder.covered.data() + size_t(row) * size_t(holder.wordsPerRow);
+        for (int32_t w = firstWord; w <= lastWord; ++w) {
+            uint64_t need = ~uint64_t(0);
+            if (w == firstWord) need &= firstMask;
+            if (w == lastWord) need &= lastMask;
+            if ((bits[w] & need) != need) return false;
+        }
+    }
+    return true;
+}
+
+// A piece whose bounding box nearer spans cover entirely is not scanned.
+bool PieceHidden(const HeldSpan& s) {
+    const SpanContext& c = holder.polygons[size_t(s.polygon)].context;
+    const FixedPoint* p = &holder.piecePoints[size_t(s.first)];
+    Fixed left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
+    for (int32_t i = 1; i < s.end; ++i) {
+        left = std::min(left, p[i].x), right = std::max(right, p[i].x);
+        top = std::min(top, p[i].y), bottom = std::max(bottom, p[i].y);
+    }
+    const int64_t columns = holder.columnLimit;
+    const int64_t x0 = std::max<int64_t>(0, (int64_t(left) >> 16) + c.xOffset);
+    const int64_t x1 = std::min<int64_t>(columns, (int64_t(right) >> 16) + 2 + c.xOffset);
+    const int64_t y0 = std::max<int64_t>(0, (int64_t(top) >> 16) + c.yOffset);
+    const int64_t y1 = std::min<int64_t>(holder.rowLimit - 1, (int64_t(bottom) >> 16) + 1 + c.yOffset);
+    if (y0 > y1) return true;
+    return AllCovered(int32_t(y0), int32_t(y1), int32_t(x0), int32_t(x1));
+}
+
 void DrawHeld(const HeldSpan& s) {
     if (s.row != PIECE) {
         DrawUncovered(s);
         return;
     }
+    if (PieceHidden(s)) return;
     holder.drawing = s.polygon;
     ScanTexturedPolygon(holder.polygons[size_t(s.polygon)].context, &holder.pieceCoords[size_t(s.first)],
                         &holder.piecePoints[size_t(s.first)], s.end);
@@ -197,6 +236,7 @@ void BeginHeldSpans(O_Offscreen* target) {
     // Drawing what is held clears the bits it set: the map is reused as it is
     // while the target keeps its size.
     const int32_t words = (columns + 63) / 64;
+    holder.columnLimit = columns;
     if (rows != holder.rowLimit || words != holder.wordsPerRow) {
         holder.rowLimit = rows;
         holder.wordsPerRow = words;
