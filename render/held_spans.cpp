@@ -74,45 +74,44 @@ void DrawPart(HeldPolygon& p, const HeldSpan& s, int32_t row, int32_t from, int3
     RunTexturedSpan(p.context, y, x0, x1, u, s.du, v, s.dv);
 }
 
-// Draws the runs of the span its row does not yet cover, then covers it.
+// Draws the runs of the span its row does not yet cover, and covers it:
+// one pass over the row's words, a run carried from word to word.
 void DrawUncovered(const HeldSpan& s) {
     HeldPolygon& p = holder.polygons[size_t(s.polygon)];
     uint64_t* bits = holder.covered.data() + size_t(s.row) * size_t(holder.wordsPerRow);
-    int32_t x = s.first;
-    while (x < s.end) {
-        // The next covered pixel from x, or the span's end.
-        int32_t word = x >> 6;
-        uint64_t taken = bits[word] >> (x & 63);
-        int32_t clear = x;
-        if (taken == 0) {
-            clear = (word + 1) << 6;
-            while (clear < s.end && bits[clear >> 6] == 0) clear += 64;
-            if (clear < s.end) clear += __builtin_ctzll(bits[clear >> 6]);
-        } else {
-            clear += __builtin_ctzll(taken);
-        }
-        clear = std::min(clear, s.end);
-        if (clear > x) DrawPart(p, s, s.row, x, clear);
-        // Past the covered pixels from there.
-        x = clear;
-        while (x < s.end) {
-            word = x >> 6;
-            const uint64_t free = ~bits[word] >> (x & 63);
-            if (free != 0) {
-                x += __builtin_ctzll(free);
-                break;
+    int32_t runStart = -1;  // the open run's first pixel, or -1
+    const int32_t lastWord = (s.end - 1) >> 6;
+    for (int32_t w = s.first >> 6; w <= lastWord; ++w) {
+        const int32_t base = w << 6;
+        uint64_t mask = ~uint64_t(0);
+        if (w == s.first >> 6) mask &= ~uint64_t(0) << (s.first & 63);
+        if (w == lastWord) mask &= ~uint64_t(0) >> (63 - ((s.end - 1) & 63));
+        uint64_t free = ~bits[w] & mask;
+        bits[w] |= mask;
+        int32_t at = 0;  // bits of this word looked at so far
+        while (at < 64) {
+            const uint64_t rest = at == 0 ? free : free >> at;
+            if (rest == 0) break;
+            const int32_t start = at + __builtin_ctzll(rest);
+            const uint64_t from = free >> start;
+            const int32_t length = ~from == 0 ? 64 - start : __builtin_ctzll(~from);
+            // A run touching the word's first bit goes on from the open one.
+            if (!(runStart >= 0 && start == 0)) {
+                if (runStart >= 0) DrawPart(p, s, s.row, runStart, base);
+                runStart = base + start;
             }
-            x = (word + 1) << 6;
+            at = start + length;
+            if (at < 64) {
+                DrawPart(p, s, s.row, runStart, base + at);
+                runStart = -1;
+            }
+        }
+        if (free == 0 && runStart >= 0) {
+            DrawPart(p, s, s.row, runStart, base);
+            runStart = -1;
         }
     }
-    // Cover first up to end.
-    for (int32_t from = s.first; from < s.end;) {
-        const int32_t word = from >> 6, to = std::min(s.end, (word + 1) << 6);
-        const int32_t n = to - from;
-        const uint64_t mask = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << (from & 63);
-        bits[word] |= mask;
-        from = to;
-    }
+    if (runStart >= 0) DrawPart(p, s, s.row, runStart, s.end);
 }
 
 bool CanHold(const SpanContext& c) {
