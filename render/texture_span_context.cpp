@@ -129,6 +129,13 @@ void RunTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fixe
     r.tableB = t.b;
     r.destination = c.rows[by] + ByteOf(c.format, bx);
     r.planarDestination = r.destination;
+    // Polygons are scanned row after row: the next row's pixels here are
+    // likely wanted next, and fetching them for writing takes long.
+    if (by + 1 < c.target->format.height) {
+        uint8_t* next = c.rows[by + 1] + ByteOf(c.format, bx);
+        __builtin_prefetch(next, 1);
+        __builtin_prefetch(next + 64, 1);
+    }
     SpanFirstPixel = BitOffsetOf(c.format, bx);
     SpanPixelType = c.pixelType;
     c.span(&r);
