@@ -2,8 +2,9 @@
 // fixed eye, the default rendering options) at 1280 x 720 in 32 bits and at
 // 320 x 200 in 8 bits. Beside the frames per second each run measures one
 // memset of the same frame's pixel memory and reports frame time / memset
-// time (ratio). The textured variant lays one 64 x 64 texture made here on
-// every box face and the floor.
+// time (ratio). The textured variants lay one 64 x 64 texture made here on
+// every box face and the floor. With ZS_WALK_FRAME_BMP set, each frame
+// benchmark saves its last frame there as a BMP, for looking at it.
 //
 // The scene is ../shared/bench/walk-scene.txt from the source tree (or the
 // file named by ZS_WALK_SCENE); without it the benchmarks skip.
@@ -131,6 +132,7 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
             frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         frameSeconds /= double(std::max<int64_t>(1, state.iterations()));
+        if (const char* bmp = std::getenv("ZS_WALK_FRAME_BMP")) renderer.SaveBmp(bmp);
         state.counters["fps"] = 1.0 / frameSeconds;
         state.counters["memset_us"] = memsetSeconds * 1e6;
         state.counters["ratio"] = frameSeconds / memsetSeconds;
