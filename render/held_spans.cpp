@@ -28,9 +28,9 @@ struct HeldPolygon {
     int32_t OriginY() const { return flat ? surface.originY : context.yOffset; }
 };
 
-// A span, or (row PIECE) a piece of a textured polygon whose n corners
-// start at `first` in the piece lists: it is scanned when drawn, so that
-// its spans take no memory meanwhile.
+// A span, or (row PIECE) a piece of a perspective textured polygon, its
+// `end` corners from index `first` of the piece lists: a piece is scanned
+// when drawn, so that its spans take no memory meanwhile.
 struct HeldSpan {
     int32_t polygon;
     int32_t row, first, end;  // bitmap row and columns

@@ -1,10 +1,12 @@
-// Spans of a Walk View frame held back and drawn when the frame ends, row
-// by row and latest first: a pixel that a later span of the frame covers is
-// never drawn, and every pixel is written once, its row still in the cache.
-// Opaque textured spans and the spans of flat fills without outline or
-// screen door are held; every other drawing of the frame (outlines, screen
-// doors, see-through textures, GDI) first draws what is held
-// (DrawHeldSpans), so the picture is exactly that of the painter's order.
+// Spans of a Walk View frame held back and drawn when the frame ends,
+// latest first against a bitmap of the pixels already covered: a pixel that
+// a later span of the frame covers is never drawn, so every pixel is
+// written once. Opaque textured spans (the perspective filler's as whole
+// pieces, scanned at the end) and the spans of flat fills without outline
+// or screen door are held; a piece that nearer spans hide entirely is not
+// scanned at all. Every other drawing of the frame (outlines, screen doors,
+// see-through textures, GDI) first draws what is held (DrawHeldSpans), so
+// the picture is exactly that of the painter's order.
 #pragma once
 
 #include <cstdint>
