@@ -90,24 +90,9 @@ void WalkChains(int n, int top, LevelFn level, SetupFn setup, int64_t firstRow, 
     }
 }
 
-// Takes the hold away for the length of a fill with an outline.
-class HeldFillGuard {
-public:
-    explicit HeldFillGuard(bool outline) : saved_(FlatSpanHold) {
-        if (outline) FlatSpanHold = nullptr;
-    }
-    ~HeldFillGuard() { FlatSpanHold = saved_; }
-    HeldFillGuard(const HeldFillGuard&) = delete;
-    HeldFillGuard& operator=(const HeldFillGuard&) = delete;
-
-private:
-    FlatSpanHoldFn saved_;
-};
-
 template <PixelFormat F>
 void Span(const RasterSurface& s, int64_t y, int64_t x0, int64_t x1, bool door,
           const FillRowPatterns& patterns) {
-    if (!door && FlatSpanHold && FlatSpanHold(F, s, y, x0, x1, patterns)) return;
     FillSpanRecord r = MakeFillSpanRecord<F>(s, int(x0), int(y));
     if (door) FillSpan<F, true>(r, int16_t(y & 1), int16_t(x1 - x0), patterns);
     else FillSpan<F, false>(r, int16_t(y & 1), int16_t(x1 - x0), patterns);
@@ -161,14 +146,15 @@ int16_t FillPolygonOn(const RasterSurface& s, const Rect& clip, const Point* p, 
         e.rows = h;
     };
     auto level = [p](int i) { return int64_t(p[i].y); };
-    // Spans of a fill with an outline are written at once, under its lines.
     bool screenDoor = door != 0;
-    HeldFillGuard unheld(outline);
+    // Where the spans go first (null: straight to the bitmap); a fill with an
+    // outline writes them at once, under its lines.
+    const FlatSpanHoldFn hold = outline || screenDoor ? nullptr : FlatSpanHold;
     WalkChains(n, top, level, setup, lim.top, std::min<int64_t>(lim.bottom, clip.bottom),
                [&](int64_t y, int64_t xa, int64_t xb) {
                    int64_t x0 = std::max(RoundHalfUp(xa), lim.left);
                    int64_t x1 = std::min(RoundHalfUp(xb), lim.right);
-                   if (x1 > x0) Span<F>(s, y, x0, x1, screenDoor, patterns);
+                   if (x1 > x0 && !(hold && hold(F, s, y, x0, x1, patterns))) Span<F>(s, y, x0, x1, screenDoor, patterns);
                });
     if (outline) drawOutline();
     return 1;
@@ -209,11 +195,13 @@ int16_t FillPolygonInWindowOn(const RasterSurface& s, const Rect& clip, const Po
         e.x = int64_t(a.x) + FixedMulEntry(Fixed(e.slope), Clamp32((r0 << 16) + 0x8000 - a.y)) + 0x8000;
     };
     bool screenDoor = door != 0;
-    HeldFillGuard unheld(outline);
+    // Where the spans go first (null: straight to the bitmap); a fill with an
+    // outline writes them at once, under its lines.
+    const FlatSpanHoldFn hold = outline || screenDoor ? nullptr : FlatSpanHold;
     WalkChains(m, top, level, setup, lim.top, lim.bottom,
                [&](int64_t y, int64_t xa, int64_t xb) {
                    int64_t x0 = std::max(xa >> 16, lim.left), x1 = std::min(xb >> 16, lim.right);
-                   if (x1 > x0) Span<F>(s, y, x0, x1, screenDoor, patterns);
+                   if (x1 > x0 && !(hold && hold(F, s, y, x0, x1, patterns))) Span<F>(s, y, x0, x1, screenDoor, patterns);
                });
     if (outline && m > 2) {
         for (int i = 0; i < m; ++i) {

@@ -24,6 +24,7 @@ struct HeldPolygon {
     PixelFormat flatFormat = PixelFormat::Bits8;
     RasterSurface surface;
     FillRowPatterns patterns;
+    uint32_t fill = 0;  // the fill the flat polygon's spans came from
     int32_t OriginX() const { return flat ? surface.originX : context.xOffset; }
     int32_t OriginY() const { return flat ? surface.originY : context.yOffset; }
 };
@@ -37,6 +38,8 @@ struct HeldSpan {
     Fixed u, du, v, dv;       // textured spans only
 };
 constexpr int32_t PIECE = -1;
+// Holder::drawing while what is held is drawn in the order held.
+constexpr int32_t IN_ORDER = -2;
 
 struct Holder {
     O_Offscreen* target = nullptr;
@@ -52,9 +55,12 @@ struct Holder {
     int32_t columnLimit = 0;  // the target's columns
     std::vector<FixedPoint> piecePoints;
     std::vector<Vec2> pieceCoords;
-    int32_t drawing = -1;  // the polygon whose piece is being scanned from what is held
+    // The polygon whose piece is being scanned from what is held; IN_ORDER
+    // while a piece is scanned straight into the target; -1 otherwise.
+    int32_t drawing = -1;
     uint32_t round = 1;  // counts the times what was held was drawn
     int32_t lastFlat = -1;  // the flat polygon held last this round
+    uint32_t fill = 0;      // counts the fills whose spans are held
 };
 
 Holder holder;
@@ -193,21 +199,16 @@ void DrawHeld(const HeldSpan& s) {
     holder.drawing = -1;
 }
 
-// The flat polygon of these patterns on this surface: the one held last
-// when it is the same.
+// The flat polygon of the fill under way: every span of one fill shares
+// its surface and patterns.
 int32_t FlatPolygonOf(PixelFormat f, const RasterSurface& s, const FillRowPatterns& patterns) {
-    if (holder.lastFlat >= 0) {
-        const HeldPolygon& last = holder.polygons[size_t(holder.lastFlat)];
-        if (last.flatFormat == f && last.surface.rows == s.rows && last.surface.originX == s.originX &&
-            last.surface.originY == s.originY && last.surface.widthBytes == s.widthBytes &&
-            std::equal(std::begin(last.patterns.word), std::end(last.patterns.word), std::begin(patterns.word)))
-            return holder.lastFlat;
-    }
+    if (holder.lastFlat >= 0 && holder.polygons[size_t(holder.lastFlat)].fill == holder.fill) return holder.lastFlat;
     HeldPolygon p;
     p.flat = true;
     p.flatFormat = f;
     p.surface = s;
     p.patterns = patterns;
+    p.fill = holder.fill;
     holder.polygons.push_back(p);
     holder.lastFlat = int32_t(holder.polygons.size() - 1);
     return holder.lastFlat;
@@ -251,14 +252,34 @@ void EndHeldSpans() {
     if (--holder.depth == 0) holder.target = nullptr;
 }
 
+// The painter's order itself, for what one polygon alone left: its spans
+// do not cover each other, so there is nothing to leave out.
+void DrawInOrder() {
+    for (const HeldSpan& s : holder.spans) {
+        HeldPolygon& p = holder.polygons[size_t(s.polygon)];
+        if (s.row != PIECE) {
+            DrawPart(p, s, s.row, s.first, s.end);
+            continue;
+        }
+        holder.drawing = IN_ORDER;
+        ScanTexturedPolygon(p.context, &holder.pieceCoords[size_t(s.first)], &holder.piecePoints[size_t(s.first)],
+                            s.end);
+        holder.drawing = -1;
+    }
+}
+
 void DrawHeldSpans() {
     if (holder.polygons.empty()) return;
-    for (size_t i = holder.spans.size(); i-- > 0;) DrawHeld(holder.spans[i]);
+    if (holder.polygons.size() == 1) {
+        DrawInOrder();
+    } else {
+        for (size_t i = holder.spans.size(); i-- > 0;) DrawHeld(holder.spans[i]);
+        std::fill(holder.covered.begin() + std::ptrdiff_t(holder.lowRow) * holder.wordsPerRow,
+                  holder.covered.begin() + std::ptrdiff_t(holder.highRow + 1) * holder.wordsPerRow, 0);
+    }
     holder.spans.clear();
     holder.piecePoints.clear();
     holder.pieceCoords.clear();
-    std::fill(holder.covered.begin() + std::ptrdiff_t(holder.lowRow) * holder.wordsPerRow,
-              holder.covered.begin() + std::ptrdiff_t(holder.highRow + 1) * holder.wordsPerRow, 0);
     for (HeldPolygon& p : holder.polygons)
         if (p.texture) p.texture->Unlock();
     holder.polygons.clear();
@@ -276,6 +297,7 @@ bool HoldTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fix
         DrawUncovered({holder.drawing, int32_t(row), int32_t(first + c.xOffset), int32_t(end + c.xOffset), u, du, v, dv});
         return true;
     }
+    if (holder.drawing == IN_ORDER) return false;
     // A context already held this round was found holdable then.
     const bool held = c.heldRound == holder.round && c.heldIndex >= 0;
     if ((!held && !CanHold(c)) || row < 0 || row >= holder.rowLimit) {
@@ -287,7 +309,7 @@ bool HoldTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fix
 }
 
 bool HoldTexturedPiece(SpanContext& c, const Vec2* coords, const FixedPoint* points, int32_t n) {
-    if (holder.depth == 0 || holder.drawing >= 0) return false;
+    if (holder.depth == 0 || holder.drawing != -1) return false;
     const bool held = c.heldRound == holder.round && c.heldIndex >= 0;
     if (!held && !CanHold(c)) {
         DrawHeldSpans();
@@ -312,7 +334,9 @@ bool HoldingSpansFor(const O_Offscreen* target) {
 }
 
 HeldFillScope::HeldFillScope(bool hold) : holding_(hold), saved_(FlatSpanHold) {
-    if (holding_) FlatSpanHold = &HoldFlatSpan;
+    if (!holding_) return;
+    ++holder.fill;
+    FlatSpanHold = &HoldFlatSpan;
 }
 
 HeldFillScope::~HeldFillScope() {
