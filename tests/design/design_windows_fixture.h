@@ -79,13 +79,24 @@ public:
         codes.push_back(code);
         if (code == ACTIVE_OPENED && WindowFor(kind) && !g_windowless) {
             pane = new CountedPane;
+            if (!pane) return;
             pane->Init(0);
             window->AddPane(pane);
+            if (pane->owner != window) {  // no room in the window's list
+                pane->Destroy();
+                pane = nullptr;
+            }
         }
     }
+    // Once entered, its window is the one its entry names (full screen
+    // replaces it); before, the one the document answers.
     O_Window* WindowFor(int16_t k) override {
         if (g_windowless) return nullptr;
-        if (!window && Supervisor()) window = Supervisor()->WindowFor(k);
+        auto* document = dynamic_cast<O_Document*>(Supervisor());
+        for (int32_t i = 0; document && i < document->EntryCount(); ++i)
+            if (document->EntryAt(i)->object == this && document->EntryAt(i)->window)
+                return window = document->EntryAt(i)->window;
+        if (!window && document) window = document->WindowFor(k);
         return window;
     }
     int16_t IsEditing(void* object) override { return object == edited ? 1 : 0; }
@@ -113,7 +124,7 @@ public:
     std::vector<int16_t> applied;
 };
 
-inline O_Commander* MakeTestView() { return new TestView; }
+inline O_Commander* MakeTestView() { return new TestView; }  // null when the pool says no
 
 inline TestView* AsView(O_Commander* c) { return dynamic_cast<TestView*>(c); }
 
