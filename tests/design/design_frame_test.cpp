@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "app/button_list.h"
+#include "app/button_pane.h"
 #include "app/tool_group.h"
 #include "design/view_makers.h"
 #include "tests/design/design_frame_fixture.h"
@@ -496,6 +498,80 @@ TEST_F(DesignFrameTests, ALoadedDocumentRebindsThePaneAndASurfaceNoticeOpensItsE
     ASSERT_EQ(doc->opened.size(), 1u);
     EXPECT_EQ(doc->opened[0].first, COMMANDER_KIND_SURFACE_EDITOR);
     EXPECT_EQ(doc->opened[0].second, box->GetSurface(1));  // the Surface Editor takes the surface
+}
+
+TEST_F(DesignFrameTests, ActivationBindsTheToolGroupsAndThePaletteButtonChoosesFromTheMainSet) {
+    TestDesignFrame* f = NewFrame();
+    O_ToolGroup* main = new O_ToolGroup;
+    ResetButtonList(main, 3);
+    for (uint8_t g : {53, 138, 56, 35, 50, 73, 140, 10, 139}) AddButton(main, g);
+    SetButtonStateAt(main, 4, 1);  // the rectangle
+    O_ToolGroup* shapes = new O_ToolGroup;
+    ResetButtonList(shapes, 3);
+    for (uint8_t g : {96, 95, 94, 102, 110}) AddButton(shapes, g);
+    f->mainToolSet = main;
+    f->shapeToolSet = shapes;
+    f->subclassTools = f->toolPair;  // any group will do for the eighth button's flyout
+    f->SetActiveKind(ACTIVE_OTHER_KIND);
+    EXPECT_EQ(f->toolStripHolder->Buttons(), main);
+    EXPECT_EQ(f->shapeStripHolder->Buttons(), shapes);
+    EXPECT_EQ(shapes->Owner(), f);
+    EXPECT_EQ(main->Owner(), f);
+    EXPECT_EQ(f->toolPair->Owner(), f);
+    EXPECT_EQ(f->polygonGroup->Owner(), f);
+    EXPECT_EQ(main->ItemAt(0)->flyout, f->modePair);
+    EXPECT_EQ(main->ItemAt(1)->flyout, f->toolPair);
+    EXPECT_EQ(main->ItemAt(3)->flyout, f->polygonGroup);
+    EXPECT_EQ(main->ItemAt(8)->flyout, f->toolPair);
+    // Shown: (7, 1011) chooses the palette's third button, the Select tool.
+    EXPECT_EQ(f->CurrentTool(), TOOL_SELECT);
+    EXPECT_EQ(f->posted, (std::vector<int32_t>{int32_t(MakeTag("ARRO"))}));
+    // Reactivated: the tool is chosen again from the set's selected button.
+    SetButtonStateAt(main, 2, 0);
+    SetButtonStateAt(main, 4, 1);
+    f->currentTool = TOOL_ROTATE;
+    f->SetActiveKind(ACTIVE_SAME_KIND);
+    EXPECT_EQ(f->CurrentTool(), TOOL_RECTANGLE);
+    f->toolStripHolder->SetButtons(nullptr);
+    f->shapeStripHolder->SetButtons(nullptr);
+    f->mainToolSet = f->shapeToolSet = f->subclassTools = nullptr;
+    DeleteButtonList(main);
+    DeleteButtonList(shapes);
+}
+
+TEST_F(DesignFrameTests, PreferencesReachTheDepthRulerAndTheRange) {
+    TestDesignFrame* f = NewFrame();
+    GiveRulers(f);
+    f->depthRuler = &rulerD;
+    rulerH.axis = 1, rulerV.axis = 2, rulerD.axis = 3;
+    O_EditPrefs* e = doc->prefs->edit;
+    e->colour1 = {1, 1, 1}, e->colour3 = {3, 3, 3}, e->colour4 = {4, 4, 4}, e->colour5 = {5, 5, 5};
+    e->flags = 0x08 | 0x20;
+    rulerH.unit.scale = F(3);
+    Design()->depthNear = {F(-7), 0, F(9)};
+    Design()->depthFar = {F(7), 0, F(1)};
+    f->ApplyPreferences(doc->prefs, 1);
+    EXPECT_EQ(rulerD.colours[RULER_COLOUR_SECOND].red, 1);
+    EXPECT_EQ(rulerD.colours[RULER_COLOUR_MARK].red, 3);
+    EXPECT_EQ(rulerD.colours[RULER_COLOUR_AXIS3].red, 4);
+    EXPECT_EQ(rulerD.colours[RULER_COLOUR_AXIS2].red, 5);
+    EXPECT_EQ(rulerD.snap, 1);
+    EXPECT_EQ(rulerD.displayFlags, 19 | 8);
+    EXPECT_EQ(rulerD.unit.scale, rulerH.unit.scale);  // the horizontal ruler's formatter
+    EXPECT_GT(rulerD.relayouts, 0);
+    // The range, ordered, on every ruler.
+    EXPECT_EQ(rulerD.sizeMark, (std::pair<Fixed, Fixed>{F(1), F(9)}));
+    EXPECT_EQ(rulerH.sizeMark, (std::pair<Fixed, Fixed>{F(-7), F(7)}));
+    // Unchanged groups stay as they were unless forced.
+    doc->prefs->edit->SetChanged(PREF_UNCHANGED);
+    doc->prefs->units->SetChanged(PREF_UNCHANGED);
+    Design()->SetChanged(PREF_UNCHANGED);
+    e->flags = 0;
+    doc->prefs->units->rulerScale = 4.0;
+    f->ApplyPreferences(doc->prefs, 0);
+    EXPECT_EQ(rulerD.displayFlags, 19 | 8);
+    EXPECT_EQ(rulerH.snap, 1);
+    EXPECT_NE(rulerH.unit.scale, F(4));
 }
 
 TEST_F(DesignFrameTests, TheMakerOfWindowKind64MakesADesignViewFrame) {
