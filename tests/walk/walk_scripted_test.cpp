@@ -17,6 +17,7 @@
 
 #include "design/design_document.h"
 #include "raster/device_ports.h"
+#include "render/observer_motion.h"
 #include "tests/walk/walk_window_fixture.h"
 #include "tests/world/design_fixture.h"
 #include "world/object3d.h"
@@ -90,6 +91,9 @@ void ExpectScreen(const char* name) {
     if (std::getenv("WALK_FIXTURES_WRITE")) std::ofstream(reference, std::ios::binary).write(got.data(), std::streamsize(got.size()));
     EXPECT_TRUE(got == Bytes(reference)) << "the screen differs from tests/fixtures/" << name << ".bmp; see " << shot;
 }
+
+std::vector<int16_t> g_sounds;
+void RecordSound(int16_t kind) { g_sounds.push_back(kind); }
 
 uint32_t g_playQuestions = 0;
 uint32_t g_keyAt = 0;
@@ -180,12 +184,19 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     walk->Redraw();
     ExpectScreen("walk_view_start");
 
-    // Walking forward with the button held, until the far wall stops it.
+    // Walking forward with the button held, until the far wall stops it
+    // with a bump.
+    SoundPlayer sound = WalkSoundPlayer;
+    WalkSoundPlayer = RecordSound;
+    g_sounds.clear();
     int16_t start = Y();
     WalkForward(400);
     int16_t stopped = Y();
     EXPECT_GT(stopped, start + 100);
     EXPECT_LT(stopped, 400);  // before the wall
+    ASSERT_FALSE(g_sounds.empty());
+    EXPECT_EQ(g_sounds.front(), SOUND_BUMP);
+    WalkSoundPlayer = sound;
     WalkForward(100);
     EXPECT_EQ(Y(), stopped);  // still stopped: the wall is there
     ExpectScreen("walk_view_wall");
