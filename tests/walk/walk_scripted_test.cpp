@@ -28,16 +28,20 @@ namespace {
 
 // Wide enough for the whole strip; 8 bits, with the palette.
 constexpr int SCREEN_W = 500, SCREEN_H = 190;
+// Where the Walk View's client area stands on the screen.
+constexpr Rect WALK_PLACE = {5, 5, 495, 185};
 
 // The design document with its Walk View made by the walk layer, in a plain
-// window of a fixed place, so the screens do not depend on the document
+// window at a fixed place, so the screens do not depend on the document
 // window around it.
 class RoomDocument : public O_DesignDocument {
 public:
     O_Commander* CreateWalkWindow() override { return MakeCommanderOfKind(COMMANDER_KIND_WALK_VIEW); }
     O_Window* WindowFor(int16_t kind) override {
-        if (kind == COMMANDER_KIND_WALK_VIEW) return O_Document::FrameWindow(kind);
-        return O_DesignDocument::WindowFor(kind);
+        if (kind != COMMANDER_KIND_WALK_VIEW) return O_DesignDocument::WindowFor(kind);
+        O_Window* w = O_Document::FrameWindow(kind);
+        if (w) w->MoveTo(WALK_PLACE);
+        return w;
     }
 };
 
@@ -176,7 +180,7 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     nav->flags = WALK_BUTTON_DOWN | WALK_CROSS_HAIR | 8;  // 8: Collision Detection
     nav->SetChanged(1);
     doc->SetObserverPlacement(ObserverPlacement{Vec3{230 << 16, 43 << 16, 50 << 16}, Vec3{0, 0, 0}});
-    doc->OpenWindow(WindowRequest{{5, 5, 495, 185}, 0, FIXED_ONE, nullptr}, COMMANDER_KIND_WALK_VIEW);
+    doc->OpenWindow(WindowRequest{WALK_PLACE, 0, FIXED_ONE, nullptr}, COMMANDER_KIND_WALK_VIEW);
     driver::RunUntilIdle();
     walk = dynamic_cast<O_WalkWindow*>(doc->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW));
     ASSERT_NE(walk, nullptr);
