@@ -184,6 +184,9 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     driver::RunUntilIdle();
     walk = dynamic_cast<O_WalkWindow*>(doc->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW));
     ASSERT_NE(walk, nullptr);
+    // Put in place again, whatever the document did with the window.
+    walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW)->MoveTo(WALK_PLACE);
+    driver::RunUntilIdle();
     ASSERT_EQ(walk->WalkPane()->TestOptionFlags(WALK_COLLISION), WALK_COLLISION);
     walk->Redraw();
     ExpectScreen("walk_view_start");
