@@ -1,5 +1,5 @@
 // A scripted walk through a design document's room, headless, with the
-// screens compared against reference pictures in tests/fixtures/: the Walk
+// Walk View's window compared against reference pictures in tests/fixtures/: the Walk
 // View opened through the document, a walk with the mouse button held into
 // a wall with Collision Detection on (stopped before it), a path recorded
 // with the strip's Record and Stop, played with Play and stopped by a key
@@ -54,14 +54,16 @@ void Put(std::vector<char>* out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out->push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-// The screen as an 8-bit BMP file whose palette holds the screen's colours in
-// the order they first appear: small, and the same bytes for the same screen.
-std::vector<char> ScreenBmp8() {
+// The screen's rectangle as an 8-bit BMP file whose palette holds its
+// colours in the order they first appear: small, and the same bytes for the
+// same picture.
+std::vector<char> ScreenBmp8(const Rect& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
     std::vector<COLORREF> palette;
     std::vector<uint8_t> indexes;
-    for (int y = SCREEN_H - 1; y >= 0; --y) {
-        for (int x = 0; x < SCREEN_W; ++x) {
-            COLORREF c = driver::Pixel(x, y) & 0xFFFFFF;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            COLORREF c = driver::Pixel(r.left + x, r.top + y) & 0xFFFFFF;
             size_t i = 0;
             while (i < palette.size() && palette[i] != c) ++i;
             if (i == palette.size()) palette.push_back(c);
@@ -77,7 +79,7 @@ std::vector<char> ScreenBmp8() {
     Put(&out, offset + uint32_t(indexes.size()), 4);
     Put(&out, 0, 4);
     Put(&out, offset, 4);
-    for (uint32_t v : {40u, uint32_t(SCREEN_W), uint32_t(SCREEN_H)}) Put(&out, v, 4);
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) Put(&out, v, 4);
     Put(&out, 1, 2);
     Put(&out, 8, 2);
     for (int i = 0; i < 6; ++i) Put(&out, 0, 4);
@@ -86,9 +88,11 @@ std::vector<char> ScreenBmp8() {
     return out;
 }
 
-// The screen against the reference picture of the name.
-void ExpectScreen(const char* name) {
-    std::vector<char> got = ScreenBmp8();
+// The window's client area against the reference picture of the name.
+void ExpectScreen(O_Window* window, const char* name) {
+    Rect client;
+    window->GetScreenClientRect(&client);
+    std::vector<char> got = ScreenBmp8(client);
     std::string shot = testing::TempDir() + std::to_string(getpid()) + "_" + name + ".bmp";
     std::ofstream(shot, std::ios::binary).write(got.data(), std::streamsize(got.size()));
     std::string reference = std::string(ZS_FIXTURES) + "/" + name + ".bmp";
@@ -189,7 +193,7 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     driver::RunUntilIdle();
     ASSERT_EQ(walk->WalkPane()->TestOptionFlags(WALK_COLLISION), WALK_COLLISION);
     walk->Redraw();
-    ExpectScreen("walk_view_start");
+    ExpectScreen(walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), "walk_view_start");
 
     // Walking forward with the button held, until the far wall stops it
     // with a bump.
@@ -206,7 +210,7 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     WalkSoundPlayer = sound;
     WalkForward(100);
     EXPECT_EQ(Y(), stopped);  // still stopped: the wall is there
-    ExpectScreen("walk_view_wall");
+    ExpectScreen(walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), "walk_view_wall");
 
     // Record a few steps back, stop, and play them.
     ClickStrip(STRIP_RECORD);
@@ -240,7 +244,7 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     // The key was handled by the loop after the playback: none is left.
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
-    ExpectScreen("walk_view_played");
+    ExpectScreen(walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), "walk_view_played");
 }
 
 }  // namespace
