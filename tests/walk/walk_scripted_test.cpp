@@ -162,14 +162,26 @@ protected:
         driver::Click(p.x, p.y);
         driver::RunUntilIdle();
     }
-    // Holds the button above the centre for the given number of messages.
-    void WalkForward(int messages) {
-        POINT p = PaneScreen(0, -40);
+    // Holds the button at a point of the pane, one message at a time, until
+    // the condition holds (at most `limit` messages), then lets go. The
+    // steps do not depend on what else the queue carries.
+    template <class Condition>
+    void HoldUntil(POINT p, Condition done, int limit = 5000) {
         driver::MouseMove(p.x, p.y);
         driver::MouseDown(p.x, p.y);
-        driver::RunUntilIdle(messages);
+        for (int i = 0; i < limit && !done(); ++i) driver::RunUntilIdle(1);
         driver::MouseUp(p.x, p.y);
         driver::RunUntilIdle();
+    }
+    // Walks forward until the Observer has stood still for a while.
+    void WalkForwardUntilStopped() {
+        int16_t last = Y();
+        int still = 0;
+        HoldUntil(PaneScreen(0, -40), [&] {
+            still = Y() == last ? still + 1 : 0;
+            last = Y();
+            return still >= 50;
+        });
     }
 
     std::string dir;
@@ -201,26 +213,22 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     WalkSoundPlayer = RecordSound;
     g_sounds.clear();
     int16_t start = Y();
-    WalkForward(400);
+    WalkForwardUntilStopped();
     int16_t stopped = Y();
     EXPECT_GT(stopped, start + 100);
     EXPECT_LT(stopped, 400);  // before the wall
     ASSERT_FALSE(g_sounds.empty());
     EXPECT_EQ(g_sounds.front(), SOUND_BUMP);
     WalkSoundPlayer = sound;
-    WalkForward(100);
+    WalkForwardUntilStopped();
     EXPECT_EQ(Y(), stopped);  // still stopped: the wall is there
     ExpectScreen(walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), "walk_view_wall");
 
     // Record a few steps back, stop, and play them.
     ClickStrip(STRIP_RECORD);
     EXPECT_EQ(Observer()->recording, 1);
-    POINT back = PaneScreen(-30, 60);  // backward, turning left
-    driver::MouseMove(back.x, back.y);
-    driver::MouseDown(back.x, back.y);
-    driver::RunUntilIdle(60);
-    driver::MouseUp(back.x, back.y);
-    driver::RunUntilIdle();
+    // Backward, turning left, a point for each step.
+    HoldUntil(PaneScreen(-30, 60), [&] { return Observer()->PathCount() >= 12; });
     ClickStrip(STRIP_STOP);
     EXPECT_EQ(Observer()->recording, 0);
     int32_t points = Observer()->PathCount();
