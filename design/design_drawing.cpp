@@ -41,6 +41,13 @@ O_PolySet* WholeTarget() {
     return set;
 }
 
+uint16_t FillFlags(int16_t mode) {
+    uint16_t flags = 0;
+    if (mode & POLY_FILL) flags |= FILL_POLYGON;
+    if (mode & POLY_FRAME) flags |= FILL_OUTLINE;
+    return flags;
+}
+
 void Polygon(const Point* points, int32_t count, const Colour& fill, const Colour& frame, int16_t mode) {
     O_PolySet* set = WholeTarget();
     if (!set || !points || count < 2) return;
@@ -51,16 +58,20 @@ void Polygon(const Point* points, int32_t count, const Colour& fill, const Colou
         return;
     }
     for (int32_t i = 0; i < count; ++i) list->Append(&points[i]);
-    uint16_t flags = 0;
-    if (mode & POLY_FILL) flags |= FILL_POLYGON;
-    if (mode & POLY_FRAME) flags |= FILL_OUTLINE;
-    FillGdi(set, list, &fill, &frame, flags, 0, 0, 0);
+    FillGdi(set, list, &fill, &frame, FillFlags(mode), 0, 0, 0);
     list->Destroy();
+}
+
+// The renderer's clip output goes to its GDI polygon path as it stands.
+void ViewPolygon(const O_Array* viewPoints, const Colour& fill, const Colour& frame, int16_t mode) {
+    O_PolySet* set = WholeTarget();
+    if (!set || !viewPoints || viewPoints->Count() < 2) return;
+    FillPointsGdi(set, viewPoints, FillFlags(mode), 0, 0, 0, &fill, &frame, 1, nullptr);
 }
 
 }  // namespace
 
 void InstallDesignDrawingLayer() {
     InstallDesignDrawing(DesignDrawingTable{ForeColour, BackColour, FillPattern, PenMode, PenSize, Move, Line,
-                                            Paint, Frame, DotPattern, Polygon, Text, TextFont});
+                                            Paint, Frame, DotPattern, Polygon, Text, TextFont, ViewPolygon});
 }

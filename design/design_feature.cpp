@@ -9,6 +9,7 @@
 #include "core/predicates.h"
 #include "design/feature_outline.h"
 #include "design/ortho_view.h"
+#include "render/gdi_backend.h"
 #include "raster/offscreen.h"
 #include "design/design_object.h"
 #include "design/design_surface.h"
@@ -160,13 +161,9 @@ void O_DesignFeature::DrawOutline(ViewOutline* record, const FeatureDrawRecord* 
     int16_t pen = view->penScaleV;
     if (draw->edgeOn) pen = int16_t(pen * 4);
     drawing::SetPenSize(int16_t(pen - 1), int16_t(pen - 1));
-    O_Array* clipped = new O_Array;
-    if (clipped && clipped->Init(0, sizeof(Point), 8) == 0) {
-        ClipIndexedPolygonToRect(record->pointList, record->indexList, view->Origin(), view->pixelRect, clipped);
-        if (clipped->Count() >= 2)
-            drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(), draw->colour, draw->colour, POLY_FILL_FRAME);
-    }
-    if (clipped) clipped->Destroy();
+    const O_Array* clipped =
+        ClipIndexedPolygonToRect(record->pointList, record->indexList, view->pixelRect, view->originH, view->originV);
+    if (clipped && clipped->Count() >= 2) drawing::FillViewPolygon(clipped, draw->colour, draw->colour, POLY_FILL_FRAME);
     drawing::SetPenSize(view->penScaleH, view->penScaleH);
 }
 

@@ -12,8 +12,14 @@
 #include "core/services.h"
 #include "core/stream.h"
 #include "app/sounds.h"
-#include "world/object3d.h"
+#include "app/window.h"
+#include "document/preferences.h"
+#include "media/bmp_writer.h"
 #include "platform/user.h"
+#include "raster/device_ports.h"
+#include "raster/offscreen.h"
+#include "raster/picture.h"
+#include "world/object3d.h"
 
 namespace {
 
@@ -23,7 +29,6 @@ int16_t MeasureCleared = 0;
 
 int32_t Degrees(int32_t whole) { return whole << 16; }
 
-Point Minus(Point a, Point b) { return {int16_t(a.x - b.x), int16_t(a.y - b.y)}; }
 
 }  // namespace
 
@@ -1096,6 +1101,81 @@ void O_EditPane::ResumeDrawing() {
     if (currentTool == TOOL_RECTANGLE) PolygonClick(at, modifiers, pixelPoints->Count() > 0 ? STEP_RELEASE : STEP_PRESS);
     if (currentTool == TOOL_POLYGON) PolygonClick(at, modifiers, STEP_PRESS);
     EndDraw();
+}
+
+// ---- Export
+
+int16_t O_EditPane::ExportRect(const O_ExportPrefs* prefs, Rect* out) {
+    if (!prefs || !out) return -1;
+    Rect r = prefs->customRect;
+    if (prefs->sizeCode != 0) {
+        // Code 4 measures the screen that shows the pane, code 5 the pane's window.
+        Rect measured = visible;
+        if (prefs->sizeCode == 4) {
+            if (O_Offscreen* screen = MainDevice()) screen->GetBounds(&measured);
+        } else if (owner) {
+            owner->GetBounds(&measured);
+        }
+        int16_t w = 0, h = 0;
+        ImageSizeForCode(int16_t(prefs->sizeCode), &w, &h, &measured);
+        r = {0, 0, w, h};
+    }
+    // The rectangle may come from a document: nothing for an empty or
+    // inverted one, and no bitmap larger than the export limit.
+    if (r.right <= r.left || r.bottom <= r.top) return -1;
+    r.right = int16_t(std::min<int32_t>(r.right, int32_t(r.left) + EXPORT_MAX_SIDE));
+    r.bottom = int16_t(std::min<int32_t>(r.bottom, int32_t(r.top) + EXPORT_MAX_SIDE));
+    *out = r;
+    return 0;
+}
+
+namespace {
+
+// The pane recorded through a picture, which is then handed to the stream.
+int16_t RenderToPicture(O_EditPane* pane, O_Stream* stream, const Rect& r, int16_t depth) {
+    O_Picture* picture = new O_Picture;
+    if (!picture) return -108;
+    picture->Init(PICTURE_OWN_TARGET);
+    picture->SetDepthIfBlitCapable(depth);
+    picture->SetBounds(r);
+    int16_t result = pane->DrawToPort(picture);
+    if (result == 0) result = picture->ReadFile(stream);
+    picture->Delete();
+    return result;
+}
+
+// The pane drawn into an 8-bit port, written as a BMP file.
+int16_t RenderToBmp(O_EditPane* pane, O_Stream* stream, const Rect& r) {
+    O_Offscreen* port = new O_Offscreen;
+    if (!port) return -108;
+    int16_t result = port->Init(r, 8, nullptr);
+    if (result != 0) {
+        port->Delete();
+        return result;
+    }
+    port->SetKind(KIND_PICTURE);
+    O_BmpWriter* writer = new O_BmpWriter;
+    if (!writer) {
+        port->Delete();
+        return -108;
+    }
+    writer->Init(stream, port);
+    result = writer->RenderView(pane);
+    if (result == 0) result = writer->Write();
+    writer->Delete();
+    port->Delete();
+    return result;
+}
+
+}  // namespace
+
+int16_t O_EditPane::RenderTo(O_Stream* stream, int16_t kind) {
+    // Only pictures and BMP files export a view; the other image formats do not.
+    if (!stream || (kind != 3 && kind != 10)) return -1;
+    O_ExportPrefs* prefs = controller ? controller->ExportPrefs() : nullptr;
+    Rect r;
+    if (ExportRect(prefs, &r) != 0) return -1;
+    return kind == 3 ? RenderToPicture(this, stream, r, prefs->colourDepth) : RenderToBmp(this, stream, r);
 }
 
 void O_RulerCorner::Draw(int16_t, int16_t, int16_t) { EraseRect(visible); }

@@ -17,6 +17,8 @@
 class O_Array;
 class O_Stream;
 class O_Menu;
+class O_ExportPrefs;
+class Texture;
 
 // The editing preferences' snap-to-grid bit.
 constexpr uint16_t EDITING_SNAP_TO_GRID = 0x20;
@@ -162,6 +164,8 @@ public:
     // Rounds the origin to the rulers' major steps before a redraw.
     virtual void SnapOrigin(Vec2* origin) {}
     virtual void RedrawRulers() {}
+    // The export preferences (group 8) of the frame's document; null without one.
+    virtual O_ExportPrefs* ExportPrefs() { return nullptr; }
 };
 
 class O_EditPane : public O_WorldView {
@@ -191,33 +195,50 @@ public:
     static void ViewMenuCommand(EditPaneController* owner, int16_t item, int32_t flags);
     void Draw(int16_t kind, int16_t scrollH, int16_t scrollV) override;
 
-    // The hooks the subclasses supply (base behaviour here).
+    // The hooks the subclasses supply (base behaviour here), in slot order.
     virtual void AttachFrame(EditPaneController* frame) { controller = frame; }
     // The pending polygon (not when printing), then the guide lines.
     virtual void DrawContent(int16_t kind);
     virtual Vec2 ConstrainPoint(Point* point, int32_t flags);
     virtual void TrackSelection(Point point, int32_t flags, int16_t mode) {}
+    // Kept free for a pane that needs one more hook; no pane uses it.
+    virtual void SpareHook() {}
+    // The frame's current texture onto the selection.
+    virtual void ApplyTexture(Texture* texture) {}
     virtual int16_t PickAt(Point point, int32_t flags);
     virtual int16_t DragFeedback(int32_t flags) { return 1; }
     virtual void CommitDrag(int32_t flags) {}
-    virtual void CreateFromShape(Point point, int32_t flags) {}
-    virtual void SelectInRect(const Rect& rect, int32_t flags) {}
-    virtual void DragScroll(Point point) { O_Pane::DragScroll(point); }
-    virtual void OpenEditor() { ResetDrag(1); }
-    virtual Vec2 ItemsBounds();
     virtual int16_t EditCommand(uint32_t code, int32_t flags) { return 0; }
     virtual int16_t ToggleSelect() { return 0; }
+    virtual void CreateFromShape(Point point, int32_t flags) {}
     virtual void Group(int16_t on) {}
     virtual void SelectAll(int16_t on) {}
+    virtual void SelectInRect(const Rect& rect, int32_t flags) {}
     virtual void SetColor(const Colour& colour) {}
     virtual void SetMaterial(uint16_t value) {}
     virtual void SetSidesOrLevels(int16_t count, int16_t which) {}
+    virtual void DragScroll(Point point) { O_Pane::DragScroll(point); }
+    virtual void OpenEditor() { ResetDrag(1); }
+    // The pane's items written to or read from the clipboard stream, after
+    // the item kind; the base pane has none and answers 0.
+    virtual int16_t ClipboardIO(O_Stream* stream) { return 0; }
     virtual void ResetTransform(int16_t tool) {}
     virtual void SetHideLock(int16_t which, int32_t flags, int16_t on) {}
     virtual void ObjectChanged() {}
+    virtual Vec2 ItemsBounds();
     // Which drag a tool runs at a step (TOOLS_...); TOOLS_NONE when the step
     // does nothing for it. Subclasses add their tools here.
     virtual int16_t ToolClass(int16_t tool, int16_t step);
+
+    // The pane drawn for export at the size of the document's export
+    // preferences: kind 3 into a picture handed to the stream, kind 10 into
+    // an 8-bit bitmap written as a BMP file. 0, the drawing's or the
+    // writer's error, or -1 for another kind, no preferences or an empty size.
+    int16_t RenderTo(O_Stream* stream, int16_t kind);
+    // The export size: the custom rectangle for size code 0, else (0, 0,
+    // w, h) of the code; each side at most EXPORT_MAX_SIDE. 0, or -1 when
+    // the size is empty or inverted.
+    int16_t ExportRect(const O_ExportPrefs* prefs, Rect* out);
 
     int16_t HasSelection() const;
     void CancelDrawing();
@@ -259,6 +280,10 @@ public:
     void SetDisplayFlags(uint8_t flags) { displayFlags = flags; }
     void SetMode(uint8_t mode) { coordinateMode = mode; }
     void SetSettingA(const Colour& colour) { gridColour = colour; }
+    // A second preference colour, kept for the frame; nothing draws with it.
+    void SetSettingB(const Colour& colour) { settingB = colour; }
+    // The frame's pane setting: nothing to apply in the editing pane.
+    void ApplySetting() {}
     int16_t AngleDegrees() const { return int16_t(angle >> 16); }
 
     OrthoView* view = nullptr;
@@ -288,6 +313,7 @@ public:
     int32_t pressTime = 0;
     int8_t axisLock = LOCK_NONE;
     Colour gridColour = {0, 0, 0};
+    Colour settingB = {0, 0, 0};
     uint8_t displayFlags = 1;
     uint8_t stateBits = 0;
     uint8_t coordinateMode = 1;

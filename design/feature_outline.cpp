@@ -12,6 +12,7 @@
 #include "raster/offscreen.h"
 #include "raster/pixmap.h"
 #include "world/face.h"
+#include "render/gdi_backend.h"
 #include "render/point_conversions.h"
 #include "render/textured_affine.h"
 #include "design/design_feature.h"
@@ -205,8 +206,8 @@ void FeatureOutline::Draw(int16_t selected) {
         return;
     }
     if (texture && !DesignRasterPathUsable()) texture = nullptr;
-    // The outline relative to the view origin, clipped to the view's pixels.
-    O_Array* outline = ClippedOutline();
+    // The outline clipped to the view's pixels, as view points.
+    const O_Array* outline = ClippedOutline();
     if (!outline) return;
     drawing::SetPenMode(PEN_COPY);
     if (side == 1 || side == viewSide) {
@@ -220,10 +221,9 @@ void FeatureOutline::Draw(int16_t selected) {
     } else if (outline->Count() >= 2) {
         // The other side's outline shows through, framed in grey, not filled.
         drawing::SetFillPattern(PATTERN_CHECKER);
-        drawing::FillPolygon(outline->At<Point>(0), outline->Count(), colour, colour, POLY_FRAME);
+        drawing::FillViewPolygon(outline, colour, colour, POLY_FRAME);
     }
     drawing::SetFillPattern(PATTERN_SOLID);
-    outline->Destroy();
 }
 
 void FeatureOutline::DrawFlat(const O_Array* outline, Colour colour, uint16_t material, int16_t selected) const {
@@ -234,7 +234,7 @@ void FeatureOutline::DrawFlat(const O_Array* outline, Colour colour, uint16_t ma
         drawing::SetFillPattern(material < 0xF000 ? PATTERN_TINT : PATTERN_SOLID);
     }
     if (outline->Count() >= 2)
-        drawing::FillPolygon(outline->At<Point>(0), outline->Count(), colour, COLOUR_BLACK, POLY_FILL_FRAME);
+        drawing::FillViewPolygon(outline, colour, COLOUR_BLACK, POLY_FILL_FRAME);
     drawing::SetFillPattern(selected ? PATTERN_CHECKER : PATTERN_SOLID);
 }
 
@@ -266,24 +266,8 @@ void FeatureOutline::DrawTextured(Texture* texture, O_Pixmap* bitmap, int16_t vi
     bitmap->Unlock();
 }
 
-O_Array* FeatureOutline::ClippedOutline() const {
-    O_Array* out = new O_Array;
-    if (!out) return nullptr;
-    if (out->Init(0, sizeof(Point), 8) != 0) {
-        out->Destroy();
-        return nullptr;
-    }
-    const int32_t n = PointCount();
-    if (n <= 0) return out;
-    PixelPair* relative = static_cast<PixelPair*>(PoolAllocate(sizeof(PixelPair) * size_t(n), false));
-    if (!relative) return out;
-    for (int32_t i = 0; i < n; ++i) {
-        const PixelPair* q = points->At<PixelPair>(i);
-        relative[i] = {q->h - view->originH, q->v - view->originV};
-    }
-    ClipPolygonToRect(relative, n, view->pixelRect, out);
-    PoolFree(relative);
-    return out;
+const O_Array* FeatureOutline::ClippedOutline() const {
+    return ClipPolygonToRect(points, view->pixelRect, view->originH, view->originV);
 }
 
 void FeatureOutline::DrawHandles() {

@@ -93,7 +93,7 @@ private:
     void DrawFlat(const O_Array* outline, Colour colour, uint16_t material, int16_t selected) const;
     // The whole outline filled with the texture's level-0 bitmap.
     void DrawTextured(Texture* texture, O_Pixmap* bitmap, int16_t viewSide) const;
-    // A new list of the outline relative to the view origin, clipped to the
-    // view's pixel rectangle; the caller destroys it. Null when memory ran out.
-    O_Array* ClippedOutline() const;
+    // The outline clipped to the view's pixel rectangle by the renderer's
+    // clip (view points); its shared list, valid until the next clip.
+    const O_Array* ClippedOutline() const;
 };

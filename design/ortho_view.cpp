@@ -8,6 +8,7 @@
 #include "platform/gdi.h"
 #include "platform/pool.h"
 #include "raster/port_services.h"
+#include "render/point_conversions.h"
 
 OrthoView* OrthoView::New() {
     void* block = PoolAllocate(sizeof(OrthoView), true);
@@ -491,6 +492,11 @@ void DefaultDrawTextAt(const char* text, int32_t count, int16_t x, int16_t y) {
     SetTextColor(dc, old);
 }
 
+void DefaultFillViewPolygon(const O_Array* viewPoints, const Colour& fill, const Colour& frame, int16_t mode) {
+    const O_Array* screen = PointsToScreen(viewPoints, 1);
+    if (screen && screen->Count() > 0) DefaultFillPolygon(screen->At<Point>(0), screen->Count(), fill, frame, mode);
+}
+
 // The private font file is the framework's; until it is installed the
 // context's own font draws.
 void DefaultSetTextFont(int16_t, int16_t, int16_t) {}
@@ -499,6 +505,7 @@ constexpr DesignDrawingTable DEFAULT_DRAWING = {
     DefaultForeColor, DefaultBackColor, DefaultFillPattern, DefaultPenMode,
     DefaultPenSize,   DefaultMoveTo,    DefaultLineTo,      DefaultPaintRect,
     DefaultFrameRect, DefaultDotPattern, DefaultFillPolygon, DefaultDrawTextAt, DefaultSetTextFont,
+    DefaultFillViewPolygon,
 };
 
 template <class T>
@@ -524,5 +531,6 @@ DesignDrawingTable InstallDesignDrawing(const DesignDrawingTable& t) {
     Take(DesignDrawing.fillPolygon, t.fillPolygon, d.fillPolygon);
     Take(DesignDrawing.drawTextAt, t.drawTextAt, d.drawTextAt);
     Take(DesignDrawing.setTextFont, t.setTextFont, d.setTextFont);
+    Take(DesignDrawing.fillViewPolygon, t.fillViewPolygon, d.fillViewPolygon);
     return previous;
 }

@@ -9,7 +9,8 @@
 //
 // The design views draw through the framework's drawing layer; the seam at
 // the end of this header stands in for it until the framework installs its
-// own, drawing straight through GDI into the raster's current drawing context.
+// own (design/design_drawing.h), drawing straight through GDI into the
+// raster's current drawing context.
 #pragma once
 
 #include <cstdint>
@@ -168,6 +169,10 @@ struct DesignDrawingTable {
     void (*drawTextAt)(const char* text, int32_t count, int16_t x, int16_t y);
     // Selects a font of the drawing layer's private font file.
     void (*setTextFont)(int16_t font, int16_t size, int16_t style);
+    // A polygon as the renderer's rectangle clip leaves it (view points: y
+    // up about the drawing pane's centre), filled and framed as fillPolygon
+    // does; the framework's layer hands it to the renderer's GDI path.
+    void (*fillViewPolygon)(const O_Array* viewPoints, const Colour& fill, const Colour& frame, int16_t mode);
 };
 
 extern DesignDrawingTable DesignDrawing;
@@ -187,6 +192,9 @@ inline void FrameRect(const Rect& r) { DesignDrawing.frameRect(r); }
 inline void FillPolygon(const Point* p, int32_t n, const Colour& fill, const Colour& frame,
                         int16_t mode) {
     DesignDrawing.fillPolygon(p, n, fill, frame, mode);
+}
+inline void FillViewPolygon(const O_Array* viewPoints, const Colour& fill, const Colour& frame, int16_t mode) {
+    DesignDrawing.fillViewPolygon(viewPoints, fill, frame, mode);
 }
 inline void DrawTextAt(const char* t, int32_t n, int16_t x, int16_t y) {
     DesignDrawing.drawTextAt(t, n, x, y);

@@ -10,6 +10,7 @@
 #include "platform/pool.h"
 #include "world/face.h"
 #include "design/layer.h"
+#include "render/gdi_backend.h"
 #include "world/surface.h"
 
 namespace {
@@ -25,92 +26,13 @@ int16_t Clamp16(int64_t v) {
 bool LayerHidden(const O_Layer* layer) { return layer && (layer->GetFlags() & LAYER_HIDDEN); }
 bool LayerShowsFeatures(const O_Layer* layer) { return !layer || (layer->GetFlags() & LAYER_FEATURES); }
 
-// A scratch list of 16-bit points, reused by every outline.
-O_Array* Scratch() {
-    static O_Array* list = nullptr;
-    if (!list) list = NewArray(0, sizeof(Point), 8);
-    return list;
+// The polygon of the indexed points clipped to the view's pixels by the
+// renderer's clip; its shared list, valid until the next clip.
+const O_Array* ClipToView(const O_Array* points, const O_Array* indices, const OrthoView* view) {
+    return ClipIndexedPolygonToRect(points, indices, view->pixelRect, view->originH, view->originV);
 }
 
 }  // namespace
-
-// ---- Clipping
-
-void ClipPolygonToRect(const PixelPair* points, int32_t count, const Rect& rect, O_Array* out) {
-    if (count <= 0) return;
-    // Four passes, one per edge, on 64-bit coordinates.
-    struct P { int64_t x, y; };
-    P stackA[64], stackB[64];
-    P* a = count * 2 + 8 <= 64 ? stackA : static_cast<P*>(PoolAllocate(sizeof(P) * (count * 2 + 8), false));
-    P* b = count * 2 + 8 <= 64 ? stackB : static_cast<P*>(PoolAllocate(sizeof(P) * (count * 2 + 8), false));
-    if (!a || !b) {
-        if (a && a != stackA) PoolFree(a);
-        if (b && b != stackB) PoolFree(b);
-        return;
-    }
-    int32_t n = count;
-    for (int32_t i = 0; i < n; ++i) a[i] = {points[i].h, points[i].v};
-    const int64_t bounds[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    for (int edge = 0; edge < 4 && n > 0; ++edge) {
-        auto inside = [&](const P& p) {
-            switch (edge) {
-            case 0: return p.x >= bounds[0];
-            case 1: return p.y >= bounds[1];
-            case 2: return p.x <= bounds[2];
-            default: return p.y <= bounds[3];
-            }
-        };
-        auto cross = [&](const P& p, const P& q) {
-            P r;
-            if (edge == 0 || edge == 2) {
-                int64_t x = bounds[edge];
-                r = {x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)};
-            } else {
-                int64_t y = bounds[edge];
-                r = {p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y};
-            }
-            return r;
-        };
-        int32_t m = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            const P& cur = a[i];
-            const P& prev = a[(i + n - 1) % n];
-            bool ci = inside(cur), pi = inside(prev);
-            if (ci) {
-                if (!pi) b[m++] = cross(prev, cur);
-                b[m++] = cur;
-            } else if (pi) {
-                b[m++] = cross(prev, cur);
-            }
-        }
-        std::swap(a, b);
-        n = m;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        Point p{Clamp16(a[i].x), Clamp16(a[i].y)};
-        out->Append(&p);
-    }
-    if (a != stackA && a != stackB) PoolFree(a);
-    if (b != stackA && b != stackB) PoolFree(b);
-}
-
-void ClipIndexedPolygonToRect(const O_Array* pointList, const O_Array* indices, PixelPair origin,
-                              const Rect& rect, O_Array* out) {
-    const int32_t n = indices->Count();
-    if (n <= 0) return;
-    PixelPair stack[64];
-    PixelPair* gathered = n <= 64 ? stack : static_cast<PixelPair*>(PoolAllocate(sizeof(PixelPair) * n, false));
-    if (!gathered) return;
-    int32_t m = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const uint16_t* index = indices->At<uint16_t>(i);
-        const PixelPair* p = pointList->At<PixelPair>(*index);
-        if (!p) continue;  // a stale index names no point
-        gathered[m++] = {p->h - origin.h, p->v - origin.v};
-    }
-    ClipPolygonToRect(gathered, m, rect, out);
-    if (gathered != stack) PoolFree(gathered);
-}
 
 // ---- Life cycle
 
@@ -311,9 +233,6 @@ void ViewOutline::Draw(OutlineItem* item) {
 void ViewOutline::DrawFaces(OutlineItem* item) {
     O_Array* faces = item->faces;
     if (!faces) return;
-    O_Array* clipped = Scratch();
-    if (!clipped) return;
-    const PixelPair origin = view->Origin();
     const int32_t n = faces->Count();
     // Face records that name vertices the item does not have are not drawn.
     const int32_t vertexCount = item->worldVertices ? item->worldVertices->Count() : 0;
@@ -330,10 +249,9 @@ void ViewOutline::DrawFaces(OutlineItem* item) {
         if (!IndicesWithin(f->vertexIndices, vertexCount)) continue;
         const int16_t bits = view->ClassifyNormal(f->worldNormal[0], f->worldNormal[1], f->worldNormal[2]);
         if ((bits & NORMAL_FACING) || !anyFacing) {
-            clipped->SetCount(0);
-            ClipIndexedPolygonToRect(pointList, f->vertexIndices, origin, view->pixelRect, clipped);
-            if (clipped->Count() >= 2)
-                drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(), item->colour, COLOUR_WHITE, POLY_FILL_FRAME);
+            const O_Array* clipped = ClipToView(pointList, f->vertexIndices, view);
+            if (clipped && clipped->Count() >= 2)
+                drawing::FillViewPolygon(clipped, item->colour, COLOUR_WHITE, POLY_FILL_FRAME);
         }
         if (LayerShowsFeatures(item->layer) && (bits & (NORMAL_FACING | NORMAL_EDGE_ON)) && f->surface &&
             (f->surface->flags & SURFACE_FEATURE_BITS) && item->drawFeatures) {
@@ -365,10 +283,6 @@ Point ViewOutline::OutlinePoint(int32_t i) const {
 void ViewOutline::DrawSelected(const OutlineItem* item, int16_t index) {
     if (dirty) Project(item);
     if (view->DisplayClass() > 2) drawing::SetForeColor(item->colour);
-    O_Array* clipped = Scratch();
-    if (!clipped) return;
-    clipped->SetCount(0);
-    ClipIndexedPolygonToRect(pointList, indexList, view->Origin(), view->pixelRect, clipped);
     drawing::SetFillPattern(kind == OUTLINE_BOX ? PATTERN_CHECKER : PATTERN_SOLID);
     int16_t oldMode = drawing::SetPenMode(PEN_NOT_XOR);
     drawing::SetForeColor(COLOUR_BLACK);
@@ -384,9 +298,9 @@ void ViewOutline::DrawSelected(const OutlineItem* item, int16_t index) {
             drawing::PaintRect(handle);
     }
     drawing::SetFillPattern(PATTERN_DOT);
-    if (clipped->Count() >= 2)
-        drawing::FillPolygon(clipped->At<Point>(0), clipped->Count(),
-                             view->DisplayClass() > 2 ? item->colour : COLOUR_BLACK, COLOUR_BLACK, POLY_FILL);
+    const O_Array* clipped = ClipToView(pointList, indexList, view);
+    if (clipped && clipped->Count() >= 2)
+        drawing::FillViewPolygon(clipped, view->DisplayClass() > 2 ? item->colour : COLOUR_BLACK, COLOUR_BLACK, POLY_FILL);
     drawing::SetFillPattern(PATTERN_SOLID);
     (void)oldMode;
     drawing::SetPenMode(PEN_COPY);

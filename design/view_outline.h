@@ -120,12 +120,3 @@ private:
                         int32_t levels, Fixed a, Fixed b);
     void DrawClosed(const Point* points, int32_t count);
 };
-
-// Clips a polygon of 32-bit points to a rectangle (Sutherland-Hodgman);
-// appends the result to out as 16-bit points. The result may be empty.
-void ClipPolygonToRect(const PixelPair* points, int32_t count, const Rect& rect, O_Array* out);
-
-// The face records' vertex lists gathered from a point list relative to an
-// origin, clipped to a rectangle: the design views' indexed outline.
-void ClipIndexedPolygonToRect(const O_Array* pointList, const O_Array* indices, PixelPair origin,
-                              const Rect& rect, O_Array* out);

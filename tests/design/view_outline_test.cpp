@@ -1,4 +1,5 @@
 #include "design/view_outline.h"
+#include "render/gdi_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -223,17 +224,20 @@ TEST_F(OutlineTest, TurnScaleAndPolygonFeedback) {
 }
 
 TEST(ClipPolygon, CutsToTheRectangle) {
-    const PixelPair square[4] = {{-10, -10}, {-10, 10}, {10, 10}, {10, -10}};
-    O_Array* out = new O_Array;
-    out->Init(0, sizeof(Point), 8);
-    ClipPolygonToRect(square, 4, {0, 0, 5, 5}, out);
+    // The outlines' clip is the renderer's: 32-bit points in, view points
+    // (v up) out.
+    const WidePoint square[4] = {{-10, -10}, {-10, 10}, {10, 10}, {10, -10}};
+    O_Array* in = new O_Array;
+    in->Init(0, sizeof(WidePoint), 4);
+    for (const WidePoint& p : square) in->Append(&p);
+    const O_Array* out = ClipPolygonToRect(in, {0, 0, 5, 5}, 0, 0);
     ASSERT_EQ(out->Count(), 4);
     for (int32_t i = 0; i < 4; ++i) {
         const Point* p = out->At<Point>(i);
         EXPECT_TRUE(p->x == 0 || p->x == 5);
-        EXPECT_TRUE(p->y == 0 || p->y == 5);
+        EXPECT_TRUE(p->y == 0 || p->y == -5);
     }
-    out->Destroy();
+    in->Destroy();
 }
 
 }  // namespace
