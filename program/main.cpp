@@ -7,7 +7,9 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "design/design_drawing.h"
+#include "design/design_export.h"
 #include "design/document_layer.h"
+#include "design/library_hooks.h"
 #include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
     std::string line = CommandLineFromArguments(argc, argv);
     // Documents, their windows and File commands, undo and the clipboard.
     InstallDesignDocumentLayer();
+    // The library folders and the gallery strip's libraries; Snapshot and Export.
+    InstallLibraryHooks();
+    InstallDesignExport();
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();
     InstallDesignDrawingLayer();
