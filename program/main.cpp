@@ -8,11 +8,14 @@
 #include "app/startup.h"
 #include "design/design_drawing.h"
 #include "design/design_export.h"
+#include "design/design_frame.h"
 #include "design/document_layer.h"
+#include "design/glyph_bitmaps.h"
 #include "design/library_hooks.h"
 #include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
+#include "walk/design_observer.h"
 #include "walk/walk_window.h"
 
 namespace {
@@ -31,6 +34,9 @@ int main(int argc, char** argv) {
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();
     InstallDesignDrawingLayer();
+    InstallDesignFrameMaker();
+    // The Design Views draw the Observer with the design document's glyphs.
+    BlitObserverGlyph = BlitDocumentGlyph;
     // The Walk View, its menu and the Observer the documents make.
     InstallWalkWindowMaker();
     // The PDF printer is the default until WIN.INI names another.
