@@ -131,6 +131,6 @@ protected:
 
 // Registers the Walk View's maker (window kind 67), the design document's
 // Walk menu, the Observer's services for the document, the renderer's pick
-// notice and the pane's and strip's window services. Called once at
-// start-up.
+// notice, the pane's and strip's window services and the editors the Walk
+// View opens through the design document. Called once at start-up.
 void InstallWalkWindowMaker();

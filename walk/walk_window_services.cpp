@@ -143,6 +143,12 @@ void OwnerNotice(O_Document* owner, int16_t kind, int16_t reason) {
 
 O_Commander* MakeWalkWindow() { return new O_WalkWindow; }
 
+// The Surface Editor on a surface, and the lighting window, open through the
+// design document; other documents have no editors.
+void OpenEditor(O_Document* document, O_Object3D* object, Fixed zoom, void* surface, int16_t kind) {
+    if (auto* design = dynamic_cast<O_DesignDocument*>(document)) design->FindOrOpenEditor(object, zoom, surface, kind);
+}
+
 }  // namespace
 
 void InstallWalkWindowMaker() {
@@ -165,4 +171,5 @@ void InstallWalkWindowMaker() {
                              PaneEditSurface, PaneSelectObject});
     InstallWalkStripServices({StripNotice, StripCommand, StripToggle, StripCollision});
     SetWindowPathMode = WindowPathMode;
+    InstallWalkEditorOpener(OpenEditor);
 }

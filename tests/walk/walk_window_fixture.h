@@ -55,7 +55,8 @@ public:
           pane(InstallWalkPaneServices({})),
           strip(InstallWalkStripServices({})),
           pathMode(SetWindowPathMode),
-          pick(InstallPickServices({})) {
+          pick(InstallPickServices({})),
+          opener(InstallWalkEditorOpener(nullptr)) {
         InstallWalkWindowMaker();
     }
     ~WalkServicesInstalled() {
@@ -67,6 +68,7 @@ public:
         InstallWalkStripServices(strip);
         SetWindowPathMode = pathMode;
         InstallPickServices(pick);
+        InstallWalkEditorOpener(opener);
     }
 
 private:
@@ -78,6 +80,7 @@ private:
     WalkStripServices strip;
     PathModeSetter pathMode;
     PickServices pick;
+    WalkEditorOpener opener;
 };
 
 class WalkWindowTest : public FrameworkTest {
