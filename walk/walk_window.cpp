@@ -27,7 +27,7 @@ void NoAngles(O_Pane*, int16_t, int16_t, int16_t) {}
 constexpr WalkSharedPartServices DEFAULT_SHARED_PARTS = {NoPart, NoAttach, BlackColour,
                                                          NoPart, NoAttach, NoAngles};
 
-void NoEditor(O_Document*, O_Object3D*, Fixed, int16_t, int16_t) {}
+void NoEditor(O_Document*, O_Object3D*, Fixed, void*, int16_t) {}
 
 // A shared pane moves into the window unless it is there already; the
 // window lays it out as it comes.
@@ -168,8 +168,8 @@ void O_WalkWindow::Activate(int16_t code) {
     if (code != 2) BindSharedParts();
     if (code == ACTIVE_OPENED) {
         if (O_Window* w = FindWindowOfKind(COMMANDER_KIND_WALK_VIEW)) {
-            if (walkPane) w->AddPane(walkPane);
-            if (toolHolder) w->AddPane(toolHolder);
+            MovePaneTo(walkPane, w);
+            MovePaneTo(toolHolder, w);
         }
         Title();
     } else if (code == ACTIVE_OTHER_KIND) {
@@ -248,7 +248,7 @@ void O_WalkWindow::MenuCommand(uintptr_t sender, int16_t type, int16_t reason, i
         } else if (reason == 1019) {
             Forward(sender, type, reason, extra);
         } else if (reason == NOTICE_RELEASED) {
-            if (root) OpenEditorFromWalk(document, root, 0, 0, COMMANDER_KIND_LIGHTING);
+            if (root) OpenEditorFromWalk(document, root, 0, nullptr, COMMANDER_KIND_LIGHTING);
         } else {
             Forward(0, type, reason, 0);
         }
@@ -307,8 +307,8 @@ void O_WalkWindow::Notify(uintptr_t, int16_t type, int16_t reason, int16_t) {
 
 // ---- preferences
 
-uint16_t O_WalkWindow::RenderOptions() const {
-    auto* rendering = GetPrefGroupAs<O_RenderPrefs>(const_cast<O_WalkWindow*>(this)->GetPreferences(), PREF_RENDER);
+uint16_t O_WalkWindow::RenderOptions() {
+    auto* rendering = GetPrefGroupAs<O_RenderPrefs>(GetPreferences(), PREF_RENDER);
     return rendering ? RenderOptionWord(*rendering) : DEFAULT_RENDER_OPTIONS;
 }
 
@@ -381,7 +381,7 @@ void O_WalkWindow::SetFullScreen(int16_t on) {
 
 int16_t O_WalkWindow::Export(O_FileStream* stream, int16_t format) {
     if (!walkPane) return EXPORT_UNSUPPORTED;
-    if (IsImageFormat(format)) return ExportImage(walkPane, stream, format);
-    if (IsMovieCode(format)) return ExportMovie(walkPane, stream, format);
+    if (IsImageFormat(format)) return walkPane->ExportImage(stream, format);
+    if (IsMovieCode(format)) return walkPane->ExportMovie(stream, format);
     return EXPORT_UNSUPPORTED;
 }

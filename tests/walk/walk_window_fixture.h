@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/preferences.h"
 #include "platform/kernel.h"
+#include "render/pick.h"
 #include "tests/app/framework_fixture.h"
 #include "walk/observer.h"
 #include "walk/walk_pane.h"
@@ -53,7 +54,9 @@ public:
           host(InstallObserverHostServices({})),
           pane(InstallWalkPaneServices({})),
           strip(InstallWalkStripServices({})),
-          pathMode(SetWindowPathMode) {
+          pathMode(SetWindowPathMode),
+          pick(InstallPickServices({})),
+          opener(InstallWalkEditorOpener(nullptr)) {
         InstallWalkWindowMaker();
     }
     ~WalkServicesInstalled() {
@@ -64,6 +67,8 @@ public:
         InstallWalkPaneServices(pane);
         InstallWalkStripServices(strip);
         SetWindowPathMode = pathMode;
+        InstallPickServices(pick);
+        InstallWalkEditorOpener(opener);
     }
 
 private:
@@ -74,6 +79,8 @@ private:
     WalkPaneServices pane;
     WalkStripServices strip;
     PathModeSetter pathMode;
+    PickServices pick;
+    WalkEditorOpener opener;
 };
 
 class WalkWindowTest : public FrameworkTest {
