@@ -15,6 +15,7 @@
 #include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
+#include "walk/design_view_observer.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     InstallPolyEngine();
     InstallDesignDrawingLayer();
     InstallDesignFrameMaker();
+    InstallDesignViewObserver();
     // The PDF printer is the default until WIN.INI names another.
     EnsureDefaultPrinter();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);
