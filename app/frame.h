@@ -81,6 +81,9 @@ public:
     void SetSubtitle(const char* text);
     void GetSubtitle(char* buffer);
     int16_t IsUntitled() const { return untitled; }
+    // The document windows mark a window untitled after a read that failed,
+    // so that its next Save asks for a name; SetTitle clears the mark.
+    void SetUntitled(int16_t flag) { untitled = flag; }
 
     void LinkToParent(O_DocFrame* parent);
     void UnlinkFromParent();
