@@ -60,14 +60,16 @@ void O_DesignFrame::FillViewRecord() {
     O_DesignDocument* d = Document();
     if (!record || !d) return;
     // Entries the document has not bound yet come from the document itself.
-    const uintptr_t entries[6] = {reinterpret_cast<uintptr_t>(d->Root()),
-                                  reinterpret_cast<uintptr_t>(d->parts.traceContainer),
-                                  reinterpret_cast<uintptr_t>(d->parts.addedObjects),
-                                  reinterpret_cast<uintptr_t>(d->Observer()),
-                                  reinterpret_cast<uintptr_t>(d->parts.layers),
-                                  0};
-    for (int i = 0; i < 6; ++i)
-        if (!record->slots[i]) record->slots[i] = entries[i];
+    const struct {
+        int32_t slot;
+        const void* entry;
+    } entries[] = {{VIEW_BINDING_ROOT, d->Root()},
+                   {VIEW_BINDING_TRACE_ROOT, d->parts.traceContainer},
+                   {VIEW_BINDING_SELECTION, d->parts.addedObjects},
+                   {VIEW_BINDING_OBSERVER, d->Observer()},
+                   {VIEW_BINDING_LAYERS, d->parts.layers}};
+    for (const auto& e : entries)
+        if (!record->slots[e.slot]) record->slots[e.slot] = reinterpret_cast<uintptr_t>(e.entry);
 }
 
 void O_DesignFrame::Init(O_Object* ownerObject) {

@@ -356,7 +356,7 @@ void O_EditorFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
     switch (glyph) {
     case 35: case 36: case 37: case 38: case 39:
         currentTool = TOOL_REGULAR_POLYGON;
-        if (twice) PostFrameEvent(int32_t(MakeTag("DEFL")));
+        if (twice) Post(int32_t(MakeTag("DEFL")));
         break;
     case 50: case 53: case 61: case 63: case 85: case 101: case 106: case 186:
         currentTool = glyph;
@@ -364,7 +364,7 @@ void O_EditorFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
     case TOOL_SELECT:
         currentTool = glyph;
         if (twice && pane) pane->SelectAll(1);
-        PostFrameEvent(int32_t(MakeTag("ARRO")));
+        Post(int32_t(MakeTag("ARRO")));
         break;
     case TOOL_HIDE_BAND:
         currentTool = glyph;
@@ -372,7 +372,7 @@ void O_EditorFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
         break;
     case 65:
         currentTool = glyph;
-        if (twice) PostFrameEvent(int32_t(MakeTag("DEFL")));
+        if (twice) Post(int32_t(MakeTag("DEFL")));
         break;
     case TOOL_ROTATE: case TOOL_SKEW:
         currentTool = glyph;
@@ -380,7 +380,7 @@ void O_EditorFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
         break;
     case TOOL_LIGHTING:
         currentTool = glyph;
-        if (twice) PostFrameEvent(int32_t(MakeTag("ELIT")));
+        if (twice) Post(int32_t(MakeTag("ELIT")));
         break;
     case TOOL_RESIZE:
         currentTool = glyph;
@@ -844,6 +844,8 @@ int16_t O_EditorFrame::Ask(const char* text, const char* rightTitle, const char*
 }
 
 void O_EditorFrame::Alert(const char* text) { ShowAlert(text); }
+
+void O_EditorFrame::Post(int32_t code) { PostFrameEvent(code); }
 
 O_Layer* O_EditorFrame::CurrentLayer() {
     if (layerList) return layerList->SelectedLayer();

@@ -236,6 +236,8 @@ public:
     // The questions the frame asks (AskQuestion; tests answer them).
     virtual int16_t Ask(const char* text, const char* rightTitle, const char* leftTitle, int16_t flags);
     virtual void Alert(const char* text);
+    // A command posted to the current frame (PostFrameEvent).
+    virtual void Post(int32_t code);
 
     // ---- what the editing pane asks of its frame
     int16_t CurrentTool() override;
