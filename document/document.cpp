@@ -44,9 +44,11 @@ int16_t NoPath(O_RenderContext*, int32_t) { return 1; }
 void NoPlay(O_RenderContext*) {}
 void NoWalkObserver(O_Commander*, O_RenderContext*) {}
 void NoWalkPlacement(O_Commander*, const ObserverPlacement&) {}
+O_RenderContext* PlainObserver(O_Document*) { return new O_RenderContext; }
 
-const ObserverServices PLAIN_OBSERVER = {NoOwner,     PlainSetPlacement, PlainGetPlacement, NoRecording,
-                                         NoPath,      NoPlay,            NoWalkObserver,    NoWalkPlacement};
+const ObserverServices PLAIN_OBSERVER = {NoOwner,        PlainSetPlacement, PlainGetPlacement,
+                                         NoRecording,    NoPath,            NoPlay,
+                                         NoWalkObserver, NoWalkPlacement,   PlainObserver};
 ObserverServices g_observer = PLAIN_OBSERVER;
 
 template <class F>
@@ -70,6 +72,7 @@ ObserverServices InstallObserverServices(const ObserverServices& s) {
     Take(g_observer.playPath, s.playPath, PLAIN_OBSERVER.playPath);
     Take(g_observer.walkSetObserver, s.walkSetObserver, PLAIN_OBSERVER.walkSetObserver);
     Take(g_observer.walkSetPlacement, s.walkSetPlacement, PLAIN_OBSERVER.walkSetPlacement);
+    Take(g_observer.makeObserver, s.makeObserver, PLAIN_OBSERVER.makeObserver);
     return old;
 }
 
@@ -295,7 +298,7 @@ int16_t O_Document::IsEmpty() { return world && root && root->ChildCount() == 0 
 
 O_World* O_Document::CreateWorld() { return new O_World; }
 
-O_RenderContext* O_Document::CreateObserver() { return new O_RenderContext; }
+O_RenderContext* O_Document::CreateObserver() { return g_observer.makeObserver(this); }
 
 // ---- the Observer -----------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "platform/user.h"
 #include "render/gdi_backend.h"
 #include "walk/design_view_observer.h"
+#include "walk/walk_window.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     InstallDesignDrawingLayer();
     InstallDesignFrameMaker();
     InstallDesignViewObserver();
+    // The Walk View, its menu and the Observer the documents make.
+    InstallWalkWindowMaker();
     // The PDF printer is the default until WIN.INI names another.
     EnsureDefaultPrinter();
     return WinMain(PROGRAM_INSTANCE, 0, line.c_str(), SW_SHOWNORMAL);

@@ -1,6 +1,7 @@
 #include "walk/walk_path_buttons.h"
 
 #include "app/button_pane.h"
+#include "walk/walk_layout.h"
 
 namespace {
 void NoPathMode(O_Commander*, int16_t) {}
@@ -32,4 +33,8 @@ void O_LensPane::Init(uint16_t flags) {
     O_Pane::Init(flags);
     ownerWindow = nullptr;
     lens = 36;
+}
+
+void O_LensPane::Layout(Rect* rect, ScrollPair*, int16_t mode, int16_t) {
+    if (ownerWindow) ownerWindow->Layout(PART_LENS, rect, mode);
 }
