@@ -63,9 +63,9 @@ void O_DesignPane::AttachFrame(EditPaneController* controllerGiven) {
 }
 
 void O_DesignPane::Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) {
-    const bool first = visible.right == visible.left && visible.bottom == visible.top;
     O_EditPane::Layout(rect, positions, mode, shrunk);
-    if (!first || !frame || !rect) return;
+    if (laidOut || !frame || !rect) return;
+    laidOut = 1;
     // The home point comes to the pane centre and becomes the zoom centre.
     const Point middle{int16_t((rect->left + rect->right) / 2 - rect->left),
                        int16_t((rect->top + rect->bottom) / 2 - rect->top)};

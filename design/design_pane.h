@@ -184,6 +184,7 @@ public:
     // The tool before a press on the Observer chose an Observer tool.
     int16_t toolBeforeObserver = 0;
     int16_t observerDrag = 0;  // a press took the Observer
+    int16_t laidOut = 0;       // the first layout centred the home point
 
 protected:
     // The pane's half of the commit: one undo group for the working list.
