@@ -8,6 +8,8 @@
 
 #include "core/array.h"
 #include "design/design_object.h"
+#include "world/feature.h"
+#include "world/surface.h"
 #include "design/design_pane_observer.h"
 #include "app/sounds.h"
 #include "raster/port_services.h"
@@ -195,9 +197,19 @@ void O_DesignPane::RedrawFeatures(O_Array* list) {
     if (!list || list->Count() == 0) return;
     for (int32_t i = 0; i < list->Count(); ++i) {
         O_Feature* feature = *list->At<O_Feature*>(i);
-        if (feature) DesignFeatures.refreshOutlines(feature, 1);
+        if (feature) DesignFeatures.ensureOutline(feature, view), DesignFeatures.refreshOutlines(feature, 1);
     }
-    if (Handle()) Update(3);
+    if (!Handle()) return;
+    O_Feature* first = *list->At<O_Feature*>(0);
+    O_Surface* surface = first ? first->owner : nullptr;
+    auto* object = surface ? static_cast<O_DesignObject*>(surface->owner) : nullptr;
+    if (!object) return;
+    // Drawn as unselected: the selection highlight is not part of the redraw.
+    const uint16_t kept = object->GetHitKind();
+    object->SetHitKind(HIT_NOTHING);
+    BeginDraw();
+    object->DrawInView(view);
+    object->SetHitKind(kept);
 }
 
 void O_DesignPane::ScrollToObject(O_DesignObject* object) {
