@@ -83,14 +83,23 @@ TEST_F(DesignPaneView, TheContentBoundsAreTheWorldBoundsInTheView) {
     bounded.pane = pane;
     bounded.record = frame.record;
     pane->AttachFrame(&bounded);
+    // Top View: h is x, v is y; the pane's rectangle has v down.
     Rect r{};
     pane->GetContentBounds(&r);
-    // Bottom View: h is -x, v is y.
+    EXPECT_EQ(r.left, -10);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_EQ(r.top, -40);
+    EXPECT_EQ(r.bottom, 20);
+    // Bottom View: h is -x.
     pane->view->SetViewCode(VIEW_BOTTOM);
-    Rect bottom{};
-    pane->GetContentBounds(&bottom);
-    EXPECT_NE(r.left, bottom.left);
-    EXPECT_EQ(r.right - r.left, bottom.right - bottom.left);
+    pane->GetContentBounds(&r);
+    EXPECT_EQ(r.left, -30);
+    EXPECT_EQ(r.right, 10);
+    // Front View: v is z.
+    pane->view->SetViewCode(VIEW_FRONT);
+    pane->GetContentBounds(&r);
+    EXPECT_EQ(r.top, -5);
+    EXPECT_EQ(r.bottom, 0);
     pane->AttachFrame(&frame);
 }
 
