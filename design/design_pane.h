@@ -3,10 +3,10 @@
 // trees (the world root and the trace root), the shared selection and the
 // Observer; it picks objects, handles and the Observer under a press, keeps
 // the selection (one room at a time), draws each tool's drag feedback and
-// commits each drag as one undo group of mode 1. It also turns a drawn shape
-// into a new prism (design/create_from_shape.cpp), answers the view and
-// Observer command codes (design/design_pane_commands.cpp) and owns the
-// "Design" menu (design/design_menu.cpp).
+// commits each drag as one undo group of mode 1 (design_pane_commit.cpp).
+// It also turns a drawn shape into a new prism (create_from_shape.cpp),
+// answers the view and Observer command codes (design_pane_commands.cpp)
+// and owns the "Design" menu (design_menu.cpp).
 //
 // The pane asks its frame for everything outside the pane through
 // DesignPaneController; the Design View frame implements it. The defaults
