@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/array.h"
+#include "design/design_menu.h"
 #include "design/design_object.h"
 #include "world/feature.h"
 #include "world/surface.h"
@@ -39,13 +40,24 @@ T* Slot(const ViewBinding* record, int32_t slot) {
 
 // ---- Life
 
-void O_DesignPane::Init(uint16_t flags) { O_EditPane::Init(flags); }
+void O_DesignPane::Init(uint16_t flags) {
+    O_EditPane::Init(flags);
+    // The menus of the active window's panes join the menu bar.
+    designMenu = new O_DesignMenu;
+    if (designMenu && designMenu->Init(this, this) != 0) {
+        designMenu->Destroy();
+        designMenu = nullptr;
+    }
+    if (designMenu && menuList) menuList->Append(designMenu);
+}
 
 void O_DesignPane::Destroy() {
     if (view) {
         if (worldRoot) worldRoot->DropOutlines(view);
         if (traceRoot) traceRoot->DropOutlines(view);
     }
+    if (designMenu) designMenu->Destroy();
+    designMenu = nullptr;
     O_EditPane::Destroy();
 }
 

@@ -26,6 +26,7 @@
 #include "design/edit_pane.h"
 
 class O_Array;
+class O_DesignMenu;
 class O_DesignObject;
 class O_Layer;
 class O_Menu;
@@ -185,6 +186,7 @@ public:
     int16_t toolBeforeObserver = 0;
     int16_t observerDrag = 0;  // a press took the Observer
     int16_t laidOut = 0;       // the first layout centred the home point
+    O_DesignMenu* designMenu = nullptr;  // in the pane's menu list
 
 protected:
     // The pane's half of the commit: one undo group for the working list.
