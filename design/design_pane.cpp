@@ -309,27 +309,30 @@ void O_DesignPane::SelectInRect(const Rect& band, int32_t flags) {
 
 // ---- Pick
 
+int16_t O_DesignPane::PickObserver(Point point, int32_t flags) {
+    Point onGlyph = point;
+    if (!observer || !DesignObserver.hitTest(observer, view, &onGlyph)) return 0;
+    Edit(EP_ANCHOR) = Edit(EP_CURRENT) = Edit(EP_PREVIOUS) = onGlyph;
+    previousAngle = angle;
+    toolBeforeObserver = currentTool;
+    currentTool = (flags & MOUSE_CTRL) ? TOOL_OBSERVER_TURN : TOOL_OBSERVER_MOVE;
+    if (frame) frame->KeyCommand(currentTool, 0, 1);
+    const Vec2 at = view->WorldToPlane(ObserverPosition());
+    if (worldPoints->Count() > 0)
+        worldPoints->Set(0, &at);
+    else
+        worldPoints->Append(&at);
+    // The drag has no objects, and it is no rubber band.
+    noBand = 1;
+    observerDrag = 1;
+    return 1;
+}
+
 int16_t O_DesignPane::PickAt(Point point, int32_t flags) {
     dragItems->SetCount(0);
     const bool shift = (flags & MOUSE_SHIFT) != 0;
     // The Observer first: a press on its glyph moves it, with Ctrl turns it.
-    Point onGlyph = point;
-    if (observer && DesignObserver.hitTest(observer, view, &onGlyph)) {
-        Edit(EP_ANCHOR) = Edit(EP_CURRENT) = Edit(EP_PREVIOUS) = onGlyph;
-        previousAngle = angle;
-        toolBeforeObserver = currentTool;
-        currentTool = (flags & MOUSE_CTRL) ? TOOL_OBSERVER_TURN : TOOL_OBSERVER_MOVE;
-        if (frame) frame->KeyCommand(currentTool, 0, 1);
-        const Vec2 at = view->WorldToPlane(ObserverPosition());
-        if (worldPoints->Count() > 0)
-            worldPoints->Set(0, &at);
-        else
-            worldPoints->Append(&at);
-        // The drag has no objects, and it is no rubber band.
-        noBand = 1;
-        observerDrag = 1;
-        return HIT_BODY;
-    }
+    if (PickObserver(point, flags)) return HIT_BODY;
     O_DesignObject* pressed = nullptr;
     int16_t result = 0;
     bool fromSelection = false;
@@ -362,8 +365,20 @@ int16_t O_DesignPane::PickAt(Point point, int32_t flags) {
         roomList = room ? room->children : nullptr;
     }
     bool whole = false;
+    if (result) result = ResultForTool(result, pressed, fromSelection, &whole);
+    if (result) {
+        if (whole && selection)
+            selection->CopyTo(dragItems);
+        else
+            dragItems->Append(&pressed);
+        if (worldPoints->Count() > 0) firstDragPoint = *worldPoints->At<Vec2>(0);
+    }
+    return result;
+}
+
+int16_t O_DesignPane::ResultForTool(int16_t result, O_DesignObject* pressed, bool fromSelection, bool* whole) {
     switch (currentTool) {
-    case TOOL_SELECT: whole = result == HIT_SIDE || result == HIT_BODY; break;
+    case TOOL_SELECT: *whole = result == HIT_SIDE || result == HIT_BODY; break;
     case TOOL_HIDE_BAND:
     case TOOL_PICK_UP:
     case TOOL_LOCK_BAND: result = result ? HIT_BODY : 0; break;
@@ -393,16 +408,9 @@ int16_t O_DesignPane::PickAt(Point point, int32_t flags) {
         break;
     case TOOL_RESIZE:
         result = result ? HIT_BODY : 0;
-        whole = true;
+        *whole = true;
         break;
     default: break;
-    }
-    if (result) {
-        if (whole && selection)
-            selection->CopyTo(dragItems);
-        else
-            dragItems->Append(&pressed);
-        if (worldPoints->Count() > 0) firstDragPoint = *worldPoints->At<Vec2>(0);
     }
     return result;
 }
@@ -466,27 +474,33 @@ void O_DesignPane::OpenEditor() {
 void O_DesignPane::TrackSelection(Point point, int32_t flags, int16_t trackPhase) {
     O_DesignObject* first = FirstDragged();
     if (!first || !roomList || roomList->Count() == 0) return;
-    if (currentTool == TOOL_SELECT && !(flags & MOUSE_CTRL) && editGroup) {
-        if (first->GetHitKind() != HIT_SIDE && first->GetHitKind() != HIT_BODY) return;
-        O_DesignObject* found = editGroup->FindContainerAt(first, view, point, dragItems);
-        // Out of the current group: the search climbs toward the root.
-        for (O_DesignObject* group = editGroup; !found && group && group->kind != KIND_PLACEHOLDER;) {
-            O_Object3D* up = group->FirstSolidAncestor();
-            group = up ? static_cast<O_DesignObject*>(up) : nullptr;
-            if (group) found = group->FindContainerAt(first, view, point, dragItems);
-        }
-        if (!found) found = worldRoot;
-        O_DesignObject* previous = editGroup;
-        editGroup = found;
-        if (trackPhase == 0 && found != previous) {
-            previous->DrawHandles(view, 0);
-            found->DrawHandles(view, 1);
-        } else if (trackPhase == 2 || trackPhase == 4) {
-            found->DrawHandles(view, 1);
-        }
-        return;
+    if (currentTool == TOOL_SELECT && !(flags & MOUSE_CTRL) && editGroup)
+        TrackEditGroup(first, point, trackPhase);
+    else if (currentTool == TOOL_CONNECT)
+        TrackConnectTarget(first, point);
+}
+
+void O_DesignPane::TrackEditGroup(O_DesignObject* first, Point point, int16_t trackPhase) {
+    if (first->GetHitKind() != HIT_SIDE && first->GetHitKind() != HIT_BODY) return;
+    O_DesignObject* found = editGroup->FindContainerAt(first, view, point, dragItems);
+    // Out of the current group: the search climbs toward the root.
+    for (O_DesignObject* group = editGroup; !found && group && group->kind != KIND_PLACEHOLDER;) {
+        O_Object3D* up = group->FirstSolidAncestor();
+        group = up ? static_cast<O_DesignObject*>(up) : nullptr;
+        if (group) found = group->FindContainerAt(first, view, point, dragItems);
     }
-    if (currentTool != TOOL_CONNECT) return;
+    if (!found) found = worldRoot;
+    O_DesignObject* previous = editGroup;
+    editGroup = found;
+    if (trackPhase == 0 && found != previous) {
+        previous->DrawHandles(view, 0);
+        found->DrawHandles(view, 1);
+    } else if (trackPhase == 2 || trackPhase == 4) {
+        found->DrawHandles(view, 1);
+    }
+}
+
+void O_DesignPane::TrackConnectTarget(O_DesignObject* first, Point point) {
     auto usable = [&](O_DesignObject* candidate) -> int16_t {
         if (!candidate || candidate == first || candidate->kind >= KIND_NO_GEOMETRY) return -1;
         if (candidate->LockHideState() & (DESIGN_LOCKED | DESIGN_HIDDEN)) return -1;

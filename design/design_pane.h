@@ -189,6 +189,15 @@ public:
     O_DesignMenu* designMenu = nullptr;  // in the pane's menu list
 
 protected:
+    // The Observer under the press takes it (1) with the tool 10 or 11.
+    int16_t PickObserver(Point point, int32_t flags);
+    // The pick's hit kind as the current tool takes it; whole: the drag takes
+    // the whole selection.
+    int16_t ResultForTool(int16_t result, O_DesignObject* pressed, bool fromSelection, bool* whole);
+    // The container under the pointer while objects are dragged, and the
+    // Connect tool's target surface.
+    void TrackEditGroup(O_DesignObject* first, Point point, int16_t trackPhase);
+    void TrackConnectTarget(O_DesignObject* first, Point point);
     // The pane's half of the commit: one undo group for the working list.
     void CommitObserverDrag(const Vec2& start, const Vec2& end);
     void CommitObjectDrag(int32_t flags, const Vec2& start, const Vec2& end);
