@@ -17,6 +17,7 @@
 #include "app/window.h"
 #include "core/array.h"
 #include "design/design_document.h"
+#include "design/design_frame.h"
 #include "design/ortho_view.h"
 #include "design/view_indexes.h"
 #include "design/view_makers.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int16_t NO_KIND = -1;
 constexpr int32_t VIEW_BINDING_TRACE_CONTAINER = 1;
 constexpr int32_t VIEW_BINDING_ADDED_OBJECTS = 2;
-constexpr int32_t VIEW_BINDING_LAYERS = 4;
 constexpr int32_t VIEW_BINDING_VIEW = 5;
 
 bool IsDesignViewCode(int16_t kind) { return kind >= VIEW_TOP && kind <= VIEW_LEFT; }
@@ -155,7 +155,15 @@ O_Commander* O_DesignDocument::MakeController(int16_t kind, int16_t viewCode, co
     controller->SetKind(kind);
     BindView(controller);
     if (*view) binding->slots[VIEW_BINDING_VIEW] = reinterpret_cast<uintptr_t>(*view);
+    // The Design View frame keeps the index it is given, or its Init would
+    // take a second one; its view takes the record's code.
+    auto* designFrame = dynamic_cast<O_DesignFrame*>(controller);
+    if (designFrame && *view) designFrame->viewIndex = (*view)->Index();
     controller->Init(owner);
+    if (designFrame && *view) {
+        designFrame->SetViewIndex((*view)->Index());
+        if (designFrame->View()) designFrame->View()->SetViewCode((*view)->ViewCode());
+    }
     if (IsEditorKind(kind)) Calls().setEditedObject(controller, kind, request.object);
     if (kind == COMMANDER_KIND_SURFACE_EDITOR) {
         Calls().setSideMode(controller, viewCode == VIEW_SURFACE_INSIDE ? 0 : 2);

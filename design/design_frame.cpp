@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/button_list.h"
 #include "app/button_pane.h"
@@ -43,12 +44,20 @@ Fixed Midpoint(Fixed minimum, Fixed maximum) {
 
 int16_t RoundedWhole(Fixed v) { return int16_t((int64_t(v) + 0x8000) >> 16); }
 
+// The shape buttons a double click would apply to the selected prisms.
+bool IsShapeKey(int16_t glyph) {
+    for (int16_t g : {102, 103, 104, 105, 107, 110, 111})
+        if (g == glyph) return true;
+    return false;
+}
+
 const char* const VIEW_NAMES[] = {"Top", "Bottom", "Front", "Back", "Right", "Left"};
 
 }  // namespace
 
 void InstallDesignFrameMaker() {
     InstallCommanderMaker(MAKER_DESIGN_VIEW, []() -> O_Commander* { return new O_DesignFrame; });
+    InstallFramePartServices();
 }
 
 O_DesignDocument* O_DesignFrame::Document() const { return dynamic_cast<O_DesignDocument*>(ForwardTarget()); }
@@ -79,20 +88,7 @@ void O_DesignFrame::Init(O_Object* ownerObject) {
     O_EditorFrame::Init(ownerObject);
     static const int16_t OWN[] = {PART_DESIGN_TOOL_SET, PART_SHAPE_TOOL_SET, PART_TOOL_PAIR,  PART_POLYGON_GROUP,
                                   PART_TRANSFORM_TOOL_SET, PART_LAYER_PANE, PART_DEPTH_RULER, PART_VIEW_BUTTON};
-    O_Commander* document = ForwardTarget();
-    for (int16_t k : OWN) {
-        O_Object* part = document ? document->MakePart(this, k) : nullptr;
-        switch (k) {
-        case PART_DESIGN_TOOL_SET: mainToolSet = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_SHAPE_TOOL_SET: shapeToolSet = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_TOOL_PAIR: toolPair = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_POLYGON_GROUP: polygonGroup = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_TRANSFORM_TOOL_SET: subclassTools = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_LAYER_PANE: layerList = dynamic_cast<FrameLayerList*>(part); break;
-        case PART_DEPTH_RULER: depthRuler = dynamic_cast<FrameRuler*>(part); break;
-        default: break;  // the view button is held by the document only
-        }
-    }
+    AskForParts(OWN, int32_t(std::size(OWN)));
     if (O_DesignDocument* d = Document()) {
         if (!worldRoot) worldRoot = d->Root();
         if (pane && !pane->selection) pane->selection = d->parts.addedObjects;
@@ -105,8 +101,30 @@ void O_DesignFrame::Init(O_Object* ownerObject) {
     depthLoaded = 0;
 }
 
+void O_DesignFrame::StorePart(int16_t partKind, O_Object* part) {
+    switch (partKind) {
+    case PART_DESIGN_TOOL_SET: mainToolSet = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_SHAPE_TOOL_SET: shapeToolSet = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_TRANSFORM_TOOL_SET: subclassTools = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_DEPTH_RULER: depthRuler = dynamic_cast<FrameRuler*>(part); break;
+    case PART_VIEW_BUTTON: break;  // held by the document only
+    default: O_EditorFrame::StorePart(partKind, part); break;
+    }
+}
+
 void O_DesignFrame::Destroy() {
-    if (O_DesignDocument* d = Document(); d && viewIndex >= 0) FreeViewIndex(d->viewIndexes, viewIndex);
+    O_DesignDocument* d = Document();
+    if (O_DesignPane* p = DesignPane()) {
+        // A closing document frees its trace container before its views: a
+        // root the document no longer holds is gone, and its records with it.
+        if (d && p->traceRoot != d->parts.traceContainer) p->traceRoot = nullptr;
+        if (d && p->worldRoot != d->Root()) p->worldRoot = nullptr;
+        if (p->view) {
+            if (p->worldRoot) p->worldRoot->DropOutlines(p->view);
+            if (p->traceRoot) p->traceRoot->DropOutlines(p->view);
+        }
+    }
+    if (d && viewIndex >= 0) FreeViewIndex(d->viewIndexes, viewIndex);
     viewIndex = -1;
     // The base frees the mark list only while the frame owns it: once the
     // design defaults' list is adopted it stays theirs.
@@ -319,8 +337,9 @@ void O_DesignFrame::SetActiveKind(int16_t state) {
         if (depthRuler) depthRuler->OwnerResized();
         break;
     case ACTIVE_OPENED: {
-        O_Window* window = WindowFor(LAYOUT_VIEW_BUTTON_WINDOW);
-        if (window && depthRuler && window->PaneCount() == 0) window->AddPane(depthRuler);
+        // Asking for the window opens it: only a depth ruler goes there.
+        O_Window* window = depthRuler ? WindowFor(LAYOUT_VIEW_BUTTON_WINDOW) : nullptr;
+        if (window && window->PaneCount() == 0) window->AddPane(depthRuler);
         SetTitle(nullptr);
         break;
     }
@@ -331,24 +350,14 @@ void O_DesignFrame::SetActiveKind(int16_t state) {
 
 void O_DesignFrame::KeyCommand(int16_t glyph, int32_t flags, int16_t kind) {
     const int16_t before = currentTool;
-    const bool twice = kind == TOOL_DOUBLE_CLICK;
-    struct ShapeKey {
-        int16_t glyph, shape, ends;
-    };
-    static const ShapeKey SHAPES[] = {{102, 4, 3}, {103, 4, 1}, {104, 4, 2}, {105, 2, 3},
-                                      {107, 2, 1}, {111, 2, 2}, {110, 1, 3}};
-    const ShapeKey* shape = nullptr;
-    for (const ShapeKey& s : SHAPES)
-        if (s.glyph == glyph) shape = &s;
+    const bool shapeButton = IsShapeKey(glyph);
     if (glyph == TOOL_OBSERVER_MOVE || glyph == TOOL_OBSERVER_TURN || glyph == TOOL_CONNECT || glyph == 400) {
         currentTool = glyph;
-    } else if (shape) {
-        // A double click would reshape the selected prisms; the pane has no
-        // prism-shape edit yet, so the shape buttons only choose.
-        (void)twice;
-    } else {
+    } else if (!shapeButton) {
         O_EditorFrame::KeyCommand(glyph, flags, kind);
     }
+    // A shape button only chooses: the pane has no edit yet that reshapes
+    // the selected prisms on a double click.
     // A polygon or a resize under way ends with any key, even the same tool.
     if (before == TOOL_POLYGON || before == TOOL_RESIZE) {
         if (pane) pane->CancelDrawing();
@@ -633,6 +642,14 @@ void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, O_DesignObject* o
     }
 }
 
+void O_DesignFrame::ObjectNotice(int16_t type, int16_t reason, O_Object3D* object) {
+    ObjectNotice(type, reason, dynamic_cast<O_DesignObject*>(object));
+}
+
+void O_DesignFrame::RedrawSelection(O_Object3D* object, O_Array* list) {
+    RedrawSelection(dynamic_cast<O_DesignObject*>(object), list);
+}
+
 void O_DesignFrame::SetDocumentFlag(O_DesignObject* value) {
     if (O_DesignDocument* d = Document()) d->SetSharedViewValue(reinterpret_cast<uintptr_t>(value));
 }
@@ -651,21 +668,12 @@ Vec2 O_DesignFrame::PixelToWorld(Point point) { return pane ? pane->PixelToWorld
 int16_t O_DesignFrame::PaneDepthAxis() { return DesignPane() ? DesignPane()->DepthAxis() : 0; }
 
 void O_DesignFrame::TellDesignViews(int16_t type, O_DesignObject* object) {
-    O_DesignDocument* d = Document();
-    if (!d) return;
-    for (int32_t i = 0; i < d->WindowCount(); ++i)
-        if (O_DesignFrame* f = dynamic_cast<O_DesignFrame*>(d->WindowAt(i))) f->ObjectNotice(type, NOTICE_NEW_OBJECT, object);
-    d->SetModified(1);
+    if (O_DesignDocument* d = Document()) d->TellDesignViews(type, object);
 }
 
 void O_DesignFrame::SelectionChanged(O_DesignObject* object, O_Array* list) {
-    O_DesignDocument* d = Document();
-    if (!d) {
-        RedrawSelection(object, list);
-        return;
-    }
-    for (int32_t i = 0; i < d->WindowCount(); ++i)
-        if (O_DesignFrame* f = dynamic_cast<O_DesignFrame*>(d->WindowAt(i))) f->RedrawSelection(object, list);
+    if (O_DesignDocument* d = Document()) d->ShowInDesignViews(list, object);
+    else RedrawSelection(object, list);
 }
 
 void O_DesignFrame::NotifyObject(O_DesignObject* object, int16_t reason) {
@@ -688,12 +696,10 @@ int32_t O_DesignFrame::StoredLevels() {
 }
 
 void O_DesignFrame::OpenEditorOn(int16_t windowKind, O_DesignObject* object, int32_t surface, Fixed zoom) {
-    O_Commander* document = ForwardTarget();
-    if (!document) return;
-    WindowRequest request = {};
-    request.zoom = zoom;
-    request.object = object;
-    document->OpenWindow(request, windowKind);
+    O_DesignDocument* d = Document();
+    if (!d) return;
+    d->FindOrOpenEditor(object, zoom, object && surface >= 0 ? object->GetSurface(int16_t(surface)) : nullptr,
+                        windowKind);
 }
 
 // ---- what the frame asks of its Design View pane
@@ -711,6 +717,8 @@ void O_DesignFrame::RedrawObserver() {
 }
 
 void O_DesignFrame::PressedObject(uintptr_t sender, int16_t clear) {
+    // Palettes parked in a borrowed frame go home first.
+    if (O_DesignDocument* d = Document()) d->RestoreParkedView(nullptr);
     O_DesignObject* object = reinterpret_cast<O_DesignObject*>(sender);
     O_DesignPane* p = DesignPane();
     if (!p || !object) return;

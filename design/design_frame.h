@@ -89,6 +89,8 @@ public:
     int16_t ShapeChoice(int16_t* kind, int16_t* ends) override;
     // 1010 tells every Design View about the object; 1013 draws it here.
     void ObjectNotice(int16_t type, int16_t reason, O_DesignObject* object) override;
+    // The same for the document, which holds its objects as world objects.
+    void ObjectNotice(int16_t type, int16_t reason, O_Object3D* object);
     void SyncRulers(int16_t flags);
     void RefreshDepthRuler();
 
@@ -96,6 +98,7 @@ public:
     void RedrawFeatures(O_Array* list);
     int16_t PaneDepthAxis();
     void RedrawSelection(O_DesignObject* object, O_Array* list);
+    void RedrawSelection(O_Object3D* object, O_Array* list);
     void SelectionChanged(O_DesignObject* object, O_Array* list) override;
     void SetDocumentFlag(O_DesignObject* value) override;
     O_DesignObject* DocumentFlag() override;
@@ -125,6 +128,9 @@ public:
     uint8_t depthLoaded = 0;
     int16_t viewIndex = -1;
 
+protected:
+    void StorePart(int16_t kind, O_Object* part) override;
+
 private:
     void FillViewRecord();
     void NotifyContent(uintptr_t sender, int16_t reason, int16_t data);
@@ -141,5 +147,6 @@ private:
     void RedrawObserver();
 };
 
-// Registers the Design View frame as the maker of window kind 64.
+// Registers the Design View frame as the maker of window kind 64, with the
+// disposal of the parts its frames give the document.
 void InstallDesignFrameMaker();

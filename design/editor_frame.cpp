@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/alerts.h"
 #include "app/application.h"
 #include "app/button_list.h"
 #include "app/button_pane.h"
+#include "app/drawing.h"
 #include "app/tool_group.h"
 #include "app/file_stream.h"
 #include "app/window.h"
@@ -19,6 +21,7 @@
 #include "design/design_object.h"
 #include "design/layer.h"
 #include "document/preferences.h"
+#include "document/prefs_dialog.h"
 #include "document/ruler_mark.h"
 #include "raster/port_services.h"
 
@@ -93,6 +96,15 @@ RulerUnit UnitForCode(uint16_t unitCode, int16_t precision, double scale, const 
     return unit;
 }
 
+WindowEntryServices InstallFramePartServices() {
+    WindowEntryServices services = {};
+    services.detachButtons = [](O_Object* holder) {
+        if (auto* pane = dynamic_cast<O_ButtonPane*>(holder)) pane->SetButtons(nullptr);
+    };
+    services.deleteButtonList = [](O_Object* list) { DeleteButtonList(dynamic_cast<O_ButtonList*>(list)); };
+    return InstallWindowEntryServices(services);
+}
+
 // ---- life
 
 void O_EditorFrame::Init(O_Object* ownerObject) {
@@ -100,20 +112,7 @@ void O_EditorFrame::Init(O_Object* ownerObject) {
     static const int16_t SHARED[] = {PART_TOOL_STRIP_HOLDER, PART_COLOR_BAR, PART_SHAPE_STRIP_HOLDER,
                                      PART_ZOOM_STRIP_HOLDER, PART_INFO_STRIP, PART_MODE_PAIR,
                                      PART_ZOOM_STRIP};
-    O_Commander* document = ForwardTarget();
-    for (int16_t k : SHARED) {
-        O_Object* part = document ? document->MakePart(this, k) : nullptr;
-        switch (k) {
-        case PART_TOOL_STRIP_HOLDER: toolStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_COLOR_BAR: colorBar = dynamic_cast<FrameColorBar*>(part); break;
-        case PART_SHAPE_STRIP_HOLDER: shapeStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_ZOOM_STRIP_HOLDER: zoomStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
-        case PART_INFO_STRIP: infoStrip = dynamic_cast<FrameInfoStrip*>(part); break;
-        case PART_MODE_PAIR: modePair = dynamic_cast<O_ToolGroup*>(part); break;
-        case PART_ZOOM_STRIP: zoomStrip = dynamic_cast<O_ToolGroup*>(part); break;
-        default: break;
-        }
-    }
+    AskForParts(SHARED, int32_t(std::size(SHARED)));
     reserved = 0;
     polygonSides = 3;
     prismLevels = 1;
@@ -136,6 +135,27 @@ void O_EditorFrame::Init(O_Object* ownerObject) {
     }
     if (horizontalRuler) horizontalRuler->BindView(view);
     if (verticalRuler) verticalRuler->BindView(view);
+}
+
+void O_EditorFrame::AskForParts(const int16_t* kinds, int32_t count) {
+    O_Commander* document = ForwardTarget();
+    for (int32_t i = 0; i < count; ++i) StorePart(kinds[i], document ? document->MakePart(this, kinds[i]) : nullptr);
+}
+
+void O_EditorFrame::StorePart(int16_t partKind, O_Object* part) {
+    switch (partKind) {
+    case PART_TOOL_STRIP_HOLDER: toolStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_SHAPE_STRIP_HOLDER: shapeStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_ZOOM_STRIP_HOLDER: zoomStripHolder = dynamic_cast<O_ButtonPane*>(part); break;
+    case PART_COLOR_BAR: colorBar = dynamic_cast<FrameColorBar*>(part); break;
+    case PART_INFO_STRIP: infoStrip = dynamic_cast<FrameInfoStrip*>(part); break;
+    case PART_LAYER_PANE: layerList = dynamic_cast<FrameLayerList*>(part); break;
+    case PART_POLYGON_GROUP: polygonGroup = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_ZOOM_STRIP: zoomStrip = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_TOOL_PAIR: toolPair = dynamic_cast<O_ToolGroup*>(part); break;
+    case PART_MODE_PAIR: modePair = dynamic_cast<O_ToolGroup*>(part); break;
+    default: break;
+    }
 }
 
 void O_EditorFrame::FreeMarkList() {
@@ -165,6 +185,9 @@ void O_EditorFrame::Destroy() {
     FreeMarkList();
     if (texturePicker) texturePicker->Destroy();
     texturePicker = nullptr;
+    // A pane in its window outlives this frame until the window goes: it
+    // lets go of the frame and of what the frame gave it.
+    if (pane) pane->AttachFrame(nullptr);
     // The panes the frame made go with their window once it has them; the
     // frame frees those that never reached one.
     O_Pane* own[] = {rulerCorner, colorTool, textureTool, designToolHolder, designColorBar,
@@ -247,6 +270,8 @@ void O_EditorFrame::Layout(int16_t id, Rect* rect, int16_t) {
         if (horizontalRuler && verticalRuler) {
             const Rect h = BoundsOf(horizontalRuler), v = BoundsOf(verticalRuler);
             r.left = v.left, r.top = h.top, r.right = h.left, r.bottom = v.top;
+        } else {
+            r.right = r.left, r.bottom = r.top;  // no rulers, nothing between them
         }
         break;
     case LAYOUT_HORIZONTAL_RULER: {
@@ -659,13 +684,12 @@ void O_EditorFrame::TextureCommand(Texture* texture) {
 
 Texture* O_EditorFrame::TextureState() { return textureNameBar ? textureNameBar->GetTexture() : nullptr; }
 
-void O_EditorFrame::OpenEditorFor(void* object, int16_t, const Vec3&, int16_t windowKind) {
-    O_Commander* document = ForwardTarget();
+void O_EditorFrame::OpenEditorFor(void* object, int16_t surface, const Vec3&, int16_t windowKind) {
+    O_DesignDocument* document = dynamic_cast<O_DesignDocument*>(ForwardTarget());
     if (!document) return;
-    WindowRequest request = {};
-    request.zoom = ClampedFixed(pane ? pane->Zoom() : 1.0);
-    request.object = object;
-    document->OpenWindow(request, windowKind);
+    O_Object3D* target = static_cast<O_Object3D*>(object);
+    void* side = target && surface >= 0 ? target->GetSurface(surface) : nullptr;
+    document->FindOrOpenEditor(target, ClampedFixed(pane ? pane->Zoom() : 1.0), side, windowKind);
 }
 
 void O_EditorFrame::OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) {
@@ -836,6 +860,20 @@ void O_EditorFrame::CopyMarkChange(int16_t change, O_RulerMark* mark) {
     }
     MenuCommand(reinterpret_cast<uintptr_t>(this), NOTICE_TYPE_CONTENT, reason, 0);
 }
+
+// ---- dialogs
+
+void O_EditorFrame::OpenPreferences(int16_t) {
+    // The dialog opens at its first page: it has no other way in.
+    if (O_Commander* document = ForwardTarget()) EditPreferences(document);
+}
+
+int16_t O_EditorFrame::AskText(const char* title, const char* prompt, char* text, int32_t capacity) {
+    O_InputDialog* dialog = new O_InputDialog;
+    return dialog ? dialog->Run(title, prompt, text, INPUT_NARROW, capacity) : 0;
+}
+
+int16_t O_EditorFrame::PickColour(const char* title, Colour* c) { return c ? PickColor(title, c) : 0; }
 
 // ---- layers
 

@@ -23,6 +23,7 @@
 #include "app/commander.h"
 #include "core/ruler_units.h"
 #include "design/design_pane.h"
+#include "document/window_entry.h"
 
 class O_Array;
 class O_ButtonPane;
@@ -256,6 +257,9 @@ public:
     int32_t StoredSides() override;
     uint16_t* EditingFlags() override;
     O_ExportPrefs* ExportPrefs() override;
+    void OpenPreferences(int16_t page) override;
+    int16_t AskText(const char* title, const char* prompt, char* text, int32_t capacity) override;
+    int16_t PickColour(const char* title, Colour* colour) override;
     void OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) override;
     O_Layer* CurrentLayer() override;
     int16_t CanCreateObjects() override;
@@ -343,6 +347,10 @@ public:
     uint16_t editingWord = 0;
 
 protected:
+    // The document's part of each kind (this frame makes those it has none
+    // of), each kept in its field.
+    void AskForParts(const int16_t* kinds, int32_t count);
+    virtual void StorePart(int16_t kind, O_Object* part);
     // The panes of state 3, in the order their window takes commands.
     void AddPanesToWindow();
     void RebindSharedParts();
@@ -352,6 +360,11 @@ protected:
     void ApplyUnits(O_Preferences* prefs, int16_t force, int16_t* change);
     void FreeMarkList();
 };
+
+// How the document disposes of the parts the editor frames give it: a
+// button holder lets go of the list it shows (the list has its own entry),
+// a button list frees its buttons. Returns the services it replaced.
+WindowEntryServices InstallFramePartServices();
 
 // The ruler unit of a units group's code (0 to 12), precision and scale;
 // a scale that is not finite and above 0 gives 1.0.

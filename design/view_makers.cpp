@@ -1,5 +1,9 @@
 #include "design/view_makers.h"
 
+#include "design/design_doc_window.h"
+#include "design/design_frame.h"
+#include "design/ortho_view.h"
+
 namespace {
 
 struct MakerEntry {
@@ -49,29 +53,61 @@ O_Menu* MakeWalkMenu(O_Object* ownerWindow, O_Document* document) {
 
 namespace {
 
-int16_t NoViewIndex(O_Commander*) { return -1; }
-int16_t NoViewCode(O_Commander*) { return 0; }
-double UnitZoom(O_Commander*) { return 1.0; }
-void NoZoom(O_Commander*, double) {}
-void NoObjectNotice(O_Commander*, int16_t, int16_t, O_Object3D*) {}
-void NoRedrawFeatures(O_Commander*, O_Array*) {}
-void NoRedrawSelection(O_Commander*, O_Array*, O_Object3D*) {}
-void NoDepthRuler(O_Commander*) {}
+// The program's own controllers answer through their classes: the Design
+// View frame for its view and redraws, every editor frame for its zoom.
+O_DesignFrame* DesignFrameOf(O_Commander* c) { return dynamic_cast<O_DesignFrame*>(c); }
+O_EditorFrame* EditorFrameOf(O_Commander* c) { return dynamic_cast<O_EditorFrame*>(c); }
+
+int16_t FrameViewIndex(O_Commander* c) {
+    O_DesignFrame* f = DesignFrameOf(c);
+    return f ? f->ViewIndex() : int16_t(-1);
+}
+int16_t FrameViewCode(O_Commander* c) {
+    O_EditorFrame* f = EditorFrameOf(c);
+    return f && f->View() ? f->View()->ViewCode() : int16_t(0);
+}
+double FrameZoom(O_Commander* c) {
+    O_EditorFrame* f = EditorFrameOf(c);
+    return f ? f->Zoom() : 1.0;
+}
+void FrameSetZoom(O_Commander* c, double zoom) {
+    if (O_EditorFrame* f = EditorFrameOf(c)) f->SetZoom(zoom, 0);
+}
+void FrameObjectNotice(O_Commander* c, int16_t value, int16_t reason, O_Object3D* object) {
+    if (O_DesignFrame* f = DesignFrameOf(c)) f->ObjectNotice(value, reason, object);
+}
+void FrameRedrawFeatures(O_Commander* c, O_Array* list) {
+    if (O_DesignFrame* f = DesignFrameOf(c)) f->RedrawFeatures(list);
+}
+void FrameRedrawSelection(O_Commander* c, O_Array* objects, O_Object3D* object) {
+    if (O_DesignFrame* f = DesignFrameOf(c)) f->RedrawSelection(object, objects);
+}
+void FrameDepthRuler(O_Commander* c) {
+    if (O_DesignFrame* f = DesignFrameOf(c)) f->RefreshDepthRuler();
+}
 void NoEditedObject(O_Commander*, int16_t, void*) {}
 void NoSideMode(O_Commander*, int16_t) {}
 void* NothingEdited(O_Commander*) { return nullptr; }
 
 const ViewControllerCalls PLAIN_CONTROLLER_CALLS = {
-    NoViewIndex,      NoViewCode,        UnitZoom,       NoZoom,     NoObjectNotice, NoRedrawFeatures,
-    NoRedrawSelection, NoDepthRuler,     NoEditedObject, NoSideMode, NothingEdited,
+    FrameViewIndex,       FrameViewCode,   FrameZoom,      FrameSetZoom, FrameObjectNotice, FrameRedrawFeatures,
+    FrameRedrawSelection, FrameDepthRuler, NoEditedObject, NoSideMode,   NothingEdited,
 };
 ViewControllerCalls g_controllerCalls = PLAIN_CONTROLLER_CALLS;
 
-void NoKeep(O_DocFrame*, int16_t, O_Window*) {}
-void NoForget(O_DocFrame*, O_Window*) {}
+// The design document window keeps its design and walk windows; it has no
+// field for a gallery window of its own (its galleries are library windows').
+void KeepInDocWindow(O_DocFrame* frame, int16_t kind, O_Window* window) {
+    auto* w = dynamic_cast<O_DesignDocWindow*>(frame);
+    if (w && kind == MAKER_DESIGN_VIEW) w->SetDesignWindow(window);
+    if (w && kind == MAKER_WALK_VIEW) w->SetWalkWindow(window);
+}
+void ForgetInDocWindow(O_DocFrame* frame, O_Window* window) {
+    if (auto* w = dynamic_cast<O_DesignDocWindow*>(frame)) w->ForgetViewWindow(window);
+}
 void NoGallery(int16_t) {}
 
-const DocWindowCalls PLAIN_DOC_WINDOW_CALLS = {NoKeep, NoForget, NoGallery};
+const DocWindowCalls PLAIN_DOC_WINDOW_CALLS = {KeepInDocWindow, ForgetInDocWindow, NoGallery};
 DocWindowCalls g_docWindowCalls = PLAIN_DOC_WINDOW_CALLS;
 
 template <class F>

@@ -44,9 +44,10 @@ class O_Window;
 
 // The document's calls on the controllers it made, beyond the command-handler
 // slots: a Design View's view and its redraws, an editor's zoom and the thing
-// it edits. The folders of the controllers install calls for theirs; a null
-// entry keeps the default, which does nothing (index -1, view code 0, zoom
-// 1.0, nothing edited).
+// it edits. The defaults answer for the Design View frame and the editor
+// frames, and otherwise do nothing (index -1, view code 0, zoom 1.0, nothing
+// edited); the folders of other controllers, and tests, install their own.
+// A null entry keeps the default.
 struct ViewControllerCalls {
     int16_t (*viewIndex)(O_Commander* controller);
     int16_t (*viewCode)(O_Commander* controller);
@@ -70,8 +71,8 @@ const ViewControllerCalls& ControllerCallTable();
 
 // The document window of a design document keeps the view windows that fill
 // its client area, one shown at a time (the Window menu switches them), and a
-// gallery window. The document window's class installs these; by default
-// nothing is kept.
+// gallery window. By default the design document window keeps its design and
+// walk windows, and no gallery is switched; tests install their own.
 struct DocWindowCalls {
     // Kind 64 the design window, 67 the walk window, 70 the gallery window.
     void (*keepViewWindow)(O_DocFrame* frame, int16_t kind, O_Window* window);

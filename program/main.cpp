@@ -9,9 +9,11 @@
 #include "design/design_drawing.h"
 #include "design/design_frame.h"
 #include "design/document_layer.h"
+#include "design/glyph_bitmaps.h"
 #include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
+#include "walk/design_observer.h"
 #include "walk/design_view_observer.h"
 #include "walk/walk_window.h"
 
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
     InstallDesignDrawingLayer();
     InstallDesignFrameMaker();
     InstallDesignViewObserver();
+    // The Design Views draw the Observer with the design document's glyphs.
+    BlitObserverGlyph = BlitDocumentGlyph;
     // The Walk View, its menu and the Observer the documents make.
     InstallWalkWindowMaker();
     // The PDF printer is the default until WIN.INI names another.

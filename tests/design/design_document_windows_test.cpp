@@ -383,5 +383,32 @@ TEST_F(DesignWindowsTest, TheWalkAndWindowMenusJoinTheFramesMenus) {
     EXPECT_EQ(doc->windowMenu->Document(), doc);
 }
 
+TEST_F(DesignWindowsTest, TheWalkMenuIsMadeForTheOwnerAndBoundToTheDocument) {
+    static O_Object* madeFor = nullptr;
+    static O_Document* boundTo = nullptr;
+    WalkMenuMaker old = InstallWalkMenuMaker([](O_Object* owner, O_Document* d) -> O_Menu* {
+        madeFor = owner;
+        boundTo = d;
+        auto* menu = new O_Menu;
+        menu->Init("Walk", owner);
+        return menu;
+    });
+    const int32_t menusBefore = frame->MenuList()->Count();
+    auto* other = new O_DesignDocument;
+    other->Init(frame);
+    other->SetOwnerWindow(frame);
+    EXPECT_EQ(madeFor, frame);
+    EXPECT_EQ(boundTo, other);
+    ASSERT_NE(other->walkMenu, nullptr);
+    int found = 0;
+    O_MenuList* menus = frame->MenuList();
+    for (int32_t i = 0; i < menus->Count(); ++i)
+        found += menus->MenuAt(i) == other->walkMenu || menus->MenuAt(i) == static_cast<O_Menu*>(other->windowMenu);
+    EXPECT_EQ(found, 2);
+    other->Destroy();
+    EXPECT_EQ(menus->Count(), menusBefore) << "both menus left the list as they went";
+    InstallWalkMenuMaker(old);
+}
+
 }  // namespace
 }  // namespace design_windows

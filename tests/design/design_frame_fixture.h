@@ -60,8 +60,11 @@ public:
     void NotifyWindows(void* object, int16_t reason) override { objectNotices.push_back(reason); }
     // No window of its own: a plain document would make a new one per ask.
     O_Window* WindowFor(int16_t kind) override { return kind == WINDOW_PALETTES ? palettes : window; }
+    // The editors it would open: kind and object.
+    void OpenWindow(WindowRequest request, int16_t kind) override { opened.push_back({kind, request.object}); }
     O_Window* window = nullptr;
     O_Window* palettes = nullptr;
+    std::vector<std::pair<int16_t, void*>> opened;
     bool recording = false;
     std::vector<Notice> broadcasts;
     std::vector<int16_t> asked;
@@ -202,6 +205,7 @@ protected:
         previousServices = InstallRasterServices(services);
         InstallObjectUndo();
         ASSERT_EQ(StartUndo(), 0);
+        previousEntryServices = InstallFramePartServices();
         doc = new RecordingDocument;
         doc->Init(nullptr);
         doc->Broadcast(0, NOTICE_TYPE_DOCUMENT, NOTICE_NEW_DOCUMENT, 0);
@@ -210,6 +214,7 @@ protected:
         for (int32_t i = 0; i < doc->WindowCount(); ++i)
             if (auto* f = dynamic_cast<O_EditorFrame*>(doc->WindowAt(i))) DropFakes(f);
         doc->Destroy();  // and its frames
+        InstallWindowEntryServices(previousEntryServices);
         StopUndo();
         InstallRasterServices(previousServices);
         DesignDrawing = previousDrawing;
@@ -274,6 +279,7 @@ protected:
     HGDIOBJ old = 0;
     DesignDrawingTable previousDrawing{};
     RasterServiceTable previousServices{};
+    WindowEntryServices previousEntryServices{};
     RecordingDocument* doc = nullptr;
     FakeRuler rulerH, rulerV, rulerD;
     FakeInfoStrip info;

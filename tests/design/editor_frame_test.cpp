@@ -143,12 +143,17 @@ TEST_F(EditorFrameTest, LayoutPlacesEveryPaneFromItsNeighbours) {
     f->horizontalRuler = nullptr;
     f->designToolHolder = f->textureList = f->textureTool = nullptr;
     f->colorTool = nullptr;
-    for (int16_t id : {LAYOUT_EDIT_PANE, LAYOUT_RULER_CORNER, LAYOUT_TEXTURE_NAME_BAR, LAYOUT_TEXTURE_LIST}) {
+    for (int16_t id : {LAYOUT_EDIT_PANE, LAYOUT_TEXTURE_NAME_BAR, LAYOUT_TEXTURE_LIST}) {
         Rect r = {10, 20, 110, 220};
         f->Layout(id, &r, LAYOUT_QUERY);
         EXPECT_EQ(r.left, 10) << id;
         EXPECT_EQ(r.bottom, 220) << id;
     }
+    // The corner between no rulers takes no room from the pane.
+    Rect corner = {10, 20, 110, 220};
+    f->Layout(LAYOUT_RULER_CORNER, &corner, LAYOUT_QUERY);
+    EXPECT_EQ(corner.right, 10);
+    EXPECT_EQ(corner.bottom, 20);
 }
 
 TEST_F(EditorFrameTest, ToolKeysSetTheToolPostAndReachThePane) {
