@@ -163,6 +163,8 @@ void O_DesignDocument::Broadcast(uintptr_t sender, int16_t type, int16_t reason,
         case NOTICE_TYPE_BEFORE: SetModified(1); break;
         case NOTICE_TYPE_AFTER:
             if (reason == NOTICE_LOADED) {
+                // A document is about to be read into this one: its windows go first.
+                RestoreWindowPlacement(PLACEMENT_CLOSE_ALL);
                 EmptyLayerList(&parts);
                 DesignChunksBeginRead(&parts);
             } else {

@@ -61,9 +61,6 @@ constexpr uint16_t PALETTE_BIT_DOCUMENT = 32;
 constexpr int16_t ACTIVE_DEACTIVATED = 2;
 constexpr int16_t ACTIVE_AGAIN = 12;
 
-// The notice reason of TellDesignViews.
-constexpr int16_t NOTICE_DRAW_NEW_OBJECT = 1013;
-
 class O_DesignDocument : public O_Document {
 public:
     void Init(O_Object* owner) override;
@@ -148,7 +145,7 @@ private:
     int16_t CloseParkedFrame();
     int32_t EntryIndexForEvent(O_Window* window) const;
     int16_t ActivateController(O_Commander* controller);
-    int16_t CloseController(WindowEntry* entry, O_Window* window);
+    int16_t CloseController(WindowEntry* entry);
     void CloseWindowOf(O_Commander* controller);
     void CloseAllWindows();
     void ReopenWindows();

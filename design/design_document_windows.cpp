@@ -279,7 +279,7 @@ void O_DesignDocument::CloseEditorIn(O_Window* frame) {
     for (int32_t i = 0; i < EntryCount(); ++i) {
         WindowEntry* e = EntryAt(i);
         if (e->window == frame && IsEditorKind(e->kind)) {
-            CloseController(e, frame);
+            CloseController(e);
             break;
         }
     }
@@ -339,7 +339,7 @@ int16_t O_DesignDocument::CloseWindowEntry(O_Window* window, int16_t event) {
         case WN_ACTIVATED: return ActivateController(controller);
         case WN_DEACTIVATED: controller->SetActiveKind(ACTIVE_DEACTIVATED); return NO_KIND;
         case WN_CLOSING: {
-            int16_t result = CloseController(entry, window);
+            int16_t result = CloseController(entry);
             if (frame && !frame->GetDesignWindow()) {
                 O_Commander* design = FindWindowOfKind(COMMANDER_KIND_DESIGN_VIEW);
                 int32_t i = design ? EntryIndexOfObject(design) : -1;
@@ -368,7 +368,7 @@ int16_t O_DesignDocument::ActivateController(O_Commander* controller) {
     return controller->GetKind();
 }
 
-int16_t O_DesignDocument::CloseController(WindowEntry* entry, O_Window*) {
+int16_t O_DesignDocument::CloseController(WindowEntry* entry) {
     auto* controller = static_cast<O_Commander*>(entry->object);
     const int16_t kind = entry->kind;
     if (kind == COMMANDER_KIND_DESIGN_VIEW) FreeViewIndex(viewIndexes, Calls().viewIndex(controller));
@@ -400,7 +400,7 @@ int16_t O_DesignDocument::CloseParkedFrame() {
     O_Window* frame = parkedFrame;
     for (int32_t i = 0; i < EntryCount(); ++i) {
         if (EntryAt(i)->window == frame && IsEditorKind(EntryAt(i)->kind)) {
-            CloseController(EntryAt(i), frame);
+            CloseController(EntryAt(i));
             break;
         }
     }
@@ -411,7 +411,7 @@ int16_t O_DesignDocument::CloseParkedFrame() {
     int16_t result = NO_KIND;
     for (int32_t i = EntryCount() - 1; i >= 0; --i)
         if (i < EntryCount() && EntryAt(i)->window == frame && IsControllerKind(EntryAt(i)->kind))
-            result = CloseController(EntryAt(i), frame);
+            result = CloseController(EntryAt(i));
     return result;
 }
 
@@ -435,7 +435,7 @@ void O_DesignDocument::CloseWindowOf(O_Commander* controller) {
     if (window && frame) DocWindowCallTable().forgetViewWindow(frame, window);
     index = EntryIndexOfObject(controller);
     if (index >= 0) {
-        CloseController(EntryAt(index), nullptr);
+        CloseController(EntryAt(index));
         return;
     }
     for (int32_t i = 0; i < WindowCount(); ++i) {
@@ -478,7 +478,7 @@ void O_DesignDocument::NotifyWindows(void* object, int16_t code) {
 void O_DesignDocument::TellDesignViews(int16_t value, O_Object3D* object) {
     for (int32_t i = 0; i < WindowCount(); ++i)
         if (WindowAt(i)->GetKind() == COMMANDER_KIND_DESIGN_VIEW)
-            Calls().objectNotice(WindowAt(i), value, NOTICE_DRAW_NEW_OBJECT, object);
+            Calls().objectNotice(WindowAt(i), value, NOTICE_NEW_OBJECT, object);
     SetModified(1);
 }
 

@@ -206,7 +206,7 @@ void FeatureOutline::Draw(int16_t selected) {
         return;
     }
     if (texture && !DesignRasterPathUsable()) texture = nullptr;
-    // The outline relative to the view origin, clipped to the view's pixels.
+    // The outline clipped to the view's pixels, as view points.
     const O_Array* outline = ClippedOutline();
     if (!outline) return;
     drawing::SetPenMode(PEN_COPY);

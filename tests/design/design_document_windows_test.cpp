@@ -270,6 +270,15 @@ TEST_F(DesignWindowsTest, ClosingEveryWindowEmptiesTheListWithAParkedFrame) {
     EXPECT_EQ(doc->GetActiveWindow(), doc);
 }
 
+TEST_F(DesignWindowsTest, EveryWindowClosesBeforeADocumentIsReadIn) {
+    Open(VIEW_TOP);
+    Open(COMMANDER_KIND_WALK_VIEW);
+    doc->Broadcast(0, NOTICE_TYPE_AFTER, NOTICE_LOADED, 0);
+    EXPECT_EQ(doc->WindowCount(), 0);
+    EXPECT_EQ(frame->designWindow, nullptr);
+    EXPECT_EQ(frame->walkWindow, nullptr);
+}
+
 TEST_F(DesignWindowsTest, ClosingEveryWindowEndsForControllersWithoutAWindow) {
     Open(VIEW_TOP);
     g_windowless = true;

@@ -83,9 +83,15 @@ public:
             window->AddPane(pane);
         }
     }
+    // Once entered, its window is the one its entry names (full screen
+    // replaces it); before, the one the document answers.
     O_Window* WindowFor(int16_t k) override {
         if (g_windowless) return nullptr;
-        if (!window && Supervisor()) window = Supervisor()->WindowFor(k);
+        auto* document = dynamic_cast<O_Document*>(Supervisor());
+        for (int32_t i = 0; document && i < document->EntryCount(); ++i)
+            if (document->EntryAt(i)->object == this && document->EntryAt(i)->window)
+                return window = document->EntryAt(i)->window;
+        if (!window && document) window = document->WindowFor(k);
         return window;
     }
     int16_t IsEditing(void* object) override { return object == edited ? 1 : 0; }

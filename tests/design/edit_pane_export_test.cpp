@@ -54,13 +54,7 @@ protected:
         pane->Destroy();
         exportPane = new ExportPane;
         pane = exportPane;
-        pane->Init(0);
-        pane->visible = {0, 0, 64, 48};
-        pane->centre = {32, 24};
-        pane->SetZoom(1.0);
-        pane->view->SetViewCode(VIEW_TOP);
-        exporter.pane = pane;
-        pane->AttachFrame(&exporter);
+        Attach(pane, &exporter);
         prefs = new O_ExportPrefs;
         prefs->SetDefaults();
         exporter.prefs = prefs;
@@ -136,8 +130,12 @@ TEST_F(EditPaneExport, ASizeFromTheDocumentIsCheckedAndHeldToTheLimit) {
         EXPECT_EQ(pane->RenderTo(stream, 10), -1);
         EXPECT_TRUE(Contents(stream).empty());
     }
+    // A size code no size belongs to gives no size.
+    prefs->sizeCode = 12;
+    EXPECT_EQ(pane->RenderTo(stream, 10), -1);
     EXPECT_TRUE(exportPane->kinds.empty());
     // Wider than the limit: the bitmap is EXPORT_MAX_SIDE wide.
+    prefs->sizeCode = 0;
     prefs->customRect = {0, 0, 5000, 2};
     ASSERT_EQ(pane->RenderTo(stream, 10), 0);
     const Bytes b = Contents(stream);

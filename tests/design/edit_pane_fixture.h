@@ -83,16 +83,20 @@ protected:
         previousDrawing = DesignDrawing;
         InstallDesignDrawingLayer();
         pane = new TestEditPane;
-        pane->Init(0);
-        // Larger than the bitmap, so that the live area (less the scroll
-        // thumb) holds every drag; the bitmap shows its top left.
-        pane->visible = {0, 0, 64, 48};
-        pane->centre = {32, 24};
-        pane->SetZoom(1.0);
-        pane->view->SetViewCode(VIEW_TOP);
-        controller.pane = pane;
-        pane->AttachFrame(&controller);
+        Attach(pane, &controller);
         selection = NewArray(0, sizeof(void*), 4);
+    }
+    // Starts the pane on the controller: Top view, zoom 1, a 64 x 48 pane,
+    // larger than the bitmap, so that the live area (less the scroll thumb)
+    // holds every drag; the bitmap shows its top left.
+    static void Attach(TestEditPane* p, TestController* c) {
+        p->Init(0);
+        p->visible = {0, 0, 64, 48};
+        p->centre = {32, 24};
+        p->SetZoom(1.0);
+        p->view->SetViewCode(VIEW_TOP);
+        c->pane = p;
+        p->AttachFrame(c);
     }
     void TearDown() override {
         pane->Destroy();
