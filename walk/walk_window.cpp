@@ -27,7 +27,7 @@ void NoAngles(O_Pane*, int16_t, int16_t, int16_t) {}
 constexpr WalkSharedPartServices DEFAULT_SHARED_PARTS = {NoPart, NoAttach, BlackColour,
                                                          NoPart, NoAttach, NoAngles};
 
-void NoEditor(O_Document*, O_Object3D*, Fixed, int16_t, int16_t) {}
+void NoEditor(O_Document*, O_Object3D*, Fixed, void*, int16_t) {}
 
 // A shared pane moves into the window unless it is there already; the
 // window lays it out as it comes.
@@ -248,7 +248,7 @@ void O_WalkWindow::MenuCommand(uintptr_t sender, int16_t type, int16_t reason, i
         } else if (reason == 1019) {
             Forward(sender, type, reason, extra);
         } else if (reason == NOTICE_RELEASED) {
-            if (root) OpenEditorFromWalk(document, root, 0, 0, COMMANDER_KIND_LIGHTING);
+            if (root) OpenEditorFromWalk(document, root, 0, nullptr, COMMANDER_KIND_LIGHTING);
         } else {
             Forward(0, type, reason, 0);
         }

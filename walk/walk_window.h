@@ -58,10 +58,10 @@ struct WalkSharedPartServices {
 extern WalkSharedPartServices WalkSharedPartHooks;
 WalkSharedPartServices InstallWalkSharedPartServices(const WalkSharedPartServices& services);
 
-// The document's FindOrOpenEditor (object, zoom, surface side, window kind or
-// the surface view code 7/8), which the design layer's document answers;
-// by default nothing opens.
-using WalkEditorOpener = void (*)(O_Document* document, O_Object3D* object, Fixed zoom, int16_t side,
+// The document's FindOrOpenEditor (object, zoom, the surface or null, the
+// window kind or the surface view code 7/8), which the design layer's
+// document answers; by default nothing opens.
+using WalkEditorOpener = void (*)(O_Document* document, O_Object3D* object, Fixed zoom, void* surface,
                                   int16_t kindOrView);
 extern WalkEditorOpener OpenEditorFromWalk;
 WalkEditorOpener InstallWalkEditorOpener(WalkEditorOpener opener);
@@ -130,6 +130,7 @@ protected:
 };
 
 // Registers the Walk View's maker (window kind 67), the design document's
-// Walk menu, the Observer's services for the document and the pane's and
-// strip's window services. Called once at start-up.
+// Walk menu, the Observer's services for the document, the renderer's pick
+// notice and the pane's and strip's window services. Called once at
+// start-up.
 void InstallWalkWindowMaker();

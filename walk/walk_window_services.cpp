@@ -10,12 +10,14 @@
 #include "design/view_makers.h"
 #include "document/document.h"
 #include "document/preferences.h"
+#include "render/pick.h"
 #include "walk/design_observer.h"
 #include "walk/observer.h"
 #include "walk/walk_menu.h"
 #include "walk/walk_pane.h"
 #include "walk/walk_path_buttons.h"
 #include "walk/walk_tool_strip.h"
+#include "world/object3d.h"
 
 namespace {
 
@@ -73,9 +75,12 @@ O_Document* PaneDocument(O_Commander* c) {
 void PaneEditSurface(O_Commander* c, O_Object3D* object, int16_t surfaceIndex, int16_t viewCode) {
     O_WalkWindow* w = WalkOf(c);
     if (!w) return;
+    // The surface's record is made when it is first edited.
+    O_Surface* surface = object ? object->GetSurface(surfaceIndex) : nullptr;
+    if (!surface) return;
     BackToWalking(w);
     ShowDesignSide(w);
-    OpenEditorFromWalk(w->Document(), object, FIXED_ONE, surfaceIndex, viewCode);
+    OpenEditorFromWalk(w->Document(), object, FIXED_ONE, surface, viewCode);
 }
 void PaneSelectObject(O_Commander* c, O_Object3D* object, int16_t replace) {
     O_WalkWindow* w = WalkOf(c);
@@ -130,6 +135,8 @@ void WalkSetObserver(O_Commander* c, O_RenderContext* observer) {
 void WalkSetPlacement(O_Commander* c, const ObserverPlacement& p) {
     if (O_WalkWindow* w = WalkOf(c)) w->SetObserverPlacement(p.position, p.orientation);
 }
+// The Observer's notices and the renderer's pick notice go round the
+// document's windows; the Walk View answers a pick by drawing at once.
 void OwnerNotice(O_Document* owner, int16_t kind, int16_t reason) {
     if (owner) owner->Broadcast(0, kind, reason, 0);
 }
@@ -153,6 +160,7 @@ void InstallWalkWindowMaker() {
     observer.makeObserver = MakeObserver;
     InstallObserverServices(observer);
     InstallObserverHostServices({OwnerNotice, nullptr});
+    InstallPickServices({OwnerNotice});
     InstallWalkPaneServices({PaneWalkMode, PaneNotice, PaneLayout, PaneHome, PaneSetHome, PaneDocument,
                              PaneEditSurface, PaneSelectObject});
     InstallWalkStripServices({StripNotice, StripCommand, StripToggle, StripCollision});

@@ -17,6 +17,7 @@
 #include "tests/walk/walk_window_fixture.h"
 #include "tests/world/world_builder.h"
 #include "world/object3d.h"
+#include "world/texture_library.h"
 
 using namespace walk_window_fixture;
 
@@ -25,10 +26,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 std::vector<int16_t> g_filmed;  // the Observer's y at each frame drawn
+std::vector<int32_t> g_locks;   // the texture library's lock depth at each frame
 O_RenderContext* g_camera = nullptr;
 RenderFrameServices g_frameHooks{};
 void RecordFrame(Rect* out) {
     if (g_camera) g_filmed.push_back(g_camera->position[1]);
+    g_locks.push_back(TheTextureLibrary ? TheTextureLibrary->lockDepth : -1);
     g_frameHooks.targetRect(out);
 }
 std::vector<std::string> g_alerts;
@@ -197,6 +200,20 @@ TEST_F(WalkExportTest, WritersThatCannotWriteFilmNothing) {
         EXPECT_EQ(g_alerts, c.alerts) << c.format;
         EXPECT_EQ(Observer()->PathCount(), 6);
     }
+}
+
+TEST_F(WalkExportTest, TheTextureImagesStayLockedForEachFrame) {
+    TextureLibrary* kept = TheTextureLibrary;
+    TextureLibrary* library = new TextureLibrary;
+    ASSERT_EQ(library->Init(), 0);
+    g_locks.clear();
+    walk->Redraw();
+    int16_t result = 0;
+    Export(FORMAT_BMP, &result);
+    EXPECT_EQ(g_locks, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(library->lockDepth, 0);
+    library->Destroy();
+    TheTextureLibrary = kept;
 }
 
 TEST_F(WalkExportTest, CancellingStopsTheFilmAtOnce) {

@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/preferences.h"
 #include "platform/kernel.h"
+#include "render/pick.h"
 #include "tests/app/framework_fixture.h"
 #include "walk/observer.h"
 #include "walk/walk_pane.h"
@@ -53,7 +54,8 @@ public:
           host(InstallObserverHostServices({})),
           pane(InstallWalkPaneServices({})),
           strip(InstallWalkStripServices({})),
-          pathMode(SetWindowPathMode) {
+          pathMode(SetWindowPathMode),
+          pick(InstallPickServices({})) {
         InstallWalkWindowMaker();
     }
     ~WalkServicesInstalled() {
@@ -64,6 +66,7 @@ public:
         InstallWalkPaneServices(pane);
         InstallWalkStripServices(strip);
         SetWindowPathMode = pathMode;
+        InstallPickServices(pick);
     }
 
 private:
@@ -74,6 +77,7 @@ private:
     WalkPaneServices pane;
     WalkStripServices strip;
     PathModeSetter pathMode;
+    PickServices pick;
 };
 
 class WalkWindowTest : public FrameworkTest {

@@ -45,11 +45,12 @@ PartPane* MakePart(int16_t kind) {
 struct Opened {
     O_Object3D* object;
     Fixed zoom;
-    int16_t side, kind;
+    void* surface;
+    int16_t kind;
 };
 std::vector<Opened> g_opened;
-void RecordEditor(O_Document*, O_Object3D* object, Fixed zoom, int16_t side, int16_t kind) {
-    g_opened.push_back({object, zoom, side, kind});
+void RecordEditor(O_Document*, O_Object3D* object, Fixed zoom, void* surface, int16_t kind) {
+    g_opened.push_back({object, zoom, surface, kind});
 }
 
 class WalkWindowParts : public WalkWindowTest {
@@ -349,6 +350,46 @@ TEST_F(WalkWindowParts, FullScreenShowsThePaneAloneAndComesBack) {
     EXPECT_EQ(walk->ToolHolder()->OwnerWindow(), pane->OwnerWindow());
     EXPECT_EQ(pane->frame.top, TOOL_HOLDER_HEIGHT);
     EXPECT_EQ(pane->KeyDown(VK_ESCAPE, 0), 0);
+}
+
+TEST_F(WalkWindowParts, SelectClicksEditOrSelectAndGoBackToWalking) {
+    O_Object3D* room = world_builder::AddBox(doc->Root(), -200, -200, 0, 200, 200, 100);
+    O_Object3D* group = world_builder::NewGroup(doc->World());
+    O_Object3D::AttachChild(room, group);
+    O_Object3D* box = world_builder::AddBox(group, -40, 60, 0, 40, 100, 60);
+    O_WalkWindow* walk = OpenWalk();
+    ASSERT_NE(walk, nullptr);
+    walk->SetActiveKind(ACTIVE_OTHER_KIND);
+    Observer()->SetPlacement(Vec3{0, F(-150), F(30)}, Vec3{0, 0, 0});
+    walk->RelocateAndRedraw();
+    O_WalkPane* pane = walk->WalkPane();
+    O_WalkToolStrip* strip = walk->ToolHolder()->Strip();
+
+    strip->Press(STRIP_SELECT_SURFACE);
+    EXPECT_EQ(walk->HolderWalkMode(), 3);
+    pane->MouseDown(pane->centre, MOUSE_BUTTON);
+    ASSERT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_opened[0].object, box);
+    ASSERT_NE(g_opened[0].surface, nullptr);
+    bool ownSurface = false;
+    for (int32_t i = 0; i < box->SurfaceCount(); ++i) ownSurface |= box->SurfaceAt(i) == g_opened[0].surface;
+    EXPECT_TRUE(ownSurface);
+    EXPECT_EQ(g_opened[0].kind, SURFACE_VIEW_OUTSIDE);  // seen from outside
+    EXPECT_EQ(walk->HolderWalkMode(), HOLDER_MODE_WALK);
+    EXPECT_EQ(GetButtonStateAt(strip, STRIP_WALK), 1);
+    EXPECT_EQ(GetButtonStateAt(strip, STRIP_SELECT_SURFACE), 0);
+
+    // Selecting picks the top group, replacing the selection without Shift.
+    strip->Press(STRIP_SELECT_OBJECT);
+    doc->notices.clear();
+    pane->MouseDown(pane->centre, MOUSE_BUTTON);
+    // The pick notice draws the frame that finds the object.
+    EXPECT_EQ(doc->notices, (std::vector<Notice>{{0, 5, 1017, 0}, {uintptr_t(group), 6, 1018, 1}}));
+    EXPECT_EQ(walk->HolderWalkMode(), HOLDER_MODE_WALK);
+    strip->Press(STRIP_SELECT_OBJECT);
+    doc->notices.clear();
+    pane->MouseDown(pane->centre, MOUSE_BUTTON | MOUSE_SHIFT);
+    EXPECT_EQ(doc->notices, (std::vector<Notice>{{0, 5, 1017, 0}, {uintptr_t(group), 6, 1018, 0}}));
 }
 
 TEST_F(WalkWindowParts, ExportOfAnotherKindAnswersMinusOne) {
