@@ -263,6 +263,7 @@ int16_t O_DesignDocWindow::Setup(int16_t mode, int32_t) {
     exportCounter = 0;
     exportFolderId = 0;
     lastExportName[0] = 0;
+    file = TakeGivenFile();
     if (MakeMenus(true) != 0) return 0;
     ClearGalleries();
     if (file) {

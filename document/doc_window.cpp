@@ -14,8 +14,20 @@ int16_t CurrentTextureLibraryIndex = 0;
 // ---- life ---------------------------------------------------------------------------
 
 int16_t O_DocWindow::InitWith(int16_t mode, O_FileStream* given, int16_t create) {
-    file = given;
-    return Init(mode, 0, create);
+    givenFile = given;
+    int16_t result = Init(mode, 0, create);
+    // A set-up that never ran leaves the file to go with the window.
+    if (givenFile) {
+        givenFile->Destroy();
+        givenFile = nullptr;
+    }
+    return result;
+}
+
+O_FileStream* O_DocWindow::TakeGivenFile() {
+    O_FileStream* given = givenFile;
+    givenFile = nullptr;
+    return given;
 }
 
 int16_t O_DocWindow::MakeMenus(bool design) {
@@ -43,6 +55,7 @@ void O_DocWindow::ClearGalleries() {
 int16_t O_DocWindow::Setup(int16_t, int32_t) {
     windowKind = WINDOW_KIND_BASE;
     viewKind = VIEW_KIND_NONE;
+    file = TakeGivenFile();
     // The base window works without its menus: an empty frame still opens.
     if (MakeMenus(false) == 0) {
         fileMenu->SetDocument(nullptr);

@@ -53,7 +53,7 @@ public:
     int16_t Open(int16_t mode) override;
     int16_t IsModified() override;
     // The base window's set-up: menus bound to no document, the given file
-    // (the `file` field, set by InitWith), the edition title, no galleries. 1.
+    // (TakeGivenFile), the edition title, no galleries. 1.
     int16_t Setup(int16_t mode, int32_t argument) override;
     // Destroys the menus and the file object.
     void Teardown() override;
@@ -101,7 +101,14 @@ public:
     int16_t gallery3DIndex = -1;
     int16_t activeGallery = GALLERY_2D;
 
+private:
+    // Held apart until Setup: while the frame is made (and may take over the
+    // base window's frame, which sets the title again) no file is renamed.
+    O_FileStream* givenFile = nullptr;
+
 protected:
+    // The file InitWith was given, taken over by Setup.
+    O_FileStream* TakeGivenFile();
     // The menus of the window made and put into the frame's menu list: 0, or
     // -4 without memory (nothing is left half made).
     int16_t MakeMenus(bool design);
