@@ -22,12 +22,14 @@
 #include "design/design_object.h"
 #include "design/design_pane_observer.h"
 #include "design/document_layer.h"
+#include "design/glyph_bitmaps.h"
 #include "design/view_makers.h"
 #include "document/doc_window.h"
 #include "document/document.h"
 #include "platform/headless.h"
 #include "platform/window_driver.h"
 #include "render/gdi_backend.h"
+#include "walk/design_observer.h"
 #include "walk/design_view_observer.h"
 #include "walk/walk_window.h"
 
@@ -52,6 +54,8 @@ protected:
         InstallDesignDrawingLayer();
         InstallDesignFrameMaker();
         InstallDesignViewObserver();
+        keptGlyphs = BlitObserverGlyph;
+        BlitObserverGlyph = BlitDocumentGlyph;
         InstallWalkWindowMaker();
     }
     // The other tests of this program see none of them.
@@ -62,9 +66,11 @@ protected:
         InstallCommanderMaker(MAKER_WALK_VIEW, nullptr);
         DesignDrawing = keptDrawing;
         DesignObserver = keptObserver;
+        BlitObserverGlyph = keptGlyphs;
     }
     DesignDrawingTable keptDrawing{};
     DesignObserverCalls keptObserver{};
+    ObserverGlyphBlit keptGlyphs = nullptr;
 
     // Runs the program; each step runs when the program has nothing left
     // to do, and the program quits after the last.
@@ -143,12 +149,7 @@ TEST_F(DesignViewScript, SelectMoveRotateResizeDrawAndTurnTheView) {
     Run({
         [&] {
             ASSERT_NE(Pane(), nullptr);
-            // Without rulers the ruler corner would take the whole window.
-            if (O_RulerCorner* corner = Frame()->rulerCorner)
-                if (corner->Handle()) ShowWindow(corner->Handle(), SW_HIDE);
             Command("VTOP");
-            // Half size, so that the scene fits the small screen.
-            Command("MINI");
         },
         // A room, and a box lower than the room's walls beside it.
         [&] {
