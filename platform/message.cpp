@@ -604,6 +604,9 @@ LRESULT DispatchMessage(const MSG* msg) {
 DWORD GetQueueStatus(UINT flags) {
     EnsureUser();
     PumpBackend();
+    // A loop that draws and asks (a walk path playing) takes no messages:
+    // what it drew is shown now and then all the same.
+    if (Now() - g_lastPresent >= 16) PresentIfDirty(true);
     UINT now = 0;
     if (!g_posted.empty()) now |= QS_POSTMESSAGE;
     for (const InputEvent& e : g_raw) {

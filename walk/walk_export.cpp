@@ -174,18 +174,18 @@ Rect ExportRect(const O_ExportPrefs& prefs, O_WalkPane* pane) {
     return Rect{0, 0, w, h};
 }
 
-int16_t ExportImage(O_WalkPane* pane, O_FileStream* file, int16_t format) {
-    O_ExportPrefs* prefs = pane ? ExportPrefsOf(pane) : nullptr;
+int16_t O_WalkPane::ExportImage(O_FileStream* file, int16_t format) {
+    O_ExportPrefs* prefs = ExportPrefsOf(this);
     if (!prefs) return 0;
-    Rect rect = ExportRect(*prefs, pane);
-    if (format == FORMAT_PICT) PictSnapshot(pane, file, *prefs, rect);
-    else if (format == FORMAT_BMP) BmpSnapshot(pane, file, rect);
+    Rect rect = ExportRect(*prefs, this);
+    if (format == FORMAT_PICT) PictSnapshot(this, file, *prefs, rect);
+    else if (format == FORMAT_BMP) BmpSnapshot(this, file, rect);
     return 0;
 }
 
-int16_t ExportMovie(O_WalkPane* pane, O_FileStream* file, int16_t format) {
-    O_Observer* observer = pane ? pane->observer : nullptr;
-    O_ExportPrefs* prefs = pane ? ExportPrefsOf(pane) : nullptr;
+int16_t O_WalkPane::ExportMovie(O_FileStream* file, int16_t format) {
+    O_WalkPane* pane = this;
+    O_ExportPrefs* prefs = ExportPrefsOf(pane);
     if (!observer || !prefs) return -1;
     O_MovieWriter* writer = NewMovieWriter(format);
     if (!writer) return -1;

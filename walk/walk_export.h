@@ -1,6 +1,7 @@
-// Snapshots and walk-path movies of the Walk View: ExportImage draws the pane
+// Snapshots and walk-path movies of the Walk View: O_WalkPane::ExportImage
+// draws the pane
 // once into a picture (PICT) or an off-screen port written as a BMP file;
-// ExportMovie films a range of the walk path, one frame per point, through a
+// O_WalkPane::ExportMovie films a range of the walk path, one frame per point, through a
 // movie writer, and puts the Observer, its path and the pane's overlays back
 // afterwards whatever the writer answered.
 //
@@ -94,8 +95,7 @@ O_MovieWriter* NewMovieWriter(int16_t format);
 // size code 0, else (0, 0, w, h) of the code for the pane's window.
 Rect ExportRect(const O_ExportPrefs& prefs, O_WalkPane* pane);
 
-// One picture of the Walk View into the file; always 0.
-int16_t ExportImage(O_WalkPane* pane, O_FileStream* file, int16_t format);
-// The walk path filmed through the format's writer; the writer's Finish
-// answer (-1 for a format without a writer).
-int16_t ExportMovie(O_WalkPane* pane, O_FileStream* file, int16_t format);
+// O_WalkPane::ExportImage and O_WalkPane::ExportMovie are defined with
+// these: one picture into the file (always 0), and the walk path filmed
+// through the format's writer (the writer's Finish answer, -1 for a format
+// without a writer).

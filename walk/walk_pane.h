@@ -18,6 +18,7 @@
 
 class O_Commander;
 class O_Document;
+class O_FileStream;
 class O_Object3D;
 class O_Observer;
 class O_Window;
@@ -121,6 +122,10 @@ public:
     void DrawVelocityGrid() const;
     // Draws the pane into its window's printer port ("PRNT").
     void Print();
+    // One picture of the view into the file (walk/walk_export.cpp); 0.
+    int16_t ExportImage(O_FileStream* file, int16_t format);
+    // The walk path filmed through the format's movie writer; its answer.
+    int16_t ExportMovie(O_FileStream* file, int16_t format);
 
     // ---- fields, in the record's order
     O_Commander* window = nullptr;  // the Walk View window

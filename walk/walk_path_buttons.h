@@ -49,6 +49,9 @@ public:
     void SetOwner(O_Commander* window) { ownerWindow = window; }
     // The lens is shown nowhere: nothing to do.
     void SetLens(int16_t) {}
+    // Writes the pane's lens into the navigation preferences as a change and
+    // tells the window (7, 1014). Nothing calls it.
+    void StoreLens();
 
     O_Commander* ownerWindow = nullptr;
     int16_t lens = 36;

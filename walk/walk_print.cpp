@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/alerts.h"
 #include "app/drawing.h"
 #include "app/printer_port.h"
 #include "core/services.h"
@@ -13,6 +12,7 @@
 #include "raster/drawable.h"
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
+#include "raster/port_services.h"
 #include "walk/observer.h"
 #include "walk/print_bands.h"
 #include "walk/walk_pane.h"
@@ -145,7 +145,7 @@ int16_t PrintBand(O_WalkPane* pane, HDC printer, const Rect& band, Point pageCen
     }
     if (!port || !buffers.header || !buffers.bits) {
         if (port) port->Delete();
-        ShowAlertBox(PRINT_NO_MEMORY_MESSAGE);
+        ShowAlert(PRINT_NO_MEMORY_MESSAGE);
         return -1;
     }
     PrintChunks(pane, port, printer, band, plan, buffers, pageCentre);

@@ -381,7 +381,7 @@ void O_WalkWindow::SetFullScreen(int16_t on) {
 
 int16_t O_WalkWindow::Export(O_FileStream* stream, int16_t format) {
     if (!walkPane) return EXPORT_UNSUPPORTED;
-    if (IsImageFormat(format)) return ExportImage(walkPane, stream, format);
-    if (IsMovieCode(format)) return ExportMovie(walkPane, stream, format);
+    if (IsImageFormat(format)) return walkPane->ExportImage(stream, format);
+    if (IsMovieCode(format)) return walkPane->ExportMovie(stream, format);
     return EXPORT_UNSUPPORTED;
 }

@@ -234,6 +234,19 @@ TEST_F(WindowTest, QueueStatusForgetsWhatTheLoopTook) {
     driver::RunUntilIdle();
 }
 
+// A loop that draws and only asks the queue still gets its frames shown.
+TEST_F(WindowTest, QueueStatusShowsTheScreenNowAndThen) {
+    Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    int before = Headless()->Presents();
+    GetQueueStatus(QS_KEY);
+    driver::StepClock(20);
+    GetQueueStatus(QS_KEY);
+    EXPECT_EQ(Headless()->Presents(), before + 1);
+    GetQueueStatus(QS_KEY);  // not again within the same 16 ms
+    EXPECT_EQ(Headless()->Presents(), before + 1);
+}
+
 // A tracking step takes a waiting paint out of turn, ahead of input.
 TEST_F(WindowTest, APaintFilterFindsThePaintAheadOfWaitingInput) {
     HWND h = Top(0, 0, 300, 200);

@@ -17,6 +17,7 @@
 #include "raster/device_ports.h"
 #include "raster/drawable.h"
 #include "raster/poly_set.h"
+#include "raster/port_services.h"
 #include "tests/walk/walk_window_fixture.h"
 #include "tests/world/world_builder.h"
 #include "world/object3d.h"
@@ -129,6 +130,19 @@ TEST_F(WalkPrintTest, EveryBandingPrintsThePictureOneBandPrints) {
     for (size_t i = 0; i < bandings.size(); ++i) {
         EXPECT_EQ(Print(bandings[i]), whole) << "banding " << i;
     }
+}
+
+TEST_F(WalkPrintTest, ABandNoChunkFitsIsSkippedWithTheAlertAndTheNextPrints) {
+    std::vector<COLORREF> whole = Print({{0, 0, PAGE_W, PAGE_H}});
+    static std::vector<std::string> alerts;
+    alerts.clear();
+    void (*kept)(const char*) = RasterServices.showAlert;
+    RasterServices.showAlert = [](const char* text) { alerts.push_back(text); };
+    // A 24-bit row of this band is more than a chunk buffer holds.
+    std::vector<COLORREF> after = Print({{0, 0, 21000, 10}, {0, 0, PAGE_W, PAGE_H}});
+    RasterServices.showAlert = kept;
+    EXPECT_EQ(alerts, (std::vector<std::string>{PRINT_NO_MEMORY_MESSAGE}));
+    EXPECT_EQ(after, whole);
 }
 
 TEST_F(WalkPrintTest, PrintingPutsTheOptionWordAndTheSmallestWindowBack) {

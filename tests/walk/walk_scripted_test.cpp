@@ -1,5 +1,5 @@
 // A scripted walk through a design document's room, headless, with the
-// screens compared against reference pictures in tests/fixtures/: the Walk
+// Walk View's window compared against reference pictures in tests/fixtures/: the Walk
 // View opened through the document, a walk with the mouse button held into
 // a wall with Collision Detection on (stopped before it), a path recorded
 // with the strip's Record and Stop, played with Play and stopped by a key
@@ -17,6 +17,7 @@
 
 #include "design/design_document.h"
 #include "raster/device_ports.h"
+#include "render/observer_motion.h"
 #include "tests/walk/walk_window_fixture.h"
 #include "tests/world/design_fixture.h"
 #include "world/object3d.h"
@@ -27,16 +28,20 @@ namespace {
 
 // Wide enough for the whole strip; 8 bits, with the palette.
 constexpr int SCREEN_W = 500, SCREEN_H = 190;
+// Where the Walk View's client area stands on the screen.
+constexpr Rect WALK_PLACE = {5, 5, 495, 185};
 
 // The design document with its Walk View made by the walk layer, in a plain
-// window of a fixed place, so the screens do not depend on the document
+// window at a fixed place, so the screens do not depend on the document
 // window around it.
 class RoomDocument : public O_DesignDocument {
 public:
     O_Commander* CreateWalkWindow() override { return MakeCommanderOfKind(COMMANDER_KIND_WALK_VIEW); }
     O_Window* WindowFor(int16_t kind) override {
-        if (kind == COMMANDER_KIND_WALK_VIEW) return O_Document::FrameWindow(kind);
-        return O_DesignDocument::WindowFor(kind);
+        if (kind != COMMANDER_KIND_WALK_VIEW) return O_DesignDocument::WindowFor(kind);
+        O_Window* w = O_Document::FrameWindow(kind);
+        if (w) w->MoveTo(WALK_PLACE);
+        return w;
     }
 };
 
@@ -49,14 +54,16 @@ void Put(std::vector<char>* out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out->push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-// The screen as an 8-bit BMP file whose palette holds the screen's colours in
-// the order they first appear: small, and the same bytes for the same screen.
-std::vector<char> ScreenBmp8() {
+// The screen's rectangle as an 8-bit BMP file whose palette holds its
+// colours in the order they first appear: small, and the same bytes for the
+// same picture.
+std::vector<char> ScreenBmp8(const Rect& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
     std::vector<COLORREF> palette;
     std::vector<uint8_t> indexes;
-    for (int y = SCREEN_H - 1; y >= 0; --y) {
-        for (int x = 0; x < SCREEN_W; ++x) {
-            COLORREF c = driver::Pixel(x, y) & 0xFFFFFF;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            COLORREF c = driver::Pixel(r.left + x, r.top + y) & 0xFFFFFF;
             size_t i = 0;
             while (i < palette.size() && palette[i] != c) ++i;
             if (i == palette.size()) palette.push_back(c);
@@ -72,7 +79,7 @@ std::vector<char> ScreenBmp8() {
     Put(&out, offset + uint32_t(indexes.size()), 4);
     Put(&out, 0, 4);
     Put(&out, offset, 4);
-    for (uint32_t v : {40u, uint32_t(SCREEN_W), uint32_t(SCREEN_H)}) Put(&out, v, 4);
+    for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) Put(&out, v, 4);
     Put(&out, 1, 2);
     Put(&out, 8, 2);
     for (int i = 0; i < 6; ++i) Put(&out, 0, 4);
@@ -81,15 +88,20 @@ std::vector<char> ScreenBmp8() {
     return out;
 }
 
-// The screen against the reference picture of the name.
-void ExpectScreen(const char* name) {
-    std::vector<char> got = ScreenBmp8();
+// The window's client area against the reference picture of the name.
+void ExpectScreen(O_Window* window, const char* name) {
+    Rect client;
+    window->GetScreenClientRect(&client);
+    std::vector<char> got = ScreenBmp8(client);
     std::string shot = testing::TempDir() + std::to_string(getpid()) + "_" + name + ".bmp";
     std::ofstream(shot, std::ios::binary).write(got.data(), std::streamsize(got.size()));
     std::string reference = std::string(ZS_FIXTURES) + "/" + name + ".bmp";
     if (std::getenv("WALK_FIXTURES_WRITE")) std::ofstream(reference, std::ios::binary).write(got.data(), std::streamsize(got.size()));
     EXPECT_TRUE(got == Bytes(reference)) << "the screen differs from tests/fixtures/" << name << ".bmp; see " << shot;
 }
+
+std::vector<int16_t> g_sounds;
+void RecordSound(int16_t kind) { g_sounds.push_back(kind); }
 
 uint32_t g_playQuestions = 0;
 uint32_t g_keyAt = 0;
@@ -150,14 +162,26 @@ protected:
         driver::Click(p.x, p.y);
         driver::RunUntilIdle();
     }
-    // Holds the button above the centre for the given number of messages.
-    void WalkForward(int messages) {
-        POINT p = PaneScreen(0, -40);
+    // Holds the button at a point of the pane, one message at a time, until
+    // the condition holds (at most `limit` messages), then lets go. The
+    // steps do not depend on what else the queue carries.
+    template <class Condition>
+    void HoldUntil(POINT p, Condition done, int limit = 5000) {
         driver::MouseMove(p.x, p.y);
         driver::MouseDown(p.x, p.y);
-        driver::RunUntilIdle(messages);
+        for (int i = 0; i < limit && !done(); ++i) driver::RunUntilIdle(1);
         driver::MouseUp(p.x, p.y);
         driver::RunUntilIdle();
+    }
+    // Walks forward until the Observer has stood still for a while.
+    void WalkForwardUntilStopped() {
+        int16_t last = Y();
+        int still = 0;
+        HoldUntil(PaneScreen(0, -40), [&] {
+            still = Y() == last ? still + 1 : 0;
+            last = Y();
+            return still >= 50;
+        });
     }
 
     std::string dir;
@@ -172,33 +196,39 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     nav->flags = WALK_BUTTON_DOWN | WALK_CROSS_HAIR | 8;  // 8: Collision Detection
     nav->SetChanged(1);
     doc->SetObserverPlacement(ObserverPlacement{Vec3{230 << 16, 43 << 16, 50 << 16}, Vec3{0, 0, 0}});
-    doc->OpenWindow(WindowRequest{{5, 5, 495, 185}, 0, FIXED_ONE, nullptr}, COMMANDER_KIND_WALK_VIEW);
+    doc->OpenWindow(WindowRequest{WALK_PLACE, 0, FIXED_ONE, nullptr}, COMMANDER_KIND_WALK_VIEW);
     driver::RunUntilIdle();
     walk = dynamic_cast<O_WalkWindow*>(doc->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW));
     ASSERT_NE(walk, nullptr);
+    // Put in place again, whatever the document did with the window.
+    walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW)->MoveTo(WALK_PLACE);
+    driver::RunUntilIdle();
     ASSERT_EQ(walk->WalkPane()->TestOptionFlags(WALK_COLLISION), WALK_COLLISION);
     walk->Redraw();
-    ExpectScreen("walk_view_start");
+    ExpectScreen(walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), "walk_view_start");
 
-    // Walking forward with the button held, until the far wall stops it.
+    // Walking forward with the button held, until the far wall stops it
+    // with a bump.
+    SoundPlayer sound = WalkSoundPlayer;
+    WalkSoundPlayer = RecordSound;
+    g_sounds.clear();
     int16_t start = Y();
-    WalkForward(400);
+    WalkForwardUntilStopped();
     int16_t stopped = Y();
     EXPECT_GT(stopped, start + 100);
     EXPECT_LT(stopped, 400);  // before the wall
-    WalkForward(100);
+    ASSERT_FALSE(g_sounds.empty());
+    EXPECT_EQ(g_sounds.front(), SOUND_BUMP);
+    WalkSoundPlayer = sound;
+    WalkForwardUntilStopped();
     EXPECT_EQ(Y(), stopped);  // still stopped: the wall is there
-    ExpectScreen("walk_view_wall");
+    ExpectScreen(walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), "walk_view_wall");
 
     // Record a few steps back, stop, and play them.
     ClickStrip(STRIP_RECORD);
     EXPECT_EQ(Observer()->recording, 1);
-    POINT back = PaneScreen(-30, 60);  // backward, turning left
-    driver::MouseMove(back.x, back.y);
-    driver::MouseDown(back.x, back.y);
-    driver::RunUntilIdle(60);
-    driver::MouseUp(back.x, back.y);
-    driver::RunUntilIdle();
+    // Backward, turning left, a point for each step.
+    HoldUntil(PaneScreen(-30, 60), [&] { return Observer()->PathCount() >= 12; });
     ClickStrip(STRIP_STOP);
     EXPECT_EQ(Observer()->recording, 0);
     int32_t points = Observer()->PathCount();
@@ -222,7 +252,7 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     // The key was handled by the loop after the playback: none is left.
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
-    ExpectScreen("walk_view_played");
+    ExpectScreen(walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), "walk_view_played");
 }
 
 }  // namespace

@@ -392,6 +392,19 @@ TEST_F(WalkWindowParts, SelectClicksEditOrSelectAndGoBackToWalking) {
     EXPECT_EQ(doc->notices, (std::vector<Notice>{{0, 5, 1017, 0}, {uintptr_t(group), 6, 1018, 0}}));
 }
 
+TEST_F(WalkWindowParts, TheLensPaneStoresItsLensAsAChange) {
+    O_WalkWindow* walk = OpenWalk();
+    ASSERT_NE(walk, nullptr);
+    auto* nav = Group<O_NavigationPrefs>(PREF_NAVIGATION);
+    walk->lens->lens = 50;
+    doc->notices.clear();
+    walk->lens->StoreLens();
+    EXPECT_EQ(nav->lens, 50);
+    EXPECT_EQ(nav->GetChanged(), 0);
+    EXPECT_EQ(doc->notices, (std::vector<Notice>{{0, 7, 1014, 0}}));
+    EXPECT_EQ(Observer()->zoomNumerator, 50);  // applied while marked
+}
+
 TEST_F(WalkWindowParts, ExportOfAnotherKindAnswersMinusOne) {
     O_WalkWindow* walk = OpenWalk();
     ASSERT_NE(walk, nullptr);
