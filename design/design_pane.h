@@ -209,7 +209,8 @@ protected:
     // The Observer's position, and the view-plane point it shows at.
     Vec3 ObserverPosition() const;
     // Moves the Observer within the view plane to over a world point,
-    // keeping its depth; redraws it and sends (6, 1015).
+    // keeping its depth, and sends (6, 1015), on which every Design View
+    // redraws it.
     void MoveObserverTo(const Vec3& target);
     // The world point (view plane) under the pane's centre pixel.
     Vec2 CentrePoint() const;

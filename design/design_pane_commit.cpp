@@ -86,7 +86,6 @@ void O_DesignPane::CommitObserverDrag(const Vec2& start, const Vec2& end) {
             DesignObserver.turnToRadians(observer, view->MapRotation(1, {0, 0, turn}));
         }
         DesignObserver.setRecording(observer, kept);
-        DrawObserver();
     }
     const int16_t back = toolBeforeObserver;
     currentTool = back;

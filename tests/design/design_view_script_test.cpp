@@ -18,6 +18,7 @@
 #include "core/array.h"
 #include "core/placement.h"
 #include "design/design_drawing.h"
+#include "design/design_document.h"
 #include "design/design_frame.h"
 #include "design/design_object.h"
 #include "design/design_pane_observer.h"
@@ -209,6 +210,20 @@ TEST_F(DesignViewScript, SelectMoveRotateResizeDrawAndTurnTheView) {
         [&] { Drag(At(-125, 90), At(-105, 90)); },
         [&] {
             EXPECT_EQ(box->FirstSolidAncestor(), room);
+            // The Observer dragged down the view, then turned with Ctrl to
+            // look to the right.
+            Tool(TOOL_SELECT);
+            Drag(At(0, 0), At(0, -120));
+        },
+        [&] {
+            EXPECT_EQ(Frame()->CurrentTool(), TOOL_SELECT);
+            Drag(At(0, -120), At(80, -120), VK_CONTROL);
+        },
+        [&] {
+            ObserverPlacement at{};
+            Frame()->Document()->GetObserverPlacement(&at);
+            EXPECT_EQ(at.position.y, -120 * FIXED_ONE);
+            EXPECT_EQ(at.position.z, 66 * FIXED_ONE);
             Shot("design_view_edited");
             Command("VFRN");
         },
