@@ -124,8 +124,8 @@ void O_DesignDocument::OpenWindow(WindowRequest request, int16_t kind) {
     // The controller copied what it needs of the record in its Init; the
     // record goes, and the binding must not keep naming it.
     if (view) {
-        if (IsListedWindow(controller) && controller->Binding())
-            controller->Binding()->slots[VIEW_BINDING_VIEW] = 0;
+        if (!IsListedWindow(controller)) FreeViewIndex(viewIndexes, view->Index());  // it did not open
+        else if (controller->Binding()) controller->Binding()->slots[VIEW_BINDING_VIEW] = 0;
         view->Free();
     }
 }
@@ -148,7 +148,7 @@ O_Commander* O_DesignDocument::MakeController(int16_t kind, int16_t viewCode, co
         *view = NewOrthoViewForKind(this, kind);
         if (*view) (*view)->SetViewCode(viewCode);
     } else {
-        BeginUndoGroup(0);  // an editor's edits are not undone with the views'
+        BeginUndoGroup(0);  // opening an editor ends what Undo can take back
         if (kind == COMMANDER_KIND_SURFACE_EDITOR) *view = NewOrthoViewForKind(this, kind);
     }
     controller->SetSupervisor(this);
@@ -418,9 +418,10 @@ int16_t O_DesignDocument::CloseParkedFrame() {
 // ---- closing from the document's side ------------------------------------------------------
 
 void O_DesignDocument::CloseWindowOf(O_Commander* controller) {
+    // The window its entry names: asking the controller could make one (an
+    // editor's request borrows a Design View's frame).
     int32_t index = EntryIndexOfObject(controller);
     O_Window* window = index >= 0 ? EntryAt(index)->window : nullptr;
-    if (!window) window = controller->WindowFor(controller->GetKind());
     // An editor in a borrowed frame closes by giving the frame back.
     if (window && window == parkedFrame && IsEditorKind(controller->GetKind())) {
         RestoreParkedView(window);

@@ -51,6 +51,11 @@ bool IsShapeKey(int16_t glyph) {
     return false;
 }
 
+// Reasons of the routing tables besides document/notices.h's: the info
+// strip's fields, and the second kind of ruler-mark change.
+constexpr int16_t NOTICE_INFO_FIELDS = 1005;
+constexpr int16_t NOTICE_MARKS = 1035;
+
 const char* const VIEW_NAMES[] = {"Top", "Bottom", "Front", "Back", "Right", "Left"};
 
 }  // namespace
@@ -386,7 +391,7 @@ int16_t O_DesignFrame::MenuCommand(uintptr_t sender, int16_t type, int16_t reaso
             break;
         case NOTICE_DESIGN_VIEW: depthRuler = nullptr; break;  // the ruler has gone
         case NOTICE_POINT_MARK:
-        case NOTICE_POINT_MARK + 1: break;
+        case NOTICE_MARKS: break;
         default: Forward(sender, type, reason, data); break;
         }
         return 1;
@@ -399,7 +404,7 @@ int16_t O_DesignFrame::MenuCommand(uintptr_t sender, int16_t type, int16_t reaso
             depthLoaded = 0;
             Forward(sender, type, reason, data);
             break;
-        case 1005: Forward(0, type, NOTICE_FRAME_COMMAND, data); break;
+        case NOTICE_INFO_FIELDS: Forward(0, type, NOTICE_FRAME_COMMAND, data); break;
         case NOTICE_COLOUR: PaneColour(); break;
         case NOTICE_TEXTURE: PaneTexture(); break;
         case NOTICE_GROUP: break;
@@ -501,7 +506,7 @@ void O_DesignFrame::Notify(uintptr_t sender, int16_t type, int16_t reason, int16
         case NOTICE_LAYER_LIST: RedrawPane(UPDATE_RANGE); break;
         case NOTICE_LAYERS: RedrawPane(UPDATE_PAINT); break;
         case NOTICE_FRAME_COMMAND: depthLoaded = 0; break;
-        case 1005:
+        case NOTICE_INFO_FIELDS:
             if (infoStrip) infoStrip->Update(UPDATE_RANGE);
             break;
         case NOTICE_COLOUR:
@@ -552,7 +557,7 @@ void O_DesignFrame::NotifyContent(uintptr_t sender, int16_t reason, int16_t data
         redrawRulers(-1);
         if (depthRuler) depthRuler->Update(-1);
         break;
-    case 1005:
+    case NOTICE_INFO_FIELDS:
         if (infoStrip) infoStrip->Update(UPDATE_RANGE);
         break;
     case NOTICE_COLOUR:
@@ -563,7 +568,7 @@ void O_DesignFrame::NotifyContent(uintptr_t sender, int16_t reason, int16_t data
         break;
     case NOTICE_PATH_POINT: RedrawObserver(); break;
     case NOTICE_PRESSED_OBJECT: PressedObject(sender, data); break;
-    case 1019:
+    case NOTICE_OPEN_SURFACE:
         if (const SurfaceNotice* s = reinterpret_cast<const SurfaceNotice*>(sender))
             OpenEditorFor(s->object, s->surface, Vec3{0, 0, 0}, COMMANDER_KIND_SURFACE_EDITOR);
         break;
@@ -575,7 +580,7 @@ void O_DesignFrame::NotifyContent(uintptr_t sender, int16_t reason, int16_t data
         break;
     case NOTICE_DISPLAY: ApplyPreferences(GetPreferences(), 0); break;
     case NOTICE_POINT_MARK:
-    case NOTICE_POINT_MARK + 1:
+    case NOTICE_MARKS:
         SyncRulers(SYNC_PLANE_RULERS | SYNC_SIZE_MARKS);
         redrawRulers(-1);
         RedrawPane(UPDATE_PAINT);

@@ -3,6 +3,8 @@
 #include "design/design_doc_window.h"
 #include "design/design_frame.h"
 #include "design/ortho_view.h"
+#include "document/doc_window.h"
+#include "document/gallery_strip.h"
 
 namespace {
 
@@ -105,9 +107,11 @@ void KeepInDocWindow(O_DocFrame* frame, int16_t kind, O_Window* window) {
 void ForgetInDocWindow(O_DocFrame* frame, O_Window* window) {
     if (auto* w = dynamic_cast<O_DesignDocWindow*>(frame)) w->ForgetViewWindow(window);
 }
-void NoGallery(int16_t) {}
+void FrontDocGallery(int16_t which) {
+    if (O_DocWindow* front = AsDocWindow(FrontDocument())) ShowDocGallery(front, which);
+}
 
-const DocWindowCalls PLAIN_DOC_WINDOW_CALLS = {KeepInDocWindow, ForgetInDocWindow, NoGallery};
+const DocWindowCalls PLAIN_DOC_WINDOW_CALLS = {KeepInDocWindow, ForgetInDocWindow, FrontDocGallery};
 DocWindowCalls g_docWindowCalls = PLAIN_DOC_WINDOW_CALLS;
 
 template <class F>

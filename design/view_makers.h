@@ -72,7 +72,8 @@ const ViewControllerCalls& ControllerCallTable();
 // The document window of a design document keeps the view windows that fill
 // its client area, one shown at a time (the Window menu switches them), and a
 // gallery window. By default the design document window keeps its design and
-// walk windows, and no gallery is switched; tests install their own.
+// walk windows, and the front document window's strip switches gallery;
+// tests install their own.
 struct DocWindowCalls {
     // Kind 64 the design window, 67 the walk window, 70 the gallery window.
     void (*keepViewWindow)(O_DocFrame* frame, int16_t kind, O_Window* window);

@@ -199,6 +199,12 @@ void O_FileMenu::SetDocument(O_Document* model) {
 }
 
 void O_FileMenu::Revert(O_DocFrame* window) {
+    if (IsLibraryWindow(window)) {
+        // A library window reads its file again in place: the gallery strip
+        // that shows it must never be left holding a window that went.
+        window->Open(OPEN_REVERT);
+        return;
+    }
     if (window->IsUntitled()) {
         // Revert is offered only for a modified document, so an untitled
         // one always has work to lose: ask before throwing it away.

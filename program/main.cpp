@@ -7,9 +7,11 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "design/design_drawing.h"
+#include "design/design_export.h"
 #include "design/design_frame.h"
 #include "design/document_layer.h"
 #include "design/glyph_bitmaps.h"
+#include "design/library_hooks.h"
 #include "platform/print.h"
 #include "platform/user.h"
 #include "render/gdi_backend.h"
@@ -27,6 +29,9 @@ int main(int argc, char** argv) {
     std::string line = CommandLineFromArguments(argc, argv);
     // Documents, their windows and File commands, undo and the clipboard.
     InstallDesignDocumentLayer();
+    // The library folders and the gallery strip's libraries; Snapshot and Export.
+    InstallLibraryHooks();
+    InstallDesignExport();
     // The polygon engine's work lists start and stop with graphics.
     InstallPolyEngine();
     InstallDesignDrawingLayer();

@@ -6,6 +6,7 @@
 #include "design/design_doc_window.h"
 
 #include "platform/pool.h"
+#include "platform/shell.h"
 #include "tests/design/doc_window_fixture.h"
 #include "world/texture.h"
 #include "world/texture_library.h"
@@ -434,6 +435,25 @@ TEST_F(DesignDocWindowTest, RevertOfAnUntitledDocumentStartsAnEmptyOne) {
     EXPECT_EQ(Front()->IsEmptyDocument(), 1);
     EXPECT_EQ(Front()->IsModified(), 0);
     EXPECT_EQ(Front()->IsUntitled(), 1);
+}
+
+TEST_F(DesignDocWindowTest, FilesDroppedOnTheFrameOpenInTurn) {
+    MakeDocumentFile("FIRST.TLV", 1);
+    MakeDocumentFile("SECOND.TLV", 2);
+    OpenDocumentPath(nullptr, OPEN_NEW_UNTITLED);
+    ASSERT_NE(Front(), nullptr);
+    driver::RunUntilIdle();
+    RECT r;
+    GetWindowRect(Front()->FrameWindow(), &r);
+    POINT at{int16_t(r.left + 100), int16_t(r.top + 100)};
+    ASSERT_TRUE(DropHostFiles(at, {dir + "FIRST.TLV", dir + "SECOND.TLV"}));
+    driver::RunUntilIdle();
+    // One document at a time: the second replaced the first.
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Title(Front()), "SECOND.TLV");
+    EXPECT_EQ(ObjectCount(Front()), 2);
+    EXPECT_EQ(DocumentCount(), 1);
+    EXPECT_TRUE(script.alerts.empty());
 }
 
 TEST_F(DesignDocWindowTest, AFailedReadIsReportedAndLeavesNoWindow) {

@@ -302,6 +302,33 @@ TEST_F(DesignWindowsTest, ClosingEveryWindowEndsWhenTheFrameKeepsTheClosingNotic
     (void)view;
 }
 
+// Whatever allocation fails while a Design View and an editor open, what
+// stays open is whole: every listed controller has its entry, a borrowed
+// frame has its editor, and closing everything empties the lists.
+TEST_F(DesignWindowsTest, OpeningWithTooLittleMemoryLeavesNothingHalfMade) {
+    for (int64_t budget = 0; budget < 6000; budget += 150) {
+        SCOPED_TRACE(budget);
+        PoolSetBudget(budget);
+        Open(VIEW_TOP);
+        Open(COMMANDER_KIND_VUVAZU_ZARIVI);
+        PoolSetBudget(-1);
+        for (O_Commander* c : List()) {
+            bool entered = false;
+            for (int32_t i = 0; i < doc->EntryCount(); ++i) entered |= doc->EntryAt(i)->object == c;
+            EXPECT_TRUE(entered);
+        }
+        if (doc->parkedFrame) {
+            TestView* editor = AsView(doc->FindWindowOfKind(COMMANDER_KIND_VUVAZU_ZARIVI));
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(EntryWindow(editor), doc->parkedFrame);
+        }
+        doc->RestoreWindowPlacement(PLACEMENT_CLOSE_ALL);
+        EXPECT_EQ(doc->WindowCount(), 0);
+        EXPECT_TRUE(g_views.empty());
+        EXPECT_EQ(doc->parkedFrame, nullptr);
+    }
+}
+
 TEST_F(DesignWindowsTest, FindOrOpenEditorOpensOnlyWhatIsNotOpenYet) {
     TestView* view = Open(VIEW_TOP, {100, 120, 400, 360});
     int object = 0, otherObject = 0;
@@ -363,6 +390,21 @@ TEST_F(DesignWindowsTest, NotifyWindowsClosesEditorsOfAnObjectThatGoesAndTellsTh
     EXPECT_EQ(doc->WindowCount(), 2);
     EXPECT_EQ(doc->FindWindowOfKind(COMMANDER_KIND_VUVAZU_ZARIVI), nullptr);
     EXPECT_EQ(doc->parkedFrame, nullptr) << "the editor gave its frame back";
+    EXPECT_EQ(view->window->PaneAtIndex(0), view->pane);
+}
+
+TEST_F(DesignWindowsTest, ClosingAnEditorWithoutAWindowBorrowsNoFrame) {
+    int object = 0;
+    TestView* view = Open(VIEW_TOP);
+    g_windowless = true;
+    TestView* editor = Open(COMMANDER_KIND_VUVAZU_ZARIVI, {0, 0, 0, 0}, FIXED_ONE, &object);
+    g_windowless = false;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(EntryWindow(editor), nullptr);
+    doc->NotifyWindows(&object, NOTIFY_OBJECT_GOING);
+    EXPECT_EQ(List(), std::vector<O_Commander*>{view});
+    EXPECT_EQ(doc->parkedFrame, nullptr);
+    ASSERT_EQ(view->window->PaneCount(), 1);
     EXPECT_EQ(view->window->PaneAtIndex(0), view->pane);
 }
 

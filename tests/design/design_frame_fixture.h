@@ -214,6 +214,7 @@ protected:
         for (int32_t i = 0; i < doc->WindowCount(); ++i)
             if (auto* f = dynamic_cast<O_EditorFrame*>(doc->WindowAt(i))) DropFakes(f);
         doc->Destroy();  // and its frames
+        if (window) window->Destroy();  // and the panes the frames gave it
         InstallWindowEntryServices(previousEntryServices);
         StopUndo();
         InstallRasterServices(previousServices);
@@ -280,7 +281,17 @@ protected:
     DesignDrawingTable previousDrawing{};
     RasterServiceTable previousServices{};
     WindowEntryServices previousEntryServices{};
+    // A window for the document's Design Views, which outlives them.
+    O_Window* NewWindow() {
+        window = new O_Window;
+        window->Init(Rect{0, 0, W, H}, "", WindowSize{50, 50}, WindowSize{WINDOW_SIZE_MAX, WINDOW_SIZE_MAX},
+                     WindowSize{430, 430}, 0x0020, CLOSE_HIDE);
+        doc->window = window;
+        return window;
+    }
+
     RecordingDocument* doc = nullptr;
+    O_Window* window = nullptr;
     FakeRuler rulerH, rulerV, rulerD;
     FakeInfoStrip info;
     FakeLayerList layers;

@@ -302,6 +302,21 @@ TEST_F(DesignFrameTests, WindowStatesChooseTheSelectToolTitleTheWindowAndReloadT
     EXPECT_EQ(f->IsEditing(nullptr), 1);
 }
 
+TEST_F(DesignFrameTests, ABuiltWindowTakesTheFramesPanesInCommandOrder) {
+    O_Window* w = NewWindow();
+    TestDesignFrame* f = NewFrame();
+    f->SetActiveKind(ACTIVE_OPENED);
+    // The corner, then the editing pane: the panes there are this program has.
+    ASSERT_EQ(w->PaneCount(), 2);
+    EXPECT_EQ(w->PaneAtIndex(0), f->rulerCorner);
+    EXPECT_EQ(w->PaneAtIndex(1), f->Pane());
+    EXPECT_EQ(f->WindowFor(COMMANDER_KIND_DESIGN_VIEW), w);
+    doc->window = nullptr;  // from now on the frame finds its window through its pane
+    f->SetViewCode(VIEW_RIGHT);
+    EXPECT_EQ(f->WindowFor(COMMANDER_KIND_DESIGN_VIEW), w);
+    EXPECT_STREQ(f->Title(), "Right View");
+}
+
 // Notices from the frame's own parts: what reaches the document, and what
 // the frame does itself.
 TEST_F(DesignFrameTests, NoticesFromPartsFollowTheRoutingTable) {

@@ -79,8 +79,13 @@ public:
         codes.push_back(code);
         if (code == ACTIVE_OPENED && WindowFor(kind) && !g_windowless) {
             pane = new CountedPane;
+            if (!pane) return;
             pane->Init(0);
             window->AddPane(pane);
+            if (pane->owner != window) {  // no room in the window's list
+                pane->Destroy();
+                pane = nullptr;
+            }
         }
     }
     // Once entered, its window is the one its entry names (full screen
@@ -119,7 +124,7 @@ public:
     std::vector<int16_t> applied;
 };
 
-inline O_Commander* MakeTestView() { return new TestView; }
+inline O_Commander* MakeTestView() { return new TestView; }  // null when the pool says no
 
 inline TestView* AsView(O_Commander* c) { return dynamic_cast<TestView*>(c); }
 
