@@ -168,8 +168,8 @@ void O_WalkWindow::Activate(int16_t code) {
     if (code != 2) BindSharedParts();
     if (code == ACTIVE_OPENED) {
         if (O_Window* w = FindWindowOfKind(COMMANDER_KIND_WALK_VIEW)) {
-            if (walkPane) w->AddPane(walkPane);
-            if (toolHolder) w->AddPane(toolHolder);
+            MovePaneTo(walkPane, w);
+            MovePaneTo(toolHolder, w);
         }
         Title();
     } else if (code == ACTIVE_OTHER_KIND) {
@@ -307,8 +307,8 @@ void O_WalkWindow::Notify(uintptr_t, int16_t type, int16_t reason, int16_t) {
 
 // ---- preferences
 
-uint16_t O_WalkWindow::RenderOptions() const {
-    auto* rendering = GetPrefGroupAs<O_RenderPrefs>(const_cast<O_WalkWindow*>(this)->GetPreferences(), PREF_RENDER);
+uint16_t O_WalkWindow::RenderOptions() {
+    auto* rendering = GetPrefGroupAs<O_RenderPrefs>(GetPreferences(), PREF_RENDER);
     return rendering ? RenderOptionWord(*rendering) : DEFAULT_RENDER_OPTIONS;
 }
 

@@ -126,7 +126,7 @@ protected:
     void BindSharedParts();
     void ShowOrientation();
     void Forward(uintptr_t sender, int16_t type, int16_t reason, int16_t extra);
-    uint16_t RenderOptions() const;
+    uint16_t RenderOptions();
 };
 
 // Registers the Walk View's maker (window kind 67), the design document's

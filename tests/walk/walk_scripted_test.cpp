@@ -252,6 +252,8 @@ TEST_F(WalkScriptedTest, WalkIntoAWallRecordPlayAndStopWithAKey) {
     // The key was handled by the loop after the playback: none is left.
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+    // Where the playback stopped, drawn afresh.
+    walk->RelocateAndRedraw();
     ExpectScreen(walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), "walk_view_played");
 }
 

@@ -405,6 +405,23 @@ TEST_F(WalkWindowParts, TheLensPaneStoresItsLensAsAChange) {
     EXPECT_EQ(Observer()->zoomNumerator, 50);  // applied while marked
 }
 
+TEST_F(WalkWindowParts, ClosingTheWindowEndsTheControllerAndKeepsTheSharedParts) {
+    O_WalkWindow* walk = OpenWalk();
+    ASSERT_NE(walk, nullptr);
+    O_WalkPathButtons* buttons = walk->pathButtons;
+    O_Window* w = walk->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW);
+    EXPECT_EQ(w->PaneCount(), 2);
+    doc->CloseWindowEntry(w, WN_CLOSING);
+    EXPECT_EQ(doc->FindWindowOfKind(COMMANDER_KIND_WALK_VIEW), nullptr);
+    EXPECT_EQ(w->PaneCount(), 0);  // its own panes went with it
+    w->Destroy();
+    // Opened again, it borrows the same shared parts.
+    O_WalkWindow* again = OpenWalk();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pathButtons, buttons);
+    EXPECT_EQ(again->pathButtonPane->Buttons(), buttons);
+}
+
 TEST_F(WalkWindowParts, ExportOfAnotherKindAnswersMinusOne) {
     O_WalkWindow* walk = OpenWalk();
     ASSERT_NE(walk, nullptr);
