@@ -22,7 +22,9 @@
 #include "design/design_frame.h"
 #include "design/design_object.h"
 #include "design/design_pane_observer.h"
+#include "design/design_export.h"
 #include "design/document_layer.h"
+#include "design/library_hooks.h"
 #include "design/glyph_bitmaps.h"
 #include "design/view_makers.h"
 #include "document/doc_window.h"
@@ -51,6 +53,8 @@ protected:
         keptObserver = DesignObserver;
         // The program's own start-up installations.
         InstallDesignDocumentLayer();
+        InstallLibraryHooks();
+        InstallDesignExport();
         InstallPolyEngine();
         InstallDesignDrawingLayer();
         InstallDesignFrameMaker();
