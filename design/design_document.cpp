@@ -81,6 +81,8 @@ void O_DesignDocument::Destroy() {
     windowMenu = nullptr;
     if (walkMenu) walkMenu->Destroy();
     walkMenu = nullptr;
+    // The views hold the trace container: they go before it.
+    DestroyWindows();
     DesignPartsDestroy(&parts);
     if (parts.traceContainer) parts.traceContainer->Destroy();
     parts.traceContainer = nullptr;

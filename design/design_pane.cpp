@@ -7,7 +7,10 @@
 #include <initializer_list>
 
 #include "core/array.h"
+#include "design/design_menu.h"
 #include "design/design_object.h"
+#include "world/feature.h"
+#include "world/surface.h"
 #include "design/design_pane_observer.h"
 #include "app/sounds.h"
 #include "raster/port_services.h"
@@ -37,13 +40,24 @@ T* Slot(const ViewBinding* record, int32_t slot) {
 
 // ---- Life
 
-void O_DesignPane::Init(uint16_t flags) { O_EditPane::Init(flags); }
+void O_DesignPane::Init(uint16_t flags) {
+    O_EditPane::Init(flags);
+    // The menus of the active window's panes join the menu bar.
+    designMenu = new O_DesignMenu;
+    if (designMenu && designMenu->Init(this, this) != 0) {
+        designMenu->Destroy();
+        designMenu = nullptr;
+    }
+    if (designMenu && menuList) menuList->Append(designMenu);
+}
 
 void O_DesignPane::Destroy() {
     if (view) {
         if (worldRoot) worldRoot->DropOutlines(view);
         if (traceRoot) traceRoot->DropOutlines(view);
     }
+    if (designMenu) designMenu->Destroy();
+    designMenu = nullptr;
     O_EditPane::Destroy();
 }
 
@@ -63,9 +77,9 @@ void O_DesignPane::AttachFrame(EditPaneController* controllerGiven) {
 }
 
 void O_DesignPane::Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) {
-    const bool first = visible.right == visible.left && visible.bottom == visible.top;
     O_EditPane::Layout(rect, positions, mode, shrunk);
-    if (!first || !frame || !rect) return;
+    if (laidOut || !frame || !rect) return;
+    laidOut = 1;
     // The home point comes to the pane centre and becomes the zoom centre.
     const Point middle{int16_t((rect->left + rect->right) / 2 - rect->left),
                        int16_t((rect->top + rect->bottom) / 2 - rect->top)};
@@ -195,9 +209,19 @@ void O_DesignPane::RedrawFeatures(O_Array* list) {
     if (!list || list->Count() == 0) return;
     for (int32_t i = 0; i < list->Count(); ++i) {
         O_Feature* feature = *list->At<O_Feature*>(i);
-        if (feature) DesignFeatures.refreshOutlines(feature, 1);
+        if (feature) DesignFeatures.ensureOutline(feature, view), DesignFeatures.refreshOutlines(feature, 1);
     }
-    if (Handle()) Update(3);
+    if (!Handle()) return;
+    O_Feature* first = *list->At<O_Feature*>(0);
+    O_Surface* surface = first ? first->owner : nullptr;
+    auto* object = surface ? static_cast<O_DesignObject*>(surface->owner) : nullptr;
+    if (!object) return;
+    // Drawn as unselected: the selection highlight is not part of the redraw.
+    const uint16_t kept = object->GetHitKind();
+    object->SetHitKind(HIT_NOTHING);
+    BeginDraw();
+    object->DrawInView(view);
+    object->SetHitKind(kept);
 }
 
 void O_DesignPane::ScrollToObject(O_DesignObject* object) {
@@ -285,27 +309,30 @@ void O_DesignPane::SelectInRect(const Rect& band, int32_t flags) {
 
 // ---- Pick
 
+int16_t O_DesignPane::PickObserver(Point point, int32_t flags) {
+    Point onGlyph = point;
+    if (!observer || !DesignObserver.hitTest(observer, view, &onGlyph)) return 0;
+    Edit(EP_ANCHOR) = Edit(EP_CURRENT) = Edit(EP_PREVIOUS) = onGlyph;
+    previousAngle = angle;
+    toolBeforeObserver = currentTool;
+    currentTool = (flags & MOUSE_CTRL) ? TOOL_OBSERVER_TURN : TOOL_OBSERVER_MOVE;
+    if (frame) frame->KeyCommand(currentTool, 0, 1);
+    const Vec2 at = view->WorldToPlane(ObserverPosition());
+    if (worldPoints->Count() > 0)
+        worldPoints->Set(0, &at);
+    else
+        worldPoints->Append(&at);
+    // The drag has no objects, and it is no rubber band.
+    noBand = 1;
+    observerDrag = 1;
+    return 1;
+}
+
 int16_t O_DesignPane::PickAt(Point point, int32_t flags) {
     dragItems->SetCount(0);
     const bool shift = (flags & MOUSE_SHIFT) != 0;
     // The Observer first: a press on its glyph moves it, with Ctrl turns it.
-    Point onGlyph = point;
-    if (observer && DesignObserver.hitTest(observer, view, &onGlyph)) {
-        Edit(EP_ANCHOR) = Edit(EP_CURRENT) = Edit(EP_PREVIOUS) = onGlyph;
-        previousAngle = angle;
-        toolBeforeObserver = currentTool;
-        currentTool = (flags & MOUSE_CTRL) ? TOOL_OBSERVER_TURN : TOOL_OBSERVER_MOVE;
-        if (frame) frame->KeyCommand(currentTool, 0, 1);
-        const Vec2 at = view->WorldToPlane(ObserverPosition());
-        if (worldPoints->Count() > 0)
-            worldPoints->Set(0, &at);
-        else
-            worldPoints->Append(&at);
-        // The drag has no objects, and it is no rubber band.
-        noBand = 1;
-        observerDrag = 1;
-        return HIT_BODY;
-    }
+    if (PickObserver(point, flags)) return HIT_BODY;
     O_DesignObject* pressed = nullptr;
     int16_t result = 0;
     bool fromSelection = false;
@@ -338,8 +365,20 @@ int16_t O_DesignPane::PickAt(Point point, int32_t flags) {
         roomList = room ? room->children : nullptr;
     }
     bool whole = false;
+    if (result) result = ResultForTool(result, pressed, fromSelection, &whole);
+    if (result) {
+        if (whole && selection)
+            selection->CopyTo(dragItems);
+        else
+            dragItems->Append(&pressed);
+        if (worldPoints->Count() > 0) firstDragPoint = *worldPoints->At<Vec2>(0);
+    }
+    return result;
+}
+
+int16_t O_DesignPane::ResultForTool(int16_t result, O_DesignObject* pressed, bool fromSelection, bool* whole) {
     switch (currentTool) {
-    case TOOL_SELECT: whole = result == HIT_SIDE || result == HIT_BODY; break;
+    case TOOL_SELECT: *whole = result == HIT_SIDE || result == HIT_BODY; break;
     case TOOL_HIDE_BAND:
     case TOOL_PICK_UP:
     case TOOL_LOCK_BAND: result = result ? HIT_BODY : 0; break;
@@ -369,16 +408,9 @@ int16_t O_DesignPane::PickAt(Point point, int32_t flags) {
         break;
     case TOOL_RESIZE:
         result = result ? HIT_BODY : 0;
-        whole = true;
+        *whole = true;
         break;
     default: break;
-    }
-    if (result) {
-        if (whole && selection)
-            selection->CopyTo(dragItems);
-        else
-            dragItems->Append(&pressed);
-        if (worldPoints->Count() > 0) firstDragPoint = *worldPoints->At<Vec2>(0);
     }
     return result;
 }
@@ -442,27 +474,33 @@ void O_DesignPane::OpenEditor() {
 void O_DesignPane::TrackSelection(Point point, int32_t flags, int16_t trackPhase) {
     O_DesignObject* first = FirstDragged();
     if (!first || !roomList || roomList->Count() == 0) return;
-    if (currentTool == TOOL_SELECT && !(flags & MOUSE_CTRL) && editGroup) {
-        if (first->GetHitKind() != HIT_SIDE && first->GetHitKind() != HIT_BODY) return;
-        O_DesignObject* found = editGroup->FindContainerAt(first, view, point, dragItems);
-        // Out of the current group: the search climbs toward the root.
-        for (O_DesignObject* group = editGroup; !found && group && group->kind != KIND_PLACEHOLDER;) {
-            O_Object3D* up = group->FirstSolidAncestor();
-            group = up ? static_cast<O_DesignObject*>(up) : nullptr;
-            if (group) found = group->FindContainerAt(first, view, point, dragItems);
-        }
-        if (!found) found = worldRoot;
-        O_DesignObject* previous = editGroup;
-        editGroup = found;
-        if (trackPhase == 0 && found != previous) {
-            previous->DrawHandles(view, 0);
-            found->DrawHandles(view, 1);
-        } else if (trackPhase == 2 || trackPhase == 4) {
-            found->DrawHandles(view, 1);
-        }
-        return;
+    if (currentTool == TOOL_SELECT && !(flags & MOUSE_CTRL) && editGroup)
+        TrackEditGroup(first, point, trackPhase);
+    else if (currentTool == TOOL_CONNECT)
+        TrackConnectTarget(first, point);
+}
+
+void O_DesignPane::TrackEditGroup(O_DesignObject* first, Point point, int16_t trackPhase) {
+    if (first->GetHitKind() != HIT_SIDE && first->GetHitKind() != HIT_BODY) return;
+    O_DesignObject* found = editGroup->FindContainerAt(first, view, point, dragItems);
+    // Out of the current group: the search climbs toward the root.
+    for (O_DesignObject* group = editGroup; !found && group && group->kind != KIND_PLACEHOLDER;) {
+        O_Object3D* up = group->FirstSolidAncestor();
+        group = up ? static_cast<O_DesignObject*>(up) : nullptr;
+        if (group) found = group->FindContainerAt(first, view, point, dragItems);
     }
-    if (currentTool != TOOL_CONNECT) return;
+    if (!found) found = worldRoot;
+    O_DesignObject* previous = editGroup;
+    editGroup = found;
+    if (trackPhase == 0 && found != previous) {
+        previous->DrawHandles(view, 0);
+        found->DrawHandles(view, 1);
+    } else if (trackPhase == 2 || trackPhase == 4) {
+        found->DrawHandles(view, 1);
+    }
+}
+
+void O_DesignPane::TrackConnectTarget(O_DesignObject* first, Point point) {
     auto usable = [&](O_DesignObject* candidate) -> int16_t {
         if (!candidate || candidate == first || candidate->kind >= KIND_NO_GEOMETRY) return -1;
         if (candidate->LockHideState() & (DESIGN_LOCKED | DESIGN_HIDDEN)) return -1;

@@ -3,10 +3,10 @@
 // trees (the world root and the trace root), the shared selection and the
 // Observer; it picks objects, handles and the Observer under a press, keeps
 // the selection (one room at a time), draws each tool's drag feedback and
-// commits each drag as one undo group of mode 1. It also turns a drawn shape
-// into a new prism (design/create_from_shape.cpp), answers the view and
-// Observer command codes (design/design_pane_commands.cpp) and owns the
-// "Design" menu (design/design_menu.cpp).
+// commits each drag as one undo group of mode 1 (design_pane_commit.cpp).
+// It also turns a drawn shape into a new prism (create_from_shape.cpp),
+// answers the view and Observer command codes (design_pane_commands.cpp)
+// and owns the "Design" menu (design_menu.cpp).
 //
 // The pane asks its frame for everything outside the pane through
 // DesignPaneController; the Design View frame implements it. The defaults
@@ -26,6 +26,7 @@
 #include "design/edit_pane.h"
 
 class O_Array;
+class O_DesignMenu;
 class O_DesignObject;
 class O_Layer;
 class O_Menu;
@@ -184,8 +185,19 @@ public:
     // The tool before a press on the Observer chose an Observer tool.
     int16_t toolBeforeObserver = 0;
     int16_t observerDrag = 0;  // a press took the Observer
+    int16_t laidOut = 0;       // the first layout centred the home point
+    O_DesignMenu* designMenu = nullptr;  // in the pane's menu list
 
 protected:
+    // The Observer under the press takes it (1) with the tool 10 or 11.
+    int16_t PickObserver(Point point, int32_t flags);
+    // The pick's hit kind as the current tool takes it; whole: the drag takes
+    // the whole selection.
+    int16_t ResultForTool(int16_t result, O_DesignObject* pressed, bool fromSelection, bool* whole);
+    // The container under the pointer while objects are dragged, and the
+    // Connect tool's target surface.
+    void TrackEditGroup(O_DesignObject* first, Point point, int16_t trackPhase);
+    void TrackConnectTarget(O_DesignObject* first, Point point);
     // The pane's half of the commit: one undo group for the working list.
     void CommitObserverDrag(const Vec2& start, const Vec2& end);
     void CommitObjectDrag(int32_t flags, const Vec2& start, const Vec2& end);
@@ -197,7 +209,8 @@ protected:
     // The Observer's position, and the view-plane point it shows at.
     Vec3 ObserverPosition() const;
     // Moves the Observer within the view plane to over a world point,
-    // keeping its depth; redraws it and sends (6, 1015).
+    // keeping its depth, and sends (6, 1015), on which every Design View
+    // redraws it.
     void MoveObserverTo(const Vec3& target);
     // The world point (view plane) under the pane's centre pixel.
     Vec2 CentrePoint() const;

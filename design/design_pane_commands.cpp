@@ -45,7 +45,7 @@ void O_DesignPane::MoveObserverTo(const Vec3& target) {
     // The difference is taken in the view plane, so the depth stays.
     const Vec3 to = view->MapPoint(0, target), from = view->MapPoint(0, ObserverPosition());
     DesignObserver.moveInView(observer, view->PlaneToWorld(1, FixedSub(to.x, from.x), FixedSub(to.y, from.y)));
-    DrawObserver();
+    // Every Design View redraws the Observer on the notice.
     if (controller) controller->Broadcast(6, 1015);
 }
 

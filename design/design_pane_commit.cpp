@@ -23,25 +23,40 @@ Fixed Along(const Vec3& v, int16_t axis) { return axis == 1 ? v.x : axis == 2 ? 
 
 Vec3 Minus(const Vec3& a, const Vec3& b) { return {FixedSub(a.x, b.x), FixedSub(a.y, b.y), FixedSub(a.z, b.z)}; }
 
+// The commit's undo group, begun with its first record: a drag that records
+// nothing leaves the kept group (the last edit's undo) alone.
+class OnDemandGroup {
+public:
+    explicit OnDemandGroup(const void* owner) : owner(owner) {}
+    O_UndoRecord* AddRecord(int16_t type) {
+        if (!group) group = BeginUndoGroup(UNDO_MODE_OBJECTS, owner);
+        return group ? group->AddRecord(type) : nullptr;
+    }
+    O_UndoGroup* Group() const { return group; }
+
+private:
+    const void* owner;
+    O_UndoGroup* group = nullptr;
+};
+
 // What one tool's commit wrote, for the per-object steps after binding.
 struct CommitPlan {
-    O_UndoGroup* group = nullptr;
     bool leavesSelection = false;  // the tool takes the objects out of the selection
     bool newParent = false;        // a record 23 is among the templates
     bool perObjectNotice = false;  // reason 1012 for every object
     int16_t noticeType = 6;
 };
 
-O_ObjectDragUndo* AddDrag(O_UndoGroup* group, int16_t type, int16_t index, const Vec3& from, const Vec3& to) {
-    auto* r = static_cast<O_ObjectDragUndo*>(group->AddRecord(type));
+O_ObjectDragUndo* AddDrag(OnDemandGroup& group, int16_t type, int16_t index, const Vec3& from, const Vec3& to) {
+    auto* r = static_cast<O_ObjectDragUndo*>(group.AddRecord(type));
     if (!r) return nullptr;
     r->SetIndex(index);
     r->SetVectors(from, to);
     return r;
 }
 
-void AddOutlineModeFree(O_UndoGroup* group, int16_t index) {
-    if (auto* r = static_cast<O_ObjectModeUndo*>(group->AddRecord(UNDO_OUTLINE_MODE))) {
+void AddOutlineModeFree(OnDemandGroup& group, int16_t index) {
+    if (auto* r = static_cast<O_ObjectModeUndo*>(group.AddRecord(UNDO_OUTLINE_MODE))) {
         r->SetIndex(index);
         r->SetMode(OUTLINE_FREE);
     }
@@ -71,7 +86,6 @@ void O_DesignPane::CommitObserverDrag(const Vec2& start, const Vec2& end) {
             DesignObserver.turnToRadians(observer, view->MapRotation(1, {0, 0, turn}));
         }
         DesignObserver.setRecording(observer, kept);
-        DrawObserver();
     }
     const int16_t back = toolBeforeObserver;
     currentTool = back;
@@ -115,9 +129,7 @@ void O_DesignPane::CommitObjectDrag(int32_t flags, const Vec2& startPlane, const
     }
 
     CommitPlan plan;
-    plan.group = BeginUndoGroup(UNDO_MODE_OBJECTS, frame ? frame->UndoOwner() : nullptr);
-    O_UndoGroup* group = plan.group;
-    if (!group) return;
+    OnDemandGroup group(frame ? frame->UndoOwner() : nullptr);
     O_ObjectUndo* dragRecord = nullptr;
     switch (tool) {
     case TOOL_SELECT:
@@ -136,7 +148,7 @@ void O_DesignPane::CommitObjectDrag(int32_t flags, const Vec2& startPlane, const
             plan.perObjectNotice = false;
             O_DesignObject* container = editGroup ? editGroup : worldRoot;
             if (container && container != room) {
-                if (auto* r = static_cast<O_ObjectUndo*>(group->AddRecord(UNDO_PARENT))) {
+                if (auto* r = static_cast<O_ObjectUndo*>(group.AddRecord(UNDO_PARENT))) {
                     r->SetIndex(index);
                     r->SetSavedParent(container);
                     plan.newParent = true;
@@ -151,12 +163,12 @@ void O_DesignPane::CommitObjectDrag(int32_t flags, const Vec2& startPlane, const
     case TOOL_HIDE_BAND:
         plan.leavesSelection = !ctrl;
         plan.noticeType = ctrl ? 6 : 5;
-        group->AddRecord(ctrl ? UNDO_NO_RENDER : UNDO_HIDE);
+        group.AddRecord(ctrl ? UNDO_NO_RENDER : UNDO_HIDE);
         break;
     case TOOL_LOCK_BAND:
         plan.leavesSelection = !ctrl;
         plan.noticeType = ctrl ? 6 : 5;
-        group->AddRecord(ctrl ? UNDO_TOGGLE_LOCKED : UNDO_LOCK);
+        group.AddRecord(ctrl ? UNDO_TOGGLE_LOCKED : UNDO_LOCK);
         break;
     case TOOL_OUTLINE_POINTS:
         plan.perObjectNotice = true;
@@ -178,13 +190,13 @@ void O_DesignPane::CommitObjectDrag(int32_t flags, const Vec2& startPlane, const
         Vec3 turn{};
         AxisRotationBetween(&turn, own, other, DepthAxis());
         if (turn.x != 0 || turn.y != 0 || turn.z != 0) {
-            if (auto* r = static_cast<O_ObjectRotateUndo*>(group->AddRecord(UNDO_ROTATE))) {
+            if (auto* r = static_cast<O_ObjectRotateUndo*>(group.AddRecord(UNDO_ROTATE))) {
                 r->SetIndex(index);
                 r->SetVectors(end, end);
                 r->SetSecondVectors({0, 0, 0}, turn);
             }
         }
-        if (auto* r = static_cast<O_SurfaceLinkUndo*>(group->AddRecord(UNDO_CONNECT))) {
+        if (auto* r = static_cast<O_SurfaceLinkUndo*>(group.AddRecord(UNDO_CONNECT))) {
             r->SetIndex(first->GetHitFace());
             r->SetLink(connectTarget, connectSurface);
         }
@@ -192,7 +204,7 @@ void O_DesignPane::CommitObjectDrag(int32_t flags, const Vec2& startPlane, const
     }
     case TOOL_ROTATE:
         if (moved) {
-            if (auto* r = static_cast<O_ObjectRotateUndo*>(group->AddRecord(UNDO_ROTATE))) {
+            if (auto* r = static_cast<O_ObjectRotateUndo*>(group.AddRecord(UNDO_ROTATE))) {
                 r->SetIndex(index);
                 r->SetVectors(start, end);
                 r->SetSecondVectors(view->RotationForAngle(0), view->RotationForAngle(DegreesToRadians(angle)));
@@ -224,7 +236,7 @@ void O_DesignPane::CommitObjectDrag(int32_t flags, const Vec2& startPlane, const
                 ItemsBounds(&centreOfItems, &depth);
                 pivotWorld = view->MapPoint(1, {pivotPlane.x, pivotPlane.y, depth});
             }
-            if (auto* r = static_cast<O_ObjectScaleUndo*>(group->AddRecord(UNDO_SCALE))) {
+            if (auto* r = static_cast<O_ObjectScaleUndo*>(group.AddRecord(UNDO_SCALE))) {
                 r->SetIndex(0);
                 r->SetVectors(start, end);
                 r->SetSecondVectors(f, pivotWorld);
@@ -235,6 +247,13 @@ void O_DesignPane::CommitObjectDrag(int32_t flags, const Vec2& startPlane, const
     default: break;
     }
     if (dragRecord) dragRecord->SetWithChildren(ctrl ? 0 : 1);
+    O_UndoGroup* made = group.Group();
+    if (!made) {
+        // Nothing to record: the objects keep their selected state.
+        for (int32_t i = 0; i < dragItems->Count(); ++i) ObjectAt(dragItems, i)->SetHitKind(HIT_BODY);
+        dragItems->SetCount(0);
+        return;
+    }
 
     for (int32_t i = 0; i < dragItems->Count(); ++i) {
         O_DesignObject* o = ObjectAt(dragItems, i);
@@ -242,13 +261,13 @@ void O_DesignPane::CommitObjectDrag(int32_t flags, const Vec2& startPlane, const
             const int32_t at = selection->Find(&o);
             if (at >= 0) selection->Delete(at);
         }
-        group->BindTarget(o, nullptr, 1);
+        made->BindTarget(o, nullptr, 1);
         // Objects of trace layers keep their container.
-        if (plan.newParent && o->FirstSolidAncestor() == traceRoot) group->DropLastRecord(UNDO_PARENT);
+        if (plan.newParent && o->FirstSolidAncestor() == traceRoot) made->DropLastRecord(UNDO_PARENT);
         o->SetHitKind(HIT_BODY);
         o->RefreshOutlines(1);
     }
-    group->Execute();
+    made->Execute();
     if (plan.perObjectNotice && frame)
         for (int32_t i = 0; i < dragItems->Count(); ++i) frame->NotifyObject(ObjectAt(dragItems, i), 1012);
     dragItems->SetCount(0);

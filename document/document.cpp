@@ -149,14 +149,18 @@ void O_Document::Init(O_Object* ownerWindow) {
     Broadcast(0, NOTICE_TYPE_DOCUMENT, NOTICE_NEW_DOCUMENT, 0);
 }
 
-void O_Document::Destroy() {
-    // A kept undo group points into this document's world.
-    DiscardUndoFor(this);
+void O_Document::DestroyWindows() {
     while (WindowCount() > 0) {
         O_Commander* c = WindowAt(WindowCount() - 1);
         windows->Delete(WindowCount() - 1);
         c->Destroy();
     }
+}
+
+void O_Document::Destroy() {
+    // A kept undo group points into this document's world.
+    DiscardUndoFor(this);
+    DestroyWindows();
     while (EntryCount() > 0) RemoveEntryAt(EntryCount() - 1);
     DestroyArray(windows);
     DestroyArray(entries);

@@ -112,6 +112,8 @@ public:
     int16_t Rescale(double factor) { return Validate(factor); }
     O_Commander* GetActiveWindow() const { return active; }
     int16_t GetModified() const { return modified; }
+    // Destroys the windows' controllers, the last opened first.
+    void DestroyWindows();
     // The last controller of the kind in the windows list, or null.
     O_Commander* FindWindowOfKind(int16_t kind) const;
     void SetObserverPlacement(ObserverPlacement placement);

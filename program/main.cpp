@@ -16,6 +16,7 @@
 #include "platform/user.h"
 #include "render/gdi_backend.h"
 #include "walk/design_observer.h"
+#include "walk/design_view_observer.h"
 #include "walk/walk_window.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     InstallPolyEngine();
     InstallDesignDrawingLayer();
     InstallDesignFrameMaker();
+    InstallDesignViewObserver();
     // The Design Views draw the Observer with the design document's glyphs.
     BlitObserverGlyph = BlitDocumentGlyph;
     // The Walk View, its menu and the Observer the documents make.

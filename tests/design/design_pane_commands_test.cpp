@@ -209,3 +209,16 @@ TEST_F(DesignMenuTest, TheItemsSendTheirNoticesAndGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pane's own menu list carries its Design menu into the menu bar.
+TEST_F(DesignMenuTest, ThePaneListsItsDesignMenu) {
+    ASSERT_NE(pane->designMenu, nullptr);
+    ASSERT_NE(pane->MenuList(), nullptr);
+    ASSERT_EQ(pane->MenuList()->Count(), 1);
+    EXPECT_EQ(pane->MenuList()->MenuAt(0), pane->designMenu);
+    EXPECT_STREQ(pane->designMenu->title, "Design");
+}
+
+}  // namespace

@@ -189,6 +189,22 @@ TEST_F(DesignPaneCommit, TheOutlinePointToolDeletesAVertexAndInsertsOnAnEdge) {
     EXPECT_EQ(b->OutlineCount(), points);
 }
 
+// A drag that records nothing keeps the last edit's undo.
+TEST_F(DesignPaneCommit, ADragBackToItsStartKeepsTheLastUndo) {
+    pane->ToggleSelect(a, 0);
+    Drag(PixelOf(-7, 0), PixelOf(-7, -3));
+    O_UndoGroup* moved = CurrentUndoGroup();
+    ASSERT_EQ(BoundTypes(), (Types{UNDO_MOVE}));
+    frame.tool = TOOL_ROTATE;
+    const Point from = PixelOf(-7, -3);
+    Press(from);
+    Move({int16_t(from.x + 30), from.y});
+    Release(from);
+    EXPECT_EQ(CurrentUndoGroup(), moved);
+    EXPECT_EQ(BoundTypes(), (Types{UNDO_MOVE}));
+    EXPECT_TRUE(Selected(a));
+}
+
 TEST_F(DesignPaneCommit, ConnectingOntoNothingCommitsNothing) {
     frame.tool = TOOL_CONNECT;
     BeginUndoGroup(UNDO_MODE_NONE);
