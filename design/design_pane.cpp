@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/array.h"
+#include "design/change_view_menu.h"
 #include "design/design_menu.h"
 #include "design/design_object.h"
 #include "world/feature.h"
@@ -49,6 +50,12 @@ void O_DesignPane::Init(uint16_t flags) {
         designMenu = nullptr;
     }
     if (designMenu && menuList) menuList->Append(designMenu);
+    changeViewMenu = new O_ChangeViewMenu;
+    if (changeViewMenu && changeViewMenu->Init(this, this) != 0) {
+        changeViewMenu->Destroy();
+        changeViewMenu = nullptr;
+    }
+    if (changeViewMenu && menuList) menuList->Append(changeViewMenu);
 }
 
 void O_DesignPane::Destroy() {
@@ -58,6 +65,8 @@ void O_DesignPane::Destroy() {
     }
     if (designMenu) designMenu->Destroy();
     designMenu = nullptr;
+    if (changeViewMenu) changeViewMenu->Destroy();
+    changeViewMenu = nullptr;
     O_EditPane::Destroy();
 }
 

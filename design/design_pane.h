@@ -6,7 +6,8 @@
 // commits each drag as one undo group of mode 1 (design_pane_commit.cpp).
 // It also turns a drawn shape into a new prism (create_from_shape.cpp),
 // answers the view and Observer command codes (design_pane_commands.cpp)
-// and owns the "Design" menu (design_menu.cpp).
+// and owns the "Design" menu (design_menu.cpp) and the "Change View" menu
+// (change_view_menu.cpp).
 //
 // The pane asks its frame for everything outside the pane through
 // DesignPaneController; the Design View frame implements it. The defaults
@@ -26,6 +27,7 @@
 #include "design/edit_pane.h"
 
 class O_Array;
+class O_ChangeViewMenu;
 class O_DesignMenu;
 class O_DesignObject;
 class O_Layer;
@@ -187,6 +189,7 @@ public:
     int16_t observerDrag = 0;  // a press took the Observer
     int16_t laidOut = 0;       // the first layout centred the home point
     O_DesignMenu* designMenu = nullptr;  // in the pane's menu list
+    O_ChangeViewMenu* changeViewMenu = nullptr;  // listed after it
 
 protected:
     // The Observer under the press takes it (1) with the tool 10 or 11.

@@ -2,6 +2,7 @@
 // levels, the prism codes) and its "Design" menu.
 #include "tests/design/design_pane_fixture.h"
 
+#include "design/change_view_menu.h"
 #include "design/design_menu.h"
 
 using namespace design_pane_test;
@@ -212,12 +213,14 @@ TEST_F(DesignMenuTest, TheItemsSendTheirNoticesAndGroup) {
 
 namespace {
 
-// The pane's own menu list carries its Design menu into the menu bar.
+// The pane's own menu list carries its Design menu into the menu bar, and
+// the Change View menu after it.
 TEST_F(DesignMenuTest, ThePaneListsItsDesignMenu) {
     ASSERT_NE(pane->designMenu, nullptr);
     ASSERT_NE(pane->MenuList(), nullptr);
-    ASSERT_EQ(pane->MenuList()->Count(), 1);
+    ASSERT_EQ(pane->MenuList()->Count(), 2);
     EXPECT_EQ(pane->MenuList()->MenuAt(0), pane->designMenu);
+    EXPECT_EQ(pane->MenuList()->MenuAt(1), static_cast<O_Menu*>(pane->changeViewMenu));
     EXPECT_STREQ(pane->designMenu->title, "Design");
 }
 

@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "core/array.h"
 #include "core/placement.h"
+#include "design/change_view_menu.h"
 #include "design/design_drawing.h"
 #include "design/design_document.h"
 #include "design/design_frame.h"
@@ -240,6 +241,33 @@ TEST_F(DesignViewScript, SelectMoveRotateResizeDrawAndTurnTheView) {
             EXPECT_EQ(Pane()->view->ViewCode(), VIEW_RIGHT);
             Shot("design_view_right");
         },
+    });
+}
+
+// The Change View menu is in the menu bar while the Design View is active,
+// and its entries turn the view.
+TEST_F(DesignViewScript, TheChangeViewMenuTurnsTheView) {
+    auto choose = [&](int16_t position) {
+        O_ChangeViewMenu* menu = Pane()->changeViewMenu;
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->built, 0) << "the menu is in the bar";
+        PostMessage(FrameWindowHandle(), WM_COMMAND, menu->CommandId(position), 0);
+    };
+    Run({
+        [&] {
+            ASSERT_NE(Pane(), nullptr);
+            EXPECT_EQ(Pane()->view->ViewCode(), VIEW_TOP);
+            choose(3);
+        },
+        [&] {
+            EXPECT_EQ(Pane()->view->ViewCode(), VIEW_FRONT);
+            choose(CHANGE_VIEW_OPPOSITE);
+        },
+        [&] {
+            EXPECT_EQ(Pane()->view->ViewCode(), VIEW_BACK);
+            choose(CHANGE_VIEW_LEFT);
+        },
+        [&] { EXPECT_EQ(Pane()->view->ViewCode(), VIEW_LEFT); },
     });
 }
 
