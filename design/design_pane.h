@@ -148,6 +148,8 @@ public:
     // point at the pane centre when the list is empty.
     Vec2 ItemsBounds() override;
     int16_t ToolClass(int16_t tool, int16_t step) override;
+    // "UNDO" (design_pane_edit.cpp); the other edit codes answer 0.
+    int16_t EditCommand(uint32_t code, int32_t flags) override;
 
     // ---- the Design View's own operations
     // The same centre with its depth (0 for an empty working list).
@@ -167,6 +169,9 @@ public:
     // "LEVL": the level count for the selected rounded prisms, asked for
     // unless Ctrl is held, held to 1..16.
     int16_t AskLevels(int32_t flags);
+    // Reverses and executes the kept undo group when it holds object edits,
+    // so a second call redoes it; the selection follows the targets.
+    int16_t UndoObjectEdit();
 
     // ---- the "Design" menu (design/design_menu.cpp)
     static void FillDesignMenu(O_Menu* menu);

@@ -271,4 +271,59 @@ TEST_F(DesignViewScript, TheChangeViewMenuTurnsTheView) {
     });
 }
 
+// Edit > Undo takes back the last edit as one step, and a second Undo
+// makes it again: a drawn box, then its move into a room.
+TEST_F(DesignViewScript, UndoTakesBackTheLastEditAndRedoesIt) {
+    O_DesignObject *room = nullptr, *box = nullptr;
+    Vec3 before{};
+    Run({
+        [&] {
+            ASSERT_NE(Pane(), nullptr);
+            Tool(TOOL_RECTANGLE);
+            Drag(At(-250, 170), At(-40, 10));
+        },
+        [&] {
+            room = Child(Pane()->worldRoot, 0);
+            Frame()->SetDepthRange(10 * FIXED_ONE, 40 * FIXED_ONE, 3);
+            Drag(At(-220, -60), At(-170, -110));
+        },
+        [&] {
+            box = Child(Pane()->worldRoot, 1);
+            ASSERT_NE(box, nullptr);
+            Command("UNDO");
+        },
+        [&] {
+            // The drawn box is gone, and comes back.
+            EXPECT_EQ(Pane()->worldRoot->ChildCount(), 1);
+            EXPECT_FALSE(Selected(box));
+            Command("UNDO");
+        },
+        [&] {
+            EXPECT_EQ(Pane()->worldRoot->ChildCount(), 2);
+            EXPECT_EQ(Child(Pane()->worldRoot, 1), box);
+            Tool(TOOL_SELECT);
+            Click(At(-195, -85));
+            before = box->worldPlacement->GetPosition();
+        },
+        [&] { Drag(At(-195, -85), At(-145, 90)); },
+        [&] {
+            ASSERT_EQ(box->FirstSolidAncestor(), room);
+            Command("UNDO");
+        },
+        [&] {
+            // Out of the room and back where it was, still selected.
+            EXPECT_NE(box->FirstSolidAncestor(), room);
+            EXPECT_EQ(box->worldPlacement->GetPosition().x, before.x);
+            EXPECT_EQ(box->worldPlacement->GetPosition().y, before.y);
+            EXPECT_TRUE(Selected(box));
+            Command("UNDO");
+        },
+        [&] {
+            EXPECT_EQ(box->FirstSolidAncestor(), room);
+            EXPECT_EQ(box->worldPlacement->GetPosition().x, before.x + 50 * FIXED_ONE);
+            EXPECT_TRUE(Selected(box));
+        },
+    });
+}
+
 }  // namespace
