@@ -10,6 +10,9 @@
 
 namespace {
 
+// How far past a step's end its collision ray reaches, in world units.
+constexpr double STEP_REACH = 1.0;
+
 int32_t Q7(int32_t i) { return SineTableQ7[i & 255]; }
 
 // (v + 64) >> 7, the sum kept to 16 bits when narrow.
@@ -72,6 +75,11 @@ void O_RenderContext::MoveWithCollision(int16_t forward, int16_t sideways, int16
     if (enclosingNode != start || BoundaryCount(this) != 0) {
         double origin[3], direction[3], length, distance;
         MakeRay(old[0], old[1], old[2], cur[0], cur[1], cur[2], origin, direction, &length);
+        // A step that ends on a wall's plane stands where the wall counts as
+        // outside, yet its ray stops short of the plane by a rounding: the
+        // ray reaches one unit further, so such a step bumps too and the
+        // next step does not leave from outside with nothing to test.
+        if (length > 0.0) length += STEP_REACH;
         if (RayHitsObject(start, origin, direction, length, &distance) ||
             RayHitsObject(enclosingNode, origin, direction, length, &distance)) {
             WalkSoundPlayer(SOUND_BUMP);

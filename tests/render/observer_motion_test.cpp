@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "render/render_context.h"
@@ -116,6 +117,25 @@ TEST(ObserverMotion, WalkingIntoAWallStopsInsideTheRoom) {
     w.context->MoveWithCollision(0, -6, 0, 0, 0, 0);
     EXPECT_EQ(w.At(), (std::vector<int16_t>{8, 19, 5}));
     EXPECT_EQ(bumps, 1);
+}
+
+// A step that ends on a wall's plane stands where the wall counts as
+// outside the room, while its ray stops short of the plane by a rounding:
+// it has to bump, or the next step leaves from outside with nothing to test.
+TEST(ObserverMotion, StepsOntoTheWallsPlaneStayInTheRoom) {
+    const struct {
+        int16_t x, y, heading, toWall;  // toWall: the distance, a whole number of steps
+    } cases[] = {{202, 120, NORTH, 280}, {120, 202, EAST, 280}};
+    for (const auto& c : cases) {
+        O_World* world = NewWorld();
+        O_Object3D* room = AddBox(world->root, 0, 0, 0, 400, 400, 120);
+        Walker w(world, c.x, c.y, 50, c.heading);
+        ASSERT_EQ(w.Holder(), room);
+        for (int i = 0; i < c.toWall / 8 + 5; ++i) w.context->MoveWithCollision(8, 0, 0, 0, 0, 0);
+        EXPECT_EQ(w.Holder(), room) << c.x << " " << c.y;
+        EXPECT_LT(std::max(w.At()[0], w.At()[1]), 400) << c.x << " " << c.y;
+        EXPECT_GT(bumps, 0);
+    }
 }
 
 TEST(ObserverMotion, ATurnNeverBumpsEvenWithinABoundaryZone) {
