@@ -143,6 +143,16 @@ protected:
     O_DesignObject* Child(O_Object3D* parent, int32_t i) const {
         return parent && i < parent->ChildCount() ? static_cast<O_DesignObject*>(parent->Child(i)) : nullptr;
     }
+    // A room drawn with the rectangle tool, and a box lower than its walls
+    // drawn beside it (the rectangle tool still chosen).
+    void DrawRoom() {
+        Tool(TOOL_RECTANGLE);
+        Drag(At(-250, 170), At(-40, 10));
+    }
+    void DrawBoxBesideTheRoom() {
+        Frame()->SetDepthRange(10 * FIXED_ONE, 40 * FIXED_ONE, 3);
+        Drag(At(-220, -60), At(-170, -110));
+    }
     bool Selected(O_DesignObject* o) const {
         O_Array* s = Pane()->Selection();
         return s && s->Find(&o) >= 0 && o->GetHitKind() == HIT_BODY;
@@ -158,14 +168,10 @@ TEST_F(DesignViewScript, SelectMoveRotateResizeDrawAndTurnTheView) {
             Command("VTOP");
         },
         // A room, and a box lower than the room's walls beside it.
-        [&] {
-            Tool(TOOL_RECTANGLE);
-            Drag(At(-250, 170), At(-40, 10));
-        },
+        [&] { DrawRoom(); },
         [&] {
             room = Child(Pane()->worldRoot, 0);
-            Frame()->SetDepthRange(10 * FIXED_ONE, 40 * FIXED_ONE, 3);
-            Drag(At(-220, -60), At(-170, -110));
+            DrawBoxBesideTheRoom();
         },
         [&] {
             box = Child(Pane()->worldRoot, 1);
@@ -279,13 +285,11 @@ TEST_F(DesignViewScript, UndoTakesBackTheLastEditAndRedoesIt) {
     Run({
         [&] {
             ASSERT_NE(Pane(), nullptr);
-            Tool(TOOL_RECTANGLE);
-            Drag(At(-250, 170), At(-40, 10));
+            DrawRoom();
         },
         [&] {
             room = Child(Pane()->worldRoot, 0);
-            Frame()->SetDepthRange(10 * FIXED_ONE, 40 * FIXED_ONE, 3);
-            Drag(At(-220, -60), At(-170, -110));
+            DrawBoxBesideTheRoom();
         },
         [&] {
             box = Child(Pane()->worldRoot, 1);
