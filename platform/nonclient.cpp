@@ -379,6 +379,11 @@ void NcPaint(Wnd* w, bool active) {
             FrameRect(dc, &t, black);
         }
     }
+    // Where both bars meet, the square between them is the bars' too: left
+    // unpainted it kept whatever was on the screen before.
+    if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL))
+        Fill(dc, client.right, client.bottom, client.right + Metric(SM_CXVSCROLL), client.bottom + Metric(SM_CYHSCROLL),
+             COLOR_SCROLLBAR);
     ReleaseDC(w->handle, dc);
 }
 

@@ -298,6 +298,24 @@ TEST_F(WindowSequence, AnEditTellsOfAnUpdateBeforeTheChange) {
     EXPECT_EQ(codes, (std::vector<WORD>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}));
 }
 
+// The square where a pane window's two scroll bars meet is painted with
+// them, whatever was on the screen there before.
+TEST_F(WindowSequence, TheCornerBetweenTwoScrollBarsIsPainted) {
+    HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    HWND pane = Make("pane", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10, 10, 200, 120, top);
+    Settle();
+    RECT c;
+    GetClientRect(pane, &c);
+    POINT corner{int16_t(c.right + GetSystemMetrics(SM_CXVSCROLL) / 2), int16_t(c.bottom + GetSystemMetrics(SM_CYHSCROLL) / 2)};
+    ClientToScreen(pane, &corner);
+    HDC screen = GetDC(0);
+    SetPixel(screen, corner.x, corner.y, RGB(0, 0xFF, 0xFF));
+    ReleaseDC(0, screen);
+    RedrawWindow(pane, nullptr, 0, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    driver::RunUntilIdle();
+    EXPECT_EQ(driver::Pixel(corner.x, corner.y) & 0xFFFFFF, GetSysColor(COLOR_SCROLLBAR) & 0xFFFFFF);
+}
+
 // A press on a window's scroll bar goes through WM_SYSCOMMAND first.
 TEST_F(WindowSequence, AScrollBarPressIsASystemCommand) {
     HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 300, 200);
