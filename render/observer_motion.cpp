@@ -29,6 +29,16 @@ bool Same(const int16_t a[3], const int16_t b[3]) { return a[0] == b[0] && a[1] 
 
 int32_t BoundaryCount(const O_RenderContext* c) { return c->boundaryList ? c->boundaryList->Count() : 0; }
 
+// A step that ends on an object's surface leaves the Observer in that
+// object's boundary zone, enclosed by neither; the ray is asked of every
+// such object too, so reaching a wall from either side counts as a hit.
+bool ZoneBlocks(const O_RenderContext* c, const double origin[3], const double direction[3], double length,
+                double* distance) {
+    for (int32_t i = 0; i < BoundaryCount(c); ++i)
+        if (RayHitsObject(*c->boundaryList->At<RenderNode*>(i), origin, direction, length, distance)) return true;
+    return false;
+}
+
 void Turn(O_RenderContext* c, int16_t heading, int16_t pitch, int16_t roll) {
     c->heading = uint16_t((c->heading + heading) & 255);
     c->pitch = uint16_t((c->pitch + pitch) & 255);
@@ -73,7 +83,8 @@ void O_RenderContext::MoveWithCollision(int16_t forward, int16_t sideways, int16
         double origin[3], direction[3], length, distance;
         MakeRay(old[0], old[1], old[2], cur[0], cur[1], cur[2], origin, direction, &length);
         if (RayHitsObject(start, origin, direction, length, &distance) ||
-            RayHitsObject(enclosingNode, origin, direction, length, &distance)) {
+            RayHitsObject(enclosingNode, origin, direction, length, &distance) ||
+            ZoneBlocks(this, origin, direction, length, &distance)) {
             WalkSoundPlayer(SOUND_BUMP);
             // Halve the step until the Observer stands clear inside where it
             // started; the sum is taken in 32 bits, as positions pass 16383.
