@@ -290,4 +290,48 @@ TEST(ObserverMotion, StoppedAtAWallTheObserverBumpsOncePerStepAndSlidesAlongIt) 
     EXPECT_EQ(w.At(), (std::vector<int16_t>{192, 391, 50}));
     EXPECT_EQ(bumps, 4);
     EXPECT_EQ(w.Holder(), room);
+
+    // Put on the wall itself, a step off it either way goes through it and
+    // is refused; along it the walk goes on.
+    w.context->SetPosition(200, 400, 50);
+    for (int16_t forward : {-8, 8, 32}) {
+        w.context->MoveWithCollision(forward, 0, 0, 0, 0, 0);
+        EXPECT_EQ(w.At(), (std::vector<int16_t>{200, 400, 50})) << forward;
+    }
+    EXPECT_EQ(bumps, 7);
+    w.context->MoveWithCollision(0, 8, 0, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{208, 400, 50}));
+    EXPECT_EQ(bumps, 7);
+}
+
+TEST(ObserverMotion, FromWithinAWallsBoundaryZoneAStepThroughTheWallIsRefused) {
+    // A long wall is near a point for a few units either side of its plane:
+    // a step from within the room may end there, enclosed by neither.
+    struct Case {
+        const char* name;
+        int16_t y, forward;
+    } cases[] = {
+        {"two short, 8 on", 30398, 8},
+        {"a unit short, 32 on", 30399, 32},
+        {"two short, 64 on", 30398, 64},
+        {"two short, onto the plane", 30398, 2},
+    };
+    for (const Case& c : cases) {
+        O_World* world = NewWorld();
+        O_Object3D* room = AddBox(world->root, 30000, 30000, 0, 32000, 30400, 100);
+        Walker w(world, 31000, 30390, 50, NORTH);
+        w.context->MoveWithCollision(int16_t(c.y - 30390), 0, 0, 0, 0, 0);
+        ASSERT_EQ(w.At()[1], c.y) << c.name;
+        ASSERT_NE(w.Holder(), room) << c.name << ": not in the boundary zone";
+        w.context->MoveWithCollision(c.forward, 0, 0, 0, 0, 0);
+        EXPECT_EQ(bumps, 1) << c.name;
+        EXPECT_EQ(w.At()[1], c.y) << c.name;
+        // Back into the room and along the wall the walk goes on.
+        w.context->MoveWithCollision(0, 8, 0, 0, 0, 0);
+        EXPECT_EQ(w.At(), (std::vector<int16_t>{31008, c.y, 50})) << c.name;
+        w.context->MoveWithCollision(-8, 0, 0, 0, 0, 0);
+        EXPECT_EQ(w.At()[1], c.y - 8) << c.name;
+        EXPECT_EQ(w.Holder(), room) << c.name;
+        EXPECT_EQ(bumps, 1) << c.name;
+    }
 }
