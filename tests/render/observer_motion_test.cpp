@@ -335,3 +335,29 @@ TEST(ObserverMotion, FromWithinAWallsBoundaryZoneAStepThroughTheWallIsRefused) {
         EXPECT_EQ(bumps, 1) << c.name;
     }
 }
+
+TEST(ObserverMotion, FromWithinAWallsBoundaryZoneADoorInItStillLetsTheObserverOut) {
+    O_World* world = NewWorld();
+    O_Object3D* room = AddBox(world->root, 30000, 30000, 0, 32000, 30400, 100);
+    O_Feature* door = NewRectFeature(0, 0, 40, 80, 1400, 0);
+    door->SetColor(Colour{0, 0, 0}, 0x0800);
+    BoundSurface(room, 1, 1)->AddFeature(door, SIDE_BOTH);
+    int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    for (int32_t i = 0; i < door->worldVertices->Count(); ++i) {
+        const Vec3* v = door->worldVertices->At<Vec3>(i);
+        const int32_t c[3] = {v->x >> 16, v->y >> 16, v->z >> 16};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    ASSERT_EQ(lo[1], 30400);
+    const int16_t x = int16_t((lo[0] + hi[0]) / 2), z = int16_t((lo[2] + hi[2]) / 2);
+    Walker w(world, x, 30390, z, NORTH);
+    w.context->MoveWithCollision(8, 0, 0, 0, 0, 0);
+    ASSERT_NE(w.Holder(), room);
+    w.context->MoveWithCollision(16, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{x, 30414, z}));
+    EXPECT_EQ(w.Holder(), world->root);
+}
