@@ -55,6 +55,18 @@ O_FileStream* NewDocumentFile(int16_t mode, int16_t folder) {
     return file;
 }
 
+// A file named on the command line or dropped on a frame comes with no
+// types of its own: the Save As dialog must still offer the document kinds
+// and name a bare name as the untitled document's file would.
+void GiveDocumentTypes(O_FileStream* file) {
+    if (file->firstFilterLength != 0) return;
+    // Type 0: the file's own extension stays whatever it is.
+    file->AddType(0, DOCUMENT_FILTER_TLV);
+    file->AddType(0, DOCUMENT_FILTER_AML);
+    if (!file->defaultExtension[0])
+        std::snprintf(file->defaultExtension, sizeof file->defaultExtension, "%s", DOCUMENT_EXTENSION_TLV);
+}
+
 // ---- the transfer's serializer, inside the progress window
 
 struct TransferContext {
@@ -273,6 +285,7 @@ int16_t O_DesignDocWindow::Setup(int16_t mode, int32_t) {
     if (MakeMenus(true) != 0) return 0;
     ClearGalleries();
     if (file) {
+        GiveDocumentTypes(file);
         char name[FILE_TEXT_SIZE] = {};
         file->GetFileName(name, sizeof name);
         SetTitle(name);

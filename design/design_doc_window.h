@@ -30,6 +30,7 @@ constexpr const char* DISCARD_CHANGES_FORMAT = "Discard changes to \"%s\"?";
 // Document files: "TLV", also "AML", both with the program's creator.
 constexpr uint32_t DOCUMENT_TYPE_TLV = 0x544C5600;  // "TLV"
 constexpr uint32_t DOCUMENT_TYPE_AML = 0x414D4C00;  // "AML"
+constexpr const char* DOCUMENT_EXTENSION_TLV = "TLV";
 constexpr const char* DOCUMENT_FILTER_TLV = "Tolvane (*.TLV)|*.TLV|";
 constexpr const char* DOCUMENT_FILTER_AML = "Ambleon (*.AML)|*.AML|";
 
