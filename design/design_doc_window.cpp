@@ -137,6 +137,9 @@ void FinishOpen(O_DesignDocWindow* window) {
     if (!InDocumentList(window)) return;
     window->Relayout(0);
     ShowDesignWindows(window);
+    // Placements saved on a larger screen or frame would hang over the
+    // frame's edge and its info bar.
+    window->FitViewWindowsIfOutside();
     // The gallery strip comes on with the design window.
     O_Window* gallery = window->ActiveGallery();
     if (gallery && !gallery->IsVisible()) {
@@ -402,12 +405,30 @@ int16_t O_DesignDocWindow::Save(int16_t mode) {
     return 1;
 }
 
-void O_DesignDocWindow::FrameMoved() {
-    Rect area;
-    ClientRect(&area);
+void O_DesignDocWindow::ViewArea(Rect* area) {
+    ClientRect(area);
     Rect info;
     InfoBarRect(&info);
-    if (info.bottom > info.top) area.bottom = info.top;
+    if (info.bottom > info.top) area->bottom = info.top;
+}
+
+void O_DesignDocWindow::FitViewWindowsIfOutside() {
+    Rect area;
+    ViewArea(&area);
+    for (O_Window* w : {walkWindow, designWindow}) {
+        if (!w || !w->Handle() || !w->IsVisible()) continue;
+        RECT r;
+        GetWindowRect(w->Handle(), &r);
+        if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom) {
+            FrameMoved();
+            return;
+        }
+    }
+}
+
+void O_DesignDocWindow::FrameMoved() {
+    Rect area;
+    ViewArea(&area);
     for (O_Window* w : {walkWindow, designWindow}) {
         if (!w || !w->Handle() || !w->IsVisible()) continue;
         int x = area.left, y = area.top;

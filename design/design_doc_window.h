@@ -51,6 +51,9 @@ public:
     O_Window* GetDesignWindow() override { return designWindow; }
     // Moves the visible view windows to the client area less the info bar.
     void FrameMoved() override;
+    // The same, only when a visible view window reaches outside that area
+    // (a placement read from a file keeps its place when it fits).
+    void FitViewWindowsIfOutside();
     // The frame goes to the hidden base window.
     void WindowsClosed() override;
     void Destroy() override;
@@ -70,6 +73,12 @@ public:
     // A view window that is being destroyed: the field that holds it is
     // cleared.
     void ForgetViewWindow(O_Window* window);
+
+private:
+    // The frame's client area less the info bar, on the screen.
+    void ViewArea(Rect* area);
+
+public:
 
     // ---- fields, in order
     int16_t folderId = 0;

@@ -1,6 +1,7 @@
-// File > Print and Print Setup in a running program: the Design View's
-// pane goes to the frame's printer port, through the Print dialog, as one
-// job of one page.
+// The File commands in a running program: Print and Print Setup send the
+// Design View's pane to the frame's printer port, through the Print dialog,
+// as one job of one page; a document opened with its own window placements
+// shows its Design View fitted to the frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "core/array.h"
 #include "design/design_drawing.h"
 #include "design/design_export.h"
+#include "design/design_doc_window.h"
 #include "design/design_frame.h"
 #include "design/document_layer.h"
 #include "design/glyph_bitmaps.h"
@@ -36,7 +38,7 @@ namespace {
 
 constexpr HINSTANCE PROGRAM_INSTANCE = 1;
 
-class DesignViewPrint : public testing::Test {
+class ProgramFileCommands : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(driver::Start(400, 300, gdi::PixelFormat::Packed4));
@@ -53,13 +55,20 @@ protected:
         keptGlyphs = BlitObserverGlyph;
         BlitObserverGlyph = BlitDocumentGlyph;
         InstallWalkWindowMaker();
-        char tmpl[] = "/tmp/zs_dvprint_XXXXXX";
+        char tmpl[] = "/tmp/zs_progfile_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         host = tmpl;
         SetWindowsDirectoryOverride(tmpl);
         SetTestPrinter({});
         // Every Print dialog chooses the test printer.
         AnswerCommonDialogs([this](const char* kind, void* data) -> BOOL {
+            if (std::string(kind) == "save" && !savePath.empty()) {
+                auto* ofn = static_cast<OPENFILENAME*>(data);
+                snprintf(ofn->lpstrFile, ofn->nMaxFile, "%s", savePath.c_str());
+                ofn->nFileOffset = WORD(savePath.find_last_of('/') + 1);
+                ofn->nFileExtension = WORD(savePath.find_last_of('.') + 1);
+                return TRUE;
+            }
             if (std::string(kind) != "print") return FALSE;
             ++printDialogs;
             auto* pd = static_cast<PRINTDLG*>(data);
@@ -83,6 +92,7 @@ protected:
         std::filesystem::remove_all(host);
     }
     std::string host;
+    std::string savePath;  // what the Save As dialog answers
     int printDialogs = 0;
     DesignDrawingTable keptDrawing{};
     DesignObserverCalls keptObserver{};
@@ -112,7 +122,7 @@ protected:
 
 using Calls = std::vector<std::string>;
 
-TEST_F(DesignViewPrint, PrintSendsTheDesignViewToThePrinterAsOneJob) {
+TEST_F(ProgramFileCommands, PrintSendsTheDesignViewToThePrinterAsOneJob) {
     Calls calls;
     Run({
         [&] {
@@ -129,7 +139,7 @@ TEST_F(DesignViewPrint, PrintSendsTheDesignViewToThePrinterAsOneJob) {
     EXPECT_EQ(calls, (Calls{"CreateDC", "StartDoc", "StartPage", "EndPage", "EndDoc", "DeleteDC"}));
 }
 
-TEST_F(DesignViewPrint, PrintSetupRunsTheDialogAndPrintsNothing) {
+TEST_F(ProgramFileCommands, PrintSetupRunsTheDialogAndPrintsNothing) {
     Calls calls;
     Run({
         [&] { PostMessage(FrameWindowHandle(), WM_APP_COMMAND, 0, LPARAM(CMD_PRINT_SETUP)); },
@@ -137,6 +147,42 @@ TEST_F(DesignViewPrint, PrintSetupRunsTheDialogAndPrintsNothing) {
     });
     EXPECT_EQ(printDialogs, 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartDoc"), 0);
+}
+
+// The view window's place and size on the screen.
+RECT ScreenRectOf(O_Window* w) {
+    RECT r{};
+    GetWindowRect(w->Handle(), &r);
+    return r;
+}
+
+TEST_F(ProgramFileCommands, AnOpenedDocumentShowsItsDesignViewFittedToTheFrame) {
+    savePath = host + "/PLAN.TLV";
+    RECT fitted{}, opened{}, refitted{};
+    Run({
+        [&] {
+            O_DocFrame* front = FrontDocument();
+            ASSERT_NE(front, nullptr);
+            ASSERT_NE(front->GetDesignWindow(), nullptr);
+            fitted = ScreenRectOf(front->GetDesignWindow());
+            // The view stored taller and wider than the frame can show.
+            MoveWindow(front->GetDesignWindow()->Handle(), 0, 0, 600, 500, TRUE);
+            ASSERT_EQ(front->Save(SAVE_MODE_SAVE_AS), 0);
+        },
+        [&] { OpenDocumentPath(savePath.c_str(), OPEN_GIVEN_FILE); },
+        [&] {
+            O_DocFrame* front = FrontDocument();
+            ASSERT_NE(front, nullptr);
+            ASSERT_NE(front->GetDesignWindow(), nullptr);
+            opened = ScreenRectOf(front->GetDesignWindow());
+            front->FrameMoved();
+            refitted = ScreenRectOf(front->GetDesignWindow());
+        },
+    });
+    EXPECT_EQ(opened.right - opened.left, fitted.right - fitted.left);
+    EXPECT_EQ(opened.bottom - opened.top, fitted.bottom - fitted.top);
+    EXPECT_EQ(opened.bottom, refitted.bottom);
+    EXPECT_EQ(opened.right, refitted.right);
 }
 
 }  // namespace
