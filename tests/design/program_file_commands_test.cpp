@@ -175,6 +175,8 @@ TEST_F(ProgramFileCommands, AnOpenedDocumentShowsItsDesignViewFittedToTheFrame) 
             ASSERT_NE(front, nullptr);
             ASSERT_NE(front->GetDesignWindow(), nullptr);
             opened = ScreenRectOf(front->GetDesignWindow());
+            // Nothing lies outside the client, so it shows no scroll bars.
+            EXPECT_EQ(DWORD(GetWindowLong(front->MdiClient(), GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL), 0u);
             front->FrameMoved();
             refitted = ScreenRectOf(front->GetDesignWindow());
         },
