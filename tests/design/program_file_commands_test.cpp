@@ -2,65 +2,31 @@
 // Design View's pane to the frame's printer port, through the Print dialog,
 // as one job of one page; a document opened with its own window placements
 // shows its Design View fitted to the frame.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/startup.h"
-#include "core/array.h"
-#include "design/design_drawing.h"
-#include "design/design_export.h"
 #include "design/design_doc_window.h"
-#include "design/design_frame.h"
-#include "design/document_layer.h"
-#include "design/glyph_bitmaps.h"
-#include "design/library_hooks.h"
-#include "design/view_makers.h"
 #include "document/doc_window.h"
-#include "design/design_pane_observer.h"
 #include "document/document.h"
 #include "platform/commdlg.h"
-#include "platform/headless.h"
 #include "platform/kernel.h"
 #include "platform/print.h"
-#include "platform/window_driver.h"
-#include "render/gdi_backend.h"
-#include "walk/design_observer.h"
-#include "walk/design_view_observer.h"
-#include "walk/walk_window.h"
+#include "tests/design/program_fixture.h"
 
 namespace {
 
-constexpr HINSTANCE PROGRAM_INSTANCE = 1;
-
-class ProgramFileCommands : public testing::Test {
+class ProgramFileCommands : public ProgramTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(driver::Start(400, 300, gdi::PixelFormat::Packed4));
-        keptDrawing = DesignDrawing;
-        keptObserver = DesignObserver;
-        // The program's own start-up installations.
-        InstallDesignDocumentLayer();
-        InstallLibraryHooks();
-        InstallDesignExport();
-        InstallPolyEngine();
-        InstallDesignDrawingLayer();
-        InstallDesignFrameMaker();
-        InstallDesignViewObserver();
-        keptGlyphs = BlitObserverGlyph;
-        BlitObserverGlyph = BlitDocumentGlyph;
-        InstallWalkWindowMaker();
+        ProgramTest::SetUp();
         char tmpl[] = "/tmp/zs_progfile_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         host = tmpl;
         SetWindowsDirectoryOverride(tmpl);
         SetTestPrinter({});
-        // Every Print dialog chooses the test printer.
+        // Save As answers savePath; every Print dialog chooses the test printer.
         AnswerCommonDialogs([this](const char* kind, void* data) -> BOOL {
             if (std::string(kind) == "save" && !savePath.empty()) {
                 auto* ofn = static_cast<OPENFILENAME*>(data);
@@ -78,15 +44,8 @@ protected:
             return TRUE;
         });
     }
-    // The other tests of this program see none of them.
     void TearDown() override {
-        Headless()->SetIdleHook(nullptr);
-        InstallDocumentLayer(DocumentLayerHooks{});
-        InstallCommanderMaker(MAKER_DESIGN_VIEW, nullptr);
-        InstallCommanderMaker(MAKER_WALK_VIEW, nullptr);
-        DesignDrawing = keptDrawing;
-        DesignObserver = keptObserver;
-        BlitObserverGlyph = keptGlyphs;
+        ProgramTest::TearDown();
         AnswerCommonDialogs(nullptr);
         SetWindowsDirectoryOverride(nullptr);
         std::filesystem::remove_all(host);
@@ -94,30 +53,6 @@ protected:
     std::string host;
     std::string savePath;  // what the Save As dialog answers
     int printDialogs = 0;
-    DesignDrawingTable keptDrawing{};
-    DesignObserverCalls keptObserver{};
-    ObserverGlyphBlit keptGlyphs = nullptr;
-
-    // Runs the program; each step runs when the program has nothing left
-    // to do, and the program quits after the last.
-    void Run(std::vector<std::function<void()>> steps) {
-        size_t next = 0;
-        Headless()->SetIdleHook([&] {
-            if (next < steps.size()) {
-                steps[next++]();
-                return true;
-            }
-            if (next++ == steps.size()) {
-                PostQuitMessage(0);
-                return true;
-            }
-            return false;
-        });
-        WinMain(PROGRAM_INSTANCE, 0, "", SW_SHOWNORMAL);
-        EXPECT_GT(next, steps.size()) << "every step ran";
-    }
-
-    void Command(const char (&code)[5]) { PostMessage(FrameWindowHandle(), WM_APP_COMMAND, 0, LPARAM(MakeTag(code))); }
 };
 
 using Calls = std::vector<std::string>;
