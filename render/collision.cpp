@@ -1,5 +1,6 @@
 #include "render/collision.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,12 @@
 #include "world/surface.h"
 
 namespace {
+
+// How far past either end of a ray a crossing still counts as reached, in world
+// units: far below the whole units positions move by, far above the error of
+// the plane's scaled coefficients and the rounded unit direction (a step that
+// ends on a wall finds the wall a few 1e-12 beyond its end).
+constexpr double PLANE_REACH_SLACK = 1e-6;
 
 // Unlocks the list on every way out of a scan.
 class ListLock {
@@ -185,31 +192,18 @@ int16_t RayHitsFace(const O_Face* face, const double origin[3], const double dir
     double n[3], d;
     PlaneFromPointsD(*a, *b, *c, &n[0], &n[1], &n[2], &d);
 
-    double tMin = -DBL_MAX, tMax = length;
     *distance = DBL_MAX;
     const double den = n[0] * direction[0] + n[1] * direction[1] + n[2] * direction[2];
     const double num = n[0] * origin[0] + n[1] * origin[1] + n[2] * origin[2] + d;
-    if (den != 0.0) {
-        const double t = -num / den;
-        if (den < 0.0) {
-            if (t > tMax) return 0;
-            if (t > tMin) tMin = t;
-        } else {
-            if (t < 0.0) return 0;
-            if (t < tMax) tMax = t;
-        }
-    } else if (num > 0.0) {
-        return 0;
-    }
-    if (tMin >= 0.0) {
-        *distance = tMin;
-        return 1;
-    }
-    if (length > tMax) {
-        *distance = tMax;
-        return 1;
-    }
-    return 0;
+    // Along the plane (or a zero ray): no crossing.
+    if (den == 0.0) return 0;
+    // A crossing from 0 to the length, either way. Both ends count: a step
+    // that ends on a wall has reached it, and one that starts on it would
+    // go on through it.
+    const double t = -num / den;
+    if (t < -PLANE_REACH_SLACK || t > length + PLANE_REACH_SLACK) return 0;
+    *distance = std::clamp(t, 0.0, length);
+    return 1;
 }
 
 void PointInFaceOpening(const O_Face* face, const int16_t point[3], int16_t* answer) {

@@ -30,8 +30,9 @@ int16_t RayHitsObject(RenderNode* node, const double origin[3], const double dir
 int16_t RayBlockedByFace(O_Face* face, const double origin[3], const double direction[3], double length,
                          double* distance);
 
-// 1 when the segment of the ray from 0 to length crosses the plane of the
-// face's polygon (its outline is not tested), with the distance out.
+// 1 when the segment of the ray from 0 to length, both ends included, meets
+// the plane of the face's polygon (its outline is not tested), with the
+// distance out.
 int16_t RayHitsFace(const O_Face* face, const double origin[3], const double direction[3], double length,
                     double* distance);
 

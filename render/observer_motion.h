@@ -1,7 +1,8 @@
 // Walking the Observer: steps relative to where it looks and turns by byte
 // angles (O_RenderContext::Move), and the same stopped by walls
 // (O_RenderContext::MoveWithCollision), which casts a ray from the old to the
-// new position and pulls a blocked step back by halving. Both operations are
+// new position and pulls a blocked step back by halving (a step through the
+// surface the Observer stands on is refused outright). Both operations are
 // members of the render context, defined here with the step arithmetic.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 
 #include "core/array.h"
 #include "world/face.h"
@@ -85,6 +86,14 @@ TEST(Collision, RayHitsFaceTestsThePlaneBetweenZeroAndTheLength) {
         {"beside the polygon: the plane alone counts", {10, 40, 5}, {25, 40, 5}, 1, 10},
         {"along the plane", {20, 0, 5}, {20, 10, 5}, 0, 0},
         {"starting on it", {20, 10, 5}, {25, 10, 5}, 1, 0},
+        {"starting on it, going in", {20, 10, 5}, {15, 10, 5}, 1, 0},
+        // Ending exactly on the plane reaches it from either side, also
+        // slanting, where the unit direction is rounded.
+        {"ending on it", {10, 10, 5}, {20, 10, 5}, 1, 10},
+        {"ending on it from beyond", {30, 10, 5}, {20, 10, 5}, 1, 10},
+        {"ending on it slanting", {14, 2, 5}, {20, 10, 5}, 1, 10},
+        {"ending on it slanting from beyond", {27, 3, 2}, {20, 9, 4}, 1, std::sqrt(49.0 + 36.0 + 4.0)},
+        {"ending a unit short", {10, 10, 5}, {19, 10, 5}, 0, 0},
     };
     for (const Case& c : cases) {
         Ray r = RayFrom(c.from[0], c.from[1], c.from[2], c.to[0], c.to[1], c.to[2]);
@@ -94,16 +103,6 @@ TEST(Collision, RayHitsFaceTestsThePlaneBetweenZeroAndTheLength) {
             EXPECT_NEAR(distance, c.distance, 1e-9) << c.name;
         }
     }
-
-    // Ending exactly on the plane counts when the ray runs against the
-    // plane's normal, not when it runs with it: one of the two opposite
-    // rays hits.
-    Ray in = RayFrom(10, 10, 5, 20, 10, 5);
-    Ray out = RayFrom(30, 10, 5, 20, 10, 5);
-    double d1 = 0, d2 = 0;
-    EXPECT_EQ(RayHitsFace(east, in.origin, in.direction, in.length, &d1) +
-                  RayHitsFace(east, out.origin, out.direction, out.length, &d2),
-              1);
     FreeWorld(w.world);
 }
 

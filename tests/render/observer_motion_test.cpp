@@ -211,3 +211,153 @@ TEST(ObserverMotion, PullingBackFarFromTheOriginStaysInTheRoom) {
     EXPECT_EQ(w.Holder(), room);
     EXPECT_EQ(w.At(), (std::vector<int16_t>{20017, 10, 5}));
 }
+
+namespace {
+
+constexpr int16_t SOUTH = 128;  // -y
+constexpr int16_t WEST = 64;    // -x
+
+// A walk in equal steps that brings the Observer exactly onto one plane of a
+// box on some step: `axis` and `plane` name the plane, `side` says where the
+// Observer must stay (+1 above it, -1 below it); `inside` whether it walks in
+// the box or outside it towards its outer wall.
+struct PlaneWalk {
+    const char* name;
+    int32_t box[6];
+    int16_t start[3];
+    int16_t heading, forward, sideways, up;
+    int axis;
+    int16_t plane;
+    int side;
+    bool inside;
+};
+
+}  // namespace
+
+TEST(ObserverMotion, AStepEndingExactlyOnAWallIsStoppedAndTheNextDoesNotPassIt) {
+    const PlaneWalk walks[] = {
+        {"north, 8 at a time from 40", {0, 0, 0, 400, 400, 100}, {200, 40, 50}, NORTH, 8, 0, 0, 1, 400, -1, true},
+        {"east", {0, 0, 0, 400, 400, 100}, {40, 200, 50}, EAST, 8, 0, 0, 0, 400, -1, true},
+        {"south", {0, 0, 0, 400, 400, 100}, {200, 360, 50}, SOUTH, 8, 0, 0, 1, 0, 1, true},
+        {"west", {0, 0, 0, 400, 400, 100}, {360, 200, 50}, WEST, 8, 0, 0, 0, 0, 1, true},
+        {"sideways to the east", {0, 0, 0, 400, 400, 100}, {40, 200, 50}, NORTH, 0, 8, 0, 0, 400, -1, true},
+        {"diagonally, (-7, 7) a step", {0, 0, 0, 400, 400, 100}, {380, 120, 50}, 32, 10, 0, 0, 1, 400, -1, true},
+        {"up to the ceiling", {0, 0, 0, 400, 400, 100}, {200, 200, 4}, NORTH, 0, 0, 8, 2, 100, -1, true},
+        {"away from the origin", {-1000, -600, 0, -600, -200, 100}, {-800, -560, 50}, NORTH, 8, 0, 0, 1, -200, -1,
+         true},
+        {"far out", {30000, 30000, 0, 32000, 30400, 100}, {31000, 30040, 50}, NORTH, 8, 0, 0, 1, 30400, -1, true},
+        {"from outside onto the outer wall", {0, 0, 0, 400, 400, 100}, {200, 440, 50}, SOUTH, 8, 0, 0, 1, 400, 1,
+         false},
+    };
+    for (const PlaneWalk& c : walks) {
+        O_World* world = NewWorld();
+        O_Object3D* box = AddBox(world->root, c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5]);
+        Walker w(world, c.start[0], c.start[1], c.start[2], c.heading);
+        O_Object3D* holder = c.inside ? box : world->root;
+        ASSERT_EQ(w.Holder(), holder) << c.name;
+        for (int step = 0; step < 60; ++step) {
+            w.context->MoveWithCollision(c.forward, c.sideways, c.up, 0, 0, 0);
+            const int32_t beyond = (int32_t(w.At()[c.axis]) - c.plane) * c.side;
+            if (beyond <= 0 || w.Holder() != holder) {
+                ADD_FAILURE() << c.name << ": step " << step << " ends at " << w.At()[c.axis];
+                break;
+            }
+        }
+        EXPECT_GT(bumps, 0) << c.name;
+    }
+}
+
+TEST(ObserverMotion, StoppedAtAWallTheObserverBumpsOncePerStepAndSlidesAlongIt) {
+    O_World* world = NewWorld();
+    O_Object3D* room = AddBox(world->root, 0, 0, 0, 400, 400, 100);
+    Walker w(world, 200, 392, 50, NORTH);
+    // Each blocked step plays the bump once and halves back towards where it
+    // started until clear of the wall: 400 is on it, 396 clear; then 404,
+    // 400, 398; then 406, 402, 400, 399; then nothing nearer is left.
+    const int16_t stops[] = {396, 398, 399, 399};
+    for (int i = 0; i < 4; ++i) {
+        w.context->MoveWithCollision(8, 0, 0, 0, 0, 0);
+        EXPECT_EQ(bumps, i + 1);
+        EXPECT_EQ(w.At(), (std::vector<int16_t>{200, stops[i], 50})) << "step " << i;
+        EXPECT_EQ(w.Holder(), room);
+    }
+    // Along the wall, a unit from it, both ways, and back from it: no bump.
+    w.context->MoveWithCollision(0, 8, 0, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{208, 399, 50}));
+    w.context->MoveWithCollision(0, -16, 0, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{192, 399, 50}));
+    w.context->MoveWithCollision(-8, 0, 0, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{192, 391, 50}));
+    EXPECT_EQ(bumps, 4);
+    EXPECT_EQ(w.Holder(), room);
+
+    // Put on the wall itself, a step off it either way goes through it and
+    // is refused; along it the walk goes on.
+    w.context->SetPosition(200, 400, 50);
+    for (int16_t forward : {-8, 8, 32}) {
+        w.context->MoveWithCollision(forward, 0, 0, 0, 0, 0);
+        EXPECT_EQ(w.At(), (std::vector<int16_t>{200, 400, 50})) << forward;
+    }
+    EXPECT_EQ(bumps, 7);
+    w.context->MoveWithCollision(0, 8, 0, 0, 0, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{208, 400, 50}));
+    EXPECT_EQ(bumps, 7);
+}
+
+TEST(ObserverMotion, FromWithinAWallsBoundaryZoneAStepThroughTheWallIsRefused) {
+    // A long wall is near a point for a few units either side of its plane:
+    // a step from within the room may end there, enclosed by neither.
+    struct Case {
+        const char* name;
+        int16_t y, forward;
+    } cases[] = {
+        {"two short, 8 on", 30398, 8},
+        {"a unit short, 32 on", 30399, 32},
+        {"two short, 64 on", 30398, 64},
+        {"two short, onto the plane", 30398, 2},
+    };
+    for (const Case& c : cases) {
+        O_World* world = NewWorld();
+        O_Object3D* room = AddBox(world->root, 30000, 30000, 0, 32000, 30400, 100);
+        Walker w(world, 31000, 30390, 50, NORTH);
+        w.context->MoveWithCollision(int16_t(c.y - 30390), 0, 0, 0, 0, 0);
+        ASSERT_EQ(w.At()[1], c.y) << c.name;
+        ASSERT_NE(w.Holder(), room) << c.name << ": not in the boundary zone";
+        w.context->MoveWithCollision(c.forward, 0, 0, 0, 0, 0);
+        EXPECT_EQ(bumps, 1) << c.name;
+        EXPECT_EQ(w.At()[1], c.y) << c.name;
+        // Back into the room and along the wall the walk goes on.
+        w.context->MoveWithCollision(0, 8, 0, 0, 0, 0);
+        EXPECT_EQ(w.At(), (std::vector<int16_t>{31008, c.y, 50})) << c.name;
+        w.context->MoveWithCollision(-8, 0, 0, 0, 0, 0);
+        EXPECT_EQ(w.At()[1], c.y - 8) << c.name;
+        EXPECT_EQ(w.Holder(), room) << c.name;
+        EXPECT_EQ(bumps, 1) << c.name;
+    }
+}
+
+TEST(ObserverMotion, FromWithinAWallsBoundaryZoneADoorInItStillLetsTheObserverOut) {
+    O_World* world = NewWorld();
+    O_Object3D* room = AddBox(world->root, 30000, 30000, 0, 32000, 30400, 100);
+    O_Feature* door = NewRectFeature(0, 0, 40, 80, 1400, 0);
+    door->SetColor(Colour{0, 0, 0}, 0x0800);
+    BoundSurface(room, 1, 1)->AddFeature(door, SIDE_BOTH);
+    int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    for (int32_t i = 0; i < door->worldVertices->Count(); ++i) {
+        const Vec3* v = door->worldVertices->At<Vec3>(i);
+        const int32_t c[3] = {v->x >> 16, v->y >> 16, v->z >> 16};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    ASSERT_EQ(lo[1], 30400);
+    const int16_t x = int16_t((lo[0] + hi[0]) / 2), z = int16_t((lo[2] + hi[2]) / 2);
+    Walker w(world, x, 30390, z, NORTH);
+    w.context->MoveWithCollision(8, 0, 0, 0, 0, 0);
+    ASSERT_NE(w.Holder(), room);
+    w.context->MoveWithCollision(16, 0, 0, 0, 0, 0);
+    EXPECT_EQ(bumps, 0);
+    EXPECT_EQ(w.At(), (std::vector<int16_t>{x, 30414, z}));
+    EXPECT_EQ(w.Holder(), world->root);
+}
