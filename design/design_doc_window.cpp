@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/file_stream.h"
+#include "app/info_line.h"
 #include "app/progress.h"
 #include "app/window.h"
 #include "app/window_switch_menu.h"
@@ -443,6 +444,11 @@ void O_DesignDocWindow::FrameMoved() {
 }
 
 void O_DesignDocWindow::WindowsClosed() {
+    // The hint of a view that went must not stay on the frame's info line.
+    if (O_Window* bar = InfoBar()) {
+        InfoBarRecord record{bar, InfoBarOf(bar)};
+        if (record.pane) O_InfoBar::SetText(&record, "");
+    }
     if (ApplicationDocument && ApplicationDocument != this) AdoptFrame(this, ApplicationDocument);
 }
 

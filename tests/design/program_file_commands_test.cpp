@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/info_line.h"
 #include "design/design_doc_window.h"
 #include "document/doc_window.h"
 #include "document/document.h"
@@ -120,6 +121,39 @@ TEST_F(ProgramFileCommands, AnOpenedDocumentShowsItsDesignViewFittedToTheFrame) 
     EXPECT_EQ(opened.bottom - opened.top, fitted.bottom - fitted.top);
     EXPECT_EQ(opened.bottom, refitted.bottom);
     EXPECT_EQ(opened.right, refitted.right);
+}
+
+// The info line's text in the frame in front.
+std::string InfoText() {
+    O_DocFrame* front = FrontDocument();
+    O_InfoBar* bar = front && front->InfoBar() ? InfoBarOf(front->InfoBar()) : nullptr;
+    return bar ? bar->Text() : "(no info line)";
+}
+
+TEST_F(ProgramFileCommands, ClosingTheDocumentClearsTheHintOfItsViewsFromTheInfoLine) {
+    std::string before, after;
+    Run({
+        [&] {
+            // The pointer over the Design View shows its tool's hint.
+            O_DocFrame* front = FrontDocument();
+            ASSERT_NE(front, nullptr);
+            ASSERT_NE(front->GetDesignWindow(), nullptr);
+            RECT r;
+            GetWindowRect(front->GetDesignWindow()->Handle(), &r);
+            driver::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        },
+        [&] {
+            before = InfoText();
+            FrontDocument()->Close();
+        },
+        [&] {
+            // The frame stays, handed to the hidden base window.
+            ASSERT_EQ(FrontDocument(), ApplicationDocument);
+            after = InfoText();
+        },
+    });
+    EXPECT_NE(before, "");
+    EXPECT_EQ(after, "");
 }
 
 }  // namespace
