@@ -90,13 +90,18 @@ struct LeafIndex {
         for (size_t j : byX) xs.push_back(leaves[j].x);
     }
 
-    // Every leaf before `limit` that might touch the given one, in the order
-    // of the tree: a sphere that meets it has its centre's x nearer than the
-    // two radii.
+    // Every other leaf before `limit` that might touch the given one, in the
+    // order of the tree: a sphere that meets it has its centre's x nearer
+    // than the two radii. The pairs whose spheres are apart are left out
+    // before the order is restored, so that only the few near ones are sorted.
     void Candidates(const ContactLeaf& leaf, size_t limit, std::vector<size_t>* out) const {
         out->clear();
+        auto take = [&](size_t j) {
+            const ContactLeaf& m = leaves[j];
+            if (j < limit && m.object != leaf.object && !SpheresApart(leaf, m)) out->push_back(j);
+        };
         if (!leaf.single) {
-            for (size_t j = 0; j < limit; ++j) out->push_back(j);
+            for (size_t j = 0; j < limit; ++j) take(j);
             return;
         }
         int64_t reach = int64_t(leaf.radius) + largestRadius;
@@ -105,12 +110,8 @@ struct LeafIndex {
         auto to = std::lower_bound(xs.begin(), xs.end(), leaf.x + reach,
                                    [](int32_t x, int64_t bound) { return x < bound; });
         // With no reach at all the range is empty and `from` passes `to`.
-        for (auto it = from; it < to; ++it) {
-            size_t j = byX[size_t(it - xs.begin())];
-            if (j < limit) out->push_back(j);
-        }
-        for (size_t j : unsorted)
-            if (j < limit) out->push_back(j);
+        for (auto it = from; it < to; ++it) take(byX[size_t(it - xs.begin())]);
+        for (size_t j : unsorted) take(j);
         std::sort(out->begin(), out->end());
     }
 };
@@ -130,10 +131,7 @@ void LinkDeferredContacts(O_Object3D* container, std::vector<int32_t>* positions
         CollectLeaves(container->Child(position), &own);
         for (const ContactLeaf& leaf : own) {
             index.Candidates(leaf, index.leavesUpTo[size_t(position)], &near);
-            for (size_t j : near) {
-                const ContactLeaf& m = index.leaves[j];
-                if (m.object != leaf.object && !SpheresApart(leaf, m)) O_Object3D::LinkContacts(leaf.object, m.object);
-            }
+            for (size_t j : near) O_Object3D::LinkContacts(leaf.object, index.leaves[j].object);
         }
     }
     positions->clear();
