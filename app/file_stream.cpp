@@ -1,5 +1,6 @@
 #include "app/file_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/file_stream_internal.h"
@@ -11,6 +12,9 @@
 namespace {
 
 int32_t g_writesBeforeFailure = -1;
+
+// Bytes read ahead at a time.
+constexpr int32_t READ_BLOCK = 32 * 1024;
 
 // One file write, or the failure a test asked for.
 size_t WriteFile(const void* bytes, size_t count, std::FILE* file) {
@@ -315,8 +319,13 @@ int16_t O_FileStream::Open() {
     file = f;
     open = 1;
     position = 0;
+    // A file that cannot seek (a pipe) takes every position at once, so that
+    // a seek that fails shows where it is asked for.
+    seekable = int16_t(std::fseek(f, 0, SEEK_SET) == 0 ? 1 : 0);
     fileOffset = 0;
     lastWrite = 0;
+    knownLength = -1;
+    readCount = 0;
     chunkLength = NO_CHUNK;
     return 0;
 }
@@ -324,10 +333,12 @@ int16_t O_FileStream::Open() {
 int16_t O_FileStream::Close() {
     nameConfirmed = 1;
     open = 0;
+    DropReadBlock();
     if (!file) return 0;
     int r = std::fclose(file);
     file = nullptr;
     fileOffset = -1;
+    knownLength = -1;
     return int16_t(r == 0 ? 0 : -1);
 }
 
@@ -355,11 +366,42 @@ int16_t O_FileStream::SeekFile(int32_t at, int16_t forWrite) {
     return 0;
 }
 
-int16_t O_FileStream::ReadAt(int32_t at, void* bytes, int32_t count) {
-    if (SeekFile(at, 0) != 0) return 1;
-    size_t got = count > 0 ? std::fread(bytes, 1, size_t(count), file) : 0;
+void O_FileStream::DropReadBlock() {
+    PoolFree(readBlock);
+    readBlock = nullptr;
+    readCount = 0;
+}
+
+int16_t O_FileStream::FillReadBlock(int32_t at) {
+    readCount = 0;
+    if (!file) return 1;
+    if (!readBlock) readBlock = static_cast<uint8_t*>(PoolAllocate(READ_BLOCK, false));
+    if (!readBlock || SeekFile(at, 0) != 0) return 1;
+    size_t got = std::fread(readBlock, 1, READ_BLOCK, file);
     fileOffset = at + int64_t(got);
-    return got == size_t(count) ? 0 : 1;
+    readStart = at;
+    readCount = int32_t(got);
+    return 0;
+}
+
+int16_t O_FileStream::ReadAt(int32_t at, void* bytes, int32_t count, int32_t* got) {
+    int32_t arrived = 0;
+    auto answer = [&](int32_t n) {
+        if (got) *got = n;
+        return int16_t(n == count ? 0 : 1);
+    };
+    if (count > 0 && count < READ_BLOCK && at >= 0) {
+        bool inBlock = readCount > 0 && at >= readStart && int64_t(at) + count <= readStart + readCount;
+        if (inBlock || FillReadBlock(at) == 0) {
+            arrived = int32_t(std::min<int64_t>(count, readStart + readCount - at));
+            std::memcpy(bytes, readBlock + (at - readStart), size_t(arrived));
+            return answer(arrived);
+        }
+    }
+    if (SeekFile(at, 0) != 0) return answer(0);
+    arrived = count > 0 ? int32_t(std::fread(bytes, 1, size_t(count), file)) : 0;
+    fileOffset = at + int64_t(arrived);
+    return answer(arrived);
 }
 
 int16_t O_FileStream::WriteAt(int32_t at, const void* bytes, int32_t count) {
@@ -367,9 +409,16 @@ int16_t O_FileStream::WriteAt(int32_t at, const void* bytes, int32_t count) {
     size_t put = count > 0 ? WriteFile(bytes, size_t(count), file) : 0;
     if (put != size_t(count)) {
         fileOffset = -1;  // where the failed write left it is unknown
+        knownLength = -1;  // and so are the file's length and bytes
+        readCount = 0;
         return 1;
     }
     fileOffset = at + int64_t(count);
+    if (knownLength >= 0) knownLength = std::max<int64_t>(knownLength, fileOffset);
+    // The read block keeps the bytes the file now holds.
+    int64_t from = std::max<int64_t>(at, readStart), to = std::min<int64_t>(fileOffset, readStart + readCount);
+    if (from < to)
+        std::memcpy(readBlock + (from - readStart), static_cast<const uint8_t*>(bytes) + (from - at), size_t(to - from));
     return 0;
 }
 
@@ -393,8 +442,9 @@ int16_t O_FileStream::Transfer(void* bytes, int32_t count) {
         count = int32_t(left);
         result = STREAM_SHORT;
     }
-    if (ReadAt(position, bytes, count) != 0) result = STREAM_SHORT;
-    position = int32_t(fileOffset >= position ? fileOffset : position);
+    int32_t got = 0;
+    if (ReadAt(position, bytes, count, &got) != 0) result = STREAM_SHORT;
+    position += got;
     return result;
 }
 
@@ -407,6 +457,10 @@ int16_t O_FileStream::SetPosition(int32_t at) {
     position = at;
     if (!file) return 0;
     if (at < 0) return -1;
+    // Reads seek when they need to (within the read block not at all). A
+    // write position is taken at once: the seek sends stdio's pending bytes,
+    // and a failure to send them shows here.
+    if (mode == STREAM_READ && seekable) return 0;
     if (std::fseek(file, at, SEEK_SET) != 0) {
         fileOffset = -1;
         return -1;
@@ -423,6 +477,10 @@ int16_t O_FileStream::SetMode(int16_t m) {
 int16_t O_FileStream::GetLength(int32_t* length) {
     *length = 0;
     if (!file) return -1;
+    if (knownLength >= 0) {
+        *length = int32_t(std::min<int64_t>(knownLength, INT32_MAX));
+        return 0;
+    }
     if (std::fseek(file, 0, SEEK_END) != 0) {
         fileOffset = -1;
         return -1;
@@ -430,6 +488,7 @@ int16_t O_FileStream::GetLength(int32_t* length) {
     long end = std::ftell(file);
     *length = end < 0 ? 0 : end > INT32_MAX ? INT32_MAX : int32_t(end);
     fileOffset = end;
+    if (end >= 0 && seekable) knownLength = end;
     // Back to the stream's position, where the next transfer starts anyway.
     return int16_t(SeekFile(position < 0 ? 0 : position, lastWrite) == 0 ? 0 : -1);
 }

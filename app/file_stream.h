@@ -169,10 +169,14 @@ public:
     O_FileStream* baseFile = nullptr;
 
 private:
-    // Raw moves at a file offset, outside any chunk bound: 0 or 1.
-    int16_t ReadAt(int32_t at, void* bytes, int32_t count);
+    // Raw moves at a file offset, outside any chunk bound: 0 or 1. A read
+    // says how many bytes arrived (fewer at the file's end).
+    int16_t ReadAt(int32_t at, void* bytes, int32_t count, int32_t* got = nullptr);
     int16_t WriteAt(int32_t at, const void* bytes, int32_t count);
     int16_t SeekFile(int32_t at, int16_t forWrite);
+    // Reads through the read block; a read as large as the block goes around it.
+    int16_t FillReadBlock(int32_t at);
+    void DropReadBlock();
     int16_t MoveBlocks(int32_t from, int32_t to, int32_t count);
     int16_t RunFileDialog(bool save);
     bool TakeChoice(const char* path, uint16_t fileOffset, uint16_t extensionOffset);
@@ -182,6 +186,15 @@ private:
     // and a write, and seeking on every transfer would flush its buffer).
     int64_t fileOffset = -1;
     int16_t lastWrite = 0;
+    // The file's bytes from readStart, as last read or written through this
+    // stream, so that the many small reads of typed values and the moves
+    // between chunks cost no call of the run-time library.
+    uint8_t* readBlock = nullptr;
+    int64_t readStart = 0;
+    int32_t readCount = 0;
+    // The file's length while only this stream changes it (-1: unknown).
+    int64_t knownLength = -1;
+    int16_t seekable = 0;
 };
 
 // Export brackets of one kind of export: both answer 1 and change nothing.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -159,6 +160,66 @@ TEST_F(FileStreamDisk, ReadsAndWritesAlternateAtTheirOwnPositions) {
     EXPECT_STREQ(two, "78");
     ASSERT_EQ(s->Close(), 0);
     EXPECT_EQ(ReadHost("mix.bin"), "01234ab789");
+}
+
+TEST_F(FileStreamDisk, ReadsAnywhereSeeTheFileAsItsWritesLeftIt) {
+    // Reads of every size at scattered places, across the file's end and
+    // beyond it, between writes over bytes already read and past the end,
+    // and with no memory to read ahead into: each delivers the file's bytes.
+    std::string model(100000, 0);
+    for (size_t i = 0; i < model.size(); ++i) model[i] = char(i * 13 + (i >> 8));
+    WriteHost("scan.bin", model);
+    O_FileStream* s = Make("scan", "bin");
+    ASSERT_EQ(s->Open(), 0);
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % n);
+    };
+    auto check = [&](int32_t at, int32_t count) {
+        std::string back(size_t(count), '?');
+        int16_t r = s->SeekTransfer(back.data(), count, at);
+        int32_t there = std::max(0, std::min(count, int32_t(model.size()) - at));
+        EXPECT_EQ(r, there == count ? STREAM_OK : STREAM_SHORT) << at << "+" << count;
+        EXPECT_EQ(s->GetPosition(), at + there) << at << "+" << count;
+        EXPECT_EQ(back.substr(0, size_t(there)), model.substr(size_t(std::min<int32_t>(at, int32_t(model.size()))), size_t(there)))
+            << at << "+" << count;
+    };
+    auto write = [&](int32_t at, const std::string& bytes) {
+        s->SetMode(STREAM_WRITE);
+        ASSERT_EQ(s->SeekTransfer(const_cast<char*>(bytes.data()), int32_t(bytes.size()), at), STREAM_OK);
+        s->SetMode(STREAM_READ);
+        if (model.size() < size_t(at) + bytes.size()) model.resize(size_t(at) + bytes.size(), 0);
+        model.replace(size_t(at), bytes.size(), bytes);
+    };
+    auto scan = [&] {
+        for (int i = 0; i < 400; ++i) {
+            int32_t size = i % 50 == 0 ? 1 + next(70000) : 1 + next(16);
+            check(next(uint32_t(model.size()) + 20), size);
+        }
+        for (int32_t at = 0; at < int32_t(model.size()) + 8; at += 4) check(at, 4);
+        int32_t length = 0;
+        EXPECT_EQ(s->GetLength(&length), 0);
+        EXPECT_EQ(length, int32_t(model.size()));
+    };
+    s->SetMode(STREAM_READ);
+    scan();
+    write(40000, "written over bytes read before");
+    write(40, "and near the start");
+    write(int32_t(model.size()) - 3, "past the end");
+    write(int32_t(model.size()) + 5, "after a gap");
+    scan();
+    PoolSetBudget(0);
+    scan();
+    PoolSetBudget(-1);
+    FailFileWritesAfter(0);
+    s->SetMode(STREAM_WRITE);
+    EXPECT_EQ(s->SeekTransfer(const_cast<char*>("lost"), 4, 10), STREAM_SHORT);
+    FailFileWritesAfter(-1);
+    s->SetMode(STREAM_READ);
+    scan();
+    ASSERT_EQ(s->Close(), 0);
+    EXPECT_EQ(ReadHost("scan.bin"), model);
 }
 
 TEST_F(FileStreamDisk, GapsOpenAndCloseWithinTheFile) {
