@@ -13,14 +13,14 @@ namespace {
 
 int32_t g_writesBeforeFailure = -1;
 
-// Bytes read ahead at a time.
-constexpr int32_t READ_BLOCK = 32 * 1024;
+// Bytes read ahead, or kept back from the file, at a time.
+constexpr int32_t BLOCK_BYTES = 32 * 1024;
 
-// One file write, or the failure a test asked for.
-size_t WriteFile(const void* bytes, size_t count, std::FILE* file) {
-    if (g_writesBeforeFailure == 0) return 0;
+// Whether one write may go ahead, or fails as a test asked.
+bool WriteAllowed() {
+    if (g_writesBeforeFailure == 0) return false;
     if (g_writesBeforeFailure > 0) --g_writesBeforeFailure;
-    return std::fwrite(bytes, 1, count, file);
+    return true;
 }
 
 const char* LastDot(const char* text) { return std::strrchr(text, '.'); }
@@ -325,7 +325,9 @@ int16_t O_FileStream::Open() {
     fileOffset = 0;
     lastWrite = 0;
     knownLength = -1;
-    readCount = 0;
+    blockCount = 0;
+    pendingFrom = pendingTo = 0;
+    sendFailed = 0;
     chunkLength = NO_CHUNK;
     return 0;
 }
@@ -333,13 +335,15 @@ int16_t O_FileStream::Open() {
 int16_t O_FileStream::Close() {
     nameConfirmed = 1;
     open = 0;
-    DropReadBlock();
+    SendPending();
+    bool lost = sendFailed != 0;
+    DropBlock();
     if (!file) return 0;
     int r = std::fclose(file);
     file = nullptr;
     fileOffset = -1;
     knownLength = -1;
-    return int16_t(r == 0 ? 0 : -1);
+    return int16_t(r == 0 && !lost ? 0 : -1);
 }
 
 int16_t O_FileStream::Exists() const {
@@ -366,21 +370,40 @@ int16_t O_FileStream::SeekFile(int32_t at, int16_t forWrite) {
     return 0;
 }
 
-void O_FileStream::DropReadBlock() {
-    PoolFree(readBlock);
-    readBlock = nullptr;
-    readCount = 0;
+void O_FileStream::DropBlock() {
+    PoolFree(block);
+    block = nullptr;
+    blockCount = 0;
+    pendingFrom = pendingTo = 0;
 }
 
-int16_t O_FileStream::FillReadBlock(int32_t at) {
-    readCount = 0;
+int16_t O_FileStream::SendPending() {
+    if (pendingTo <= pendingFrom) return 0;
+    const uint8_t* from = block + (pendingFrom - blockStart);
+    size_t n = size_t(pendingTo - pendingFrom);
+    bool sent = SeekFile(int32_t(pendingFrom), 1) == 0 && std::fwrite(from, 1, n, file) == n;
+    if (sent) {
+        fileOffset = pendingTo;
+    } else {
+        // Where the failed write left the file, its length and its bytes are unknown.
+        fileOffset = knownLength = -1;
+        blockCount = 0;
+        sendFailed = 1;
+    }
+    pendingFrom = pendingTo = 0;
+    return int16_t(sent ? 0 : 1);
+}
+
+int16_t O_FileStream::FillBlock(int32_t at) {
     if (!file) return 1;
-    if (!readBlock) readBlock = static_cast<uint8_t*>(PoolAllocate(READ_BLOCK, false));
-    if (!readBlock || SeekFile(at, 0) != 0) return 1;
-    size_t got = std::fread(readBlock, 1, READ_BLOCK, file);
+    SendPending();
+    blockCount = 0;
+    if (!block) block = static_cast<uint8_t*>(PoolAllocate(BLOCK_BYTES, false));
+    if (!block || SeekFile(at, 0) != 0) return 1;
+    size_t got = std::fread(block, 1, BLOCK_BYTES, file);
     fileOffset = at + int64_t(got);
-    readStart = at;
-    readCount = int32_t(got);
+    blockStart = at;
+    blockCount = int32_t(got);
     return 0;
 }
 
@@ -390,35 +413,59 @@ int16_t O_FileStream::ReadAt(int32_t at, void* bytes, int32_t count, int32_t* go
         if (got) *got = n;
         return int16_t(n == count ? 0 : 1);
     };
-    if (count > 0 && count < READ_BLOCK && at >= 0) {
-        bool inBlock = readCount > 0 && at >= readStart && int64_t(at) + count <= readStart + readCount;
-        if (inBlock || FillReadBlock(at) == 0) {
-            arrived = int32_t(std::min<int64_t>(count, readStart + readCount - at));
-            std::memcpy(bytes, readBlock + (at - readStart), size_t(arrived));
+    if (count > 0 && count < BLOCK_BYTES && at >= 0) {
+        bool inBlock = blockCount > 0 && at >= blockStart && int64_t(at) + count <= blockStart + blockCount;
+        if (inBlock || FillBlock(at) == 0) {
+            arrived = int32_t(std::min<int64_t>(count, blockStart + blockCount - at));
+            std::memcpy(bytes, block + (at - blockStart), size_t(arrived));
             return answer(arrived);
         }
     }
+    SendPending();
     if (SeekFile(at, 0) != 0) return answer(0);
     arrived = count > 0 ? int32_t(std::fread(bytes, 1, size_t(count), file)) : 0;
     fileOffset = at + int64_t(arrived);
     return answer(arrived);
 }
 
+bool O_FileStream::StartBlock(int32_t at) {
+    if (!block) block = static_cast<uint8_t*>(PoolAllocate(BLOCK_BYTES, false));
+    if (!block) return false;
+    blockStart = at;
+    blockCount = 0;
+    return true;
+}
+
 int16_t O_FileStream::WriteAt(int32_t at, const void* bytes, int32_t count) {
-    if (int64_t(at) + count > INT32_MAX || SeekFile(at, 1) != 0) return 1;
-    size_t put = count > 0 ? WriteFile(bytes, size_t(count), file) : 0;
-    if (put != size_t(count)) {
-        fileOffset = -1;  // where the failed write left it is unknown
-        knownLength = -1;  // and so are the file's length and bytes
-        readCount = 0;
+    if (int64_t(at) + count > INT32_MAX || !file || at < 0) return 1;
+    if (count > 0 && !WriteAllowed()) return 1;
+    int64_t end = int64_t(at) + count;
+    // A small write that continues the block's bytes stays in the block;
+    // any other sends what the block holds first.
+    bool small = count > 0 && count < BLOCK_BYTES && seekable;
+    bool continues = small && blockCount > 0 && at >= blockStart && at <= blockStart + blockCount &&
+                     end <= blockStart + BLOCK_BYTES;
+    if (!continues && SendPending() != 0) return 1;
+    if (continues || (small && StartBlock(at))) {
+        std::memcpy(block + (at - blockStart), bytes, size_t(count));
+        blockCount = int32_t(std::max<int64_t>(blockCount, end - blockStart));
+        pendingFrom = pendingTo > pendingFrom ? std::min<int64_t>(pendingFrom, at) : at;
+        pendingTo = std::max<int64_t>(pendingTo, end);
+        if (knownLength >= 0) knownLength = std::max(knownLength, end);
+        return 0;
+    }
+    if (SeekFile(at, 1) != 0) return 1;
+    if (count > 0 && std::fwrite(bytes, 1, size_t(count), file) != size_t(count)) {
+        fileOffset = knownLength = -1;  // where the failed write left the file is unknown
+        blockCount = 0;
         return 1;
     }
-    fileOffset = at + int64_t(count);
-    if (knownLength >= 0) knownLength = std::max<int64_t>(knownLength, fileOffset);
-    // The read block keeps the bytes the file now holds.
-    int64_t from = std::max<int64_t>(at, readStart), to = std::min<int64_t>(fileOffset, readStart + readCount);
+    fileOffset = end;
+    if (knownLength >= 0) knownLength = std::max(knownLength, end);
+    // The block keeps the bytes the file now holds.
+    int64_t from = std::max<int64_t>(at, blockStart), to = std::min<int64_t>(end, blockStart + blockCount);
     if (from < to)
-        std::memcpy(readBlock + (from - readStart), static_cast<const uint8_t*>(bytes) + (from - at), size_t(to - from));
+        std::memcpy(block + (from - blockStart), static_cast<const uint8_t*>(bytes) + (from - at), size_t(to - from));
     return 0;
 }
 
@@ -457,10 +504,8 @@ int16_t O_FileStream::SetPosition(int32_t at) {
     position = at;
     if (!file) return 0;
     if (at < 0) return -1;
-    // Reads seek when they need to (within the read block not at all). A
-    // write position is taken at once: the seek sends stdio's pending bytes,
-    // and a failure to send them shows here.
-    if (mode == STREAM_READ && seekable) return 0;
+    // Reads and writes seek when they need to (within the block not at all).
+    if (seekable) return 0;
     if (std::fseek(file, at, SEEK_SET) != 0) {
         fileOffset = -1;
         return -1;
@@ -481,6 +526,7 @@ int16_t O_FileStream::GetLength(int32_t* length) {
         *length = int32_t(std::min<int64_t>(knownLength, INT32_MAX));
         return 0;
     }
+    SendPending();
     if (std::fseek(file, 0, SEEK_END) != 0) {
         fileOffset = -1;
         return -1;

@@ -222,6 +222,56 @@ TEST_F(FileStreamDisk, ReadsAnywhereSeeTheFileAsItsWritesLeftIt) {
     EXPECT_EQ(ReadHost("scan.bin"), model);
 }
 
+TEST_F(FileStreamDisk, WritesAnywhereReachTheFileAsTheyWereMade) {
+    // Runs of small writes with patches behind them (as chunk lengths are
+    // patched), writes past the end and over a gap, large ones, and reads
+    // and lengths between them: the file holds every byte as last written.
+    O_FileStream* s = Make("patch", "bin");
+    s->SetMode(STREAM_WRITE);
+    ASSERT_EQ(s->Open(), 0);
+    std::string model;
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % n);
+    };
+    auto write = [&](int32_t at, int32_t count) {
+        std::string bytes(size_t(count), 0);
+        for (char& c : bytes) c = char('a' + next(26));
+        s->SetMode(STREAM_WRITE);
+        ASSERT_EQ(s->SeekTransfer(bytes.data(), count, at), STREAM_OK) << at << "+" << count;
+        EXPECT_EQ(s->GetPosition(), at + count);
+        if (model.size() < size_t(at + count)) model.resize(size_t(at + count), 0);
+        model.replace(size_t(at), size_t(count), bytes);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        int32_t size = int32_t(model.size());
+        int pick = next(100);
+        if (pick < 60) {
+            write(size, 1 + next(12));
+        } else if (pick < 85) {
+            write(size > 4 ? next(uint32_t(size - 3)) : 0, 4);
+        } else if (pick < 88) {
+            write(size + next(40), 1 + next(8));
+        } else if (pick < 90) {
+            write(next(uint32_t(size + 1)), 30000 + next(20000));
+        } else if (pick < 97 && size > 0) {
+            int32_t at = next(uint32_t(size)), count = 1 + next(64);
+            std::string back(size_t(count), '?');
+            s->SetMode(STREAM_READ);
+            int32_t there = std::min(count, size - at);
+            EXPECT_EQ(s->SeekTransfer(back.data(), count, at), there == count ? STREAM_OK : STREAM_SHORT);
+            EXPECT_EQ(back.substr(0, size_t(there)), model.substr(size_t(at), size_t(there))) << at << "+" << count;
+        } else {
+            int32_t length = 0;
+            EXPECT_EQ(s->GetLength(&length), 0);
+            EXPECT_EQ(length, size);
+        }
+    }
+    ASSERT_EQ(s->Close(), 0);
+    EXPECT_EQ(ReadHost("patch.bin"), model);
+}
+
 TEST_F(FileStreamDisk, GapsOpenAndCloseWithinTheFile) {
     O_FileStream* s = Make("gap", "bin");
     s->SetMode(STREAM_WRITE);
