@@ -706,8 +706,9 @@ TEST(ObjectTreeChunks, ReadTreeHasTheContactsOfAttachingOneByOne) {
 TEST(ObjectTreeChunks, ReadCrowdHasTheContactsOfAttachingOneByOne) {
     // Boxes of many sizes, scattered so that they touch, overlap, nest and
     // stand apart, some in groups (one inside another) and one large enough
-    // to reach most of them: the reader's search for neighbours must find
-    // every pair that attaching one by one links, in the same order.
+    // to reach most of them, on both sides of the axes: the reader's search
+    // for neighbours must find every pair that attaching one by one links,
+    // in the same order.
     O_World* world = NewWorld();
     O_Object3D* room = AddRoom(world);
     uint32_t seed = 12345;
@@ -717,7 +718,7 @@ TEST(ObjectTreeChunks, ReadCrowdHasTheContactsOfAttachingOneByOne) {
     };
     auto scatter = [&](O_Object3D* parent, int count) {
         for (int i = 0; i < count; ++i) {
-            int32_t x = next(36), y = next(36), z = next(4);
+            int32_t x = next(36) - 12, y = next(36) - 6, z = next(4);
             AddBox(parent, x, y, z, x + 1 + next(5), y + 1 + next(5), z + 1 + next(3));
         }
     };
