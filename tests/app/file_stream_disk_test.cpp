@@ -20,6 +20,15 @@
 
 namespace {
 
+// Places and sizes from a fixed sequence: numbers below n.
+struct Scatter {
+    uint32_t seed;
+    int32_t operator()(uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % n);
+    }
+};
+
 class FileStreamDisk : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -171,11 +180,7 @@ TEST_F(FileStreamDisk, ReadsAnywhereSeeTheFileAsItsWritesLeftIt) {
     WriteHost("scan.bin", model);
     O_FileStream* s = Make("scan", "bin");
     ASSERT_EQ(s->Open(), 0);
-    uint32_t seed = 7;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return int32_t((seed >> 8) % n);
-    };
+    Scatter next{7u};
     auto check = [&](int32_t at, int32_t count) {
         std::string back(size_t(count), '?');
         int16_t r = s->SeekTransfer(back.data(), count, at);
@@ -230,11 +235,7 @@ TEST_F(FileStreamDisk, WritesAnywhereReachTheFileAsTheyWereMade) {
     s->SetMode(STREAM_WRITE);
     ASSERT_EQ(s->Open(), 0);
     std::string model;
-    uint32_t seed = 99;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return int32_t((seed >> 8) % n);
-    };
+    Scatter next{99u};
     auto write = [&](int32_t at, int32_t count) {
         std::string bytes(size_t(count), 0);
         for (char& c : bytes) c = char('a' + next(26));
