@@ -447,3 +447,19 @@ O_Menu* FindMenuByNumber(O_MenuBarList* bar, uint16_t number) {
 void DeletePopupMenu(O_Menu* menu) {
     if (menu) menu->Destroy();
 }
+
+int16_t AppendMenuEntries(O_Menu* menu, const MenuEntryRow* entries, int count) {
+    for (int i = 0; i < count; ++i) {
+        const MenuEntryRow& e = entries[i];
+        if (!e.text) {
+            if (menu->AppendSeparator() < 0) return -4;
+            continue;
+        }
+        if (menu->AppendItem(e.text) < 0) return -4;
+        int16_t position = menu->ItemCount();
+        if (e.shortcut) menu->SetShortcut(position, e.shortcut);
+        menu->SetMnemonic(position, e.mnemonic);
+        menu->SetItemData(position, e.letter);
+    }
+    return 0;
+}

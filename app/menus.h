@@ -80,6 +80,16 @@ O_Menu* GetMenuItemSubmenu(const MenuItem* entry);
 // the character or the key's name. A character always shows "Ctrl+".
 std::string ShortcutLabel(uint32_t shortcut);
 
+// One entry of a menu table; a null text is a separator.
+struct MenuEntryRow {
+    const char* text;
+    uint32_t shortcut;
+    int16_t mnemonic;
+    uint16_t letter;
+};
+// Appends the table's entries to the menu: 0, or -4 when memory ran out.
+int16_t AppendMenuEntries(O_Menu* menu, const MenuEntryRow* entries, int count);
+
 // A menu: an array of entry pointers in display order.
 class O_Menu : public O_Array {
 public:

@@ -311,7 +311,10 @@ void O_Window::MoveTo(const Rect& clientOnScreen) {
     int width = std::min<int>(std::max<int>(r.right - r.left, minimum.width), maximum.width);
     int height = std::min<int>(std::max<int>(r.bottom - r.top, minimum.height), maximum.height);
     int x = r.left, y = r.top;
-    if (HWND parent = GetParent(handle)) {
+    // Only a child window is placed in its parent's coordinates: for a pop-up
+    // GetParent answers the owner, and its place is on the screen.
+    HWND parent = (GetWindowLong(handle, GWL_STYLE) & WS_CHILD) ? GetParent(handle) : 0;
+    if (parent) {
         RECT pr;
         GetWindowRect(parent, &pr);
         x -= pr.left;

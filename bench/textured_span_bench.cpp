@@ -56,6 +56,8 @@ void BM_TexturedSpans(benchmark::State& state) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) texture->RowTable()[y][x] = uint8_t((x * 7 + y * 13) % 216);
     TextureSpanFn span = TextureSpanTable[mode][SpanColumn(f)];
+    // The row table alone (0) or the rows' pitch too (1).
+    const int32_t pitch = state.range(2) ? EvenRowPitch(texture->RowTable(), side) : 0;
     const void* table = f == PixelFormat::Packed4 || f == PixelFormat::Bits8 ? static_cast<const void*>(tables.byte)
                         : f == PixelFormat::Bits16 ? static_cast<const void*>(tables.word)
                                                    : static_cast<const void*>(tables.wide);
@@ -71,6 +73,7 @@ void BM_TexturedSpans(benchmark::State& state) {
             r.width = r.height = uint16_t(side);
             r.uMask = r.vMask = uint16_t(side - 1);
             r.textureRows = texture->RowTable();
+            r.rowPitch = pitch;
             r.planeStep = t.widthBytes;
             uint8_t* row = t.rows[y];
             switch (f) {
@@ -115,8 +118,10 @@ void Formats(benchmark::internal::Benchmark* b) {
 void FormatsAndModes(benchmark::internal::Benchmark* b) {
     // Repeat, mirrored, transparent, and their power-of-two forms.
     for (int f = 0; f < 6; ++f)
-        for (int mode : {0, 3, 4, 8, 11, 12}) b->Args({f, mode});
-    b->ArgNames({"format", "mode"});
+        for (int mode : {0, 3, 4, 8, 11, 12})
+            for (int pitch : {0, 1})
+                if (pitch == 0 || (mode & SPAN_POW2)) b->Args({f, mode, pitch});
+    b->ArgNames({"format", "mode", "pitch"});
 }
 
 }  // namespace

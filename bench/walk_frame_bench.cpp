@@ -2,8 +2,9 @@
 // fixed eye, the default rendering options) at 1280 x 720 in 32 bits and at
 // 320 x 200 in 8 bits. Beside the frames per second each run measures one
 // memset of the same frame's pixel memory and reports frame time / memset
-// time (ratio). The textured variant lays one 64 x 64 texture made here on
-// every box face and the floor.
+// time (ratio). The textured variants lay one 64 x 64 texture made here on
+// every box face and the floor. With ZS_WALK_FRAME_BMP set, each frame
+// benchmark saves its last frame there as a BMP, for looking at it.
 //
 // The scene is ../shared/bench/walk-scene.txt from the source tree (or the
 // file named by ZS_WALK_SCENE); without it the benchmarks skip.
@@ -82,38 +83,6 @@ bool LoadScene(Scene* scene) {
     return scene->width > 0 && scene->height > 0;
 }
 
-// Every face of every object in the world, sliced pieces too, carries the
-// texture on both sides at one texel per world unit, laid along the two axes
-// across the face's normal.
-void TextureEveryFace(O_World* world, Texture* texture) {
-    O_Array* children = world->root->children;
-    for (int32_t i = 0; children && i < children->Count(); ++i) {
-        O_Object3D* object = *children->At<O_Object3D*>(i);
-        object->texture0 = object->texture2 = texture;
-        for (int32_t n = 0; n < object->RenderNodeCount(); ++n) {
-            const RenderNode* node = object->RenderNodeAt(n);
-            for (int32_t f = 0; node && node->faceList && f < node->faceList->Count(); ++f) {
-                O_Face* face = *node->faceList->At<O_Face*>(f);
-                const int16_t* nrm = face->worldNormal;
-                const int across = std::abs(nrm[2]) >= std::max(std::abs(nrm[0]), std::abs(nrm[1])) ? 2
-                                   : std::abs(nrm[0]) >= std::abs(nrm[1])                         ? 0
-                                                                                                  : 1;
-                for (int16_t side : {0, 2}) {
-                    O_Array* pairs = face->TextureVertices(side);
-                    if (!pairs) continue;
-                    pairs->SetCount(0);
-                    for (int32_t v = 0; v < face->VertexCount(); ++v) {
-                        const Vec3* w = object->worldVertices->At<Vec3>(face->VertexIndex(v));
-                        const Fixed c[3] = {w->x, w->y, w->z};
-                        const Vec2 uv{c[across == 0 ? 1 : 0], c[across == 2 ? 1 : 2]};
-                        pairs->Append(&uv);
-                    }
-                }
-            }
-        }
-    }
-}
-
 // One memset of a frame's pixel memory, timed over enough repetitions.
 double MemsetSeconds(O_Offscreen* port, int16_t height) {
     uint8_t* pixels = port->PixelBase();
@@ -139,7 +108,7 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
     if (textured) {
         CreateTextureScratch();
         texture = image_texture::NewImageTexture(64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
-        TextureEveryFace(scene.world, texture);
+        image_texture::TextureEveryFace(scene.world, texture);
     }
     FrameSetup setup;
     setup.screen = format;
@@ -163,6 +132,7 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
             frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         frameSeconds /= double(std::max<int64_t>(1, state.iterations()));
+        if (const char* bmp = std::getenv("ZS_WALK_FRAME_BMP")) renderer.SaveBmp(bmp);
         state.counters["fps"] = 1.0 / frameSeconds;
         state.counters["memset_us"] = memsetSeconds * 1e6;
         state.counters["ratio"] = frameSeconds / memsetSeconds;
@@ -176,14 +146,21 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
 // Walking: each frame is one step of the Observer along a fixed loop (a
 // step forward and a turn, stopped by walls), the relocation it causes, the
 // frame into the off-screen target and its copy to a second port of the
-// screen's size, standing in for the window.
-void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height) {
+// screen's size, standing in for the window. The textured walk lays the
+// same texture as the textured frame on every face.
+void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height, bool textured) {
     Scene scene;
+    Texture* texture = nullptr;
     if (!LoadScene(&scene)) {
         state.SkipWithError(("no scene at " + ScenePath()).c_str());
         for (auto _ : state) {
         }
         return;
+    }
+    if (textured) {
+        CreateTextureScratch();
+        texture = image_texture::NewImageTexture(64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
+        image_texture::TextureEveryFace(scene.world, texture);
     }
     FrameSetup setup;
     setup.screen = format;
@@ -191,6 +168,7 @@ void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
     setup.height = height;
     {
         FrameRenderer renderer(scene.world, setup);
+        if (textured) BuildShadeTables(nullptr, nullptr);
         O_Observer* observer = new O_Observer;
         observer->Init(scene.world);
         observer->SetOptions(DEFAULT_RENDER_OPTIONS);
@@ -224,12 +202,19 @@ void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
         observer->Destroy();
     }
     world_builder::FreeWorld(scene.world);
+    if (texture) image_texture::FreeImageTexture(texture);
+    if (textured) FreeShadeTables(nullptr);
+    FreeTextureScratch();
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(WalkSteps, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WalkSteps, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, textured_1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WalkSteps, textured_320x200x8, gdi::PixelFormat::Indexed8, 320, 200, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, 1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, 320x200x8, gdi::PixelFormat::Indexed8, 320, 200, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WalkFrame, textured_1280x720x32, gdi::PixelFormat::Bgrx32, 1280, 720, true)

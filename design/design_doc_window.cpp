@@ -125,6 +125,12 @@ void FinishOpen(O_DesignDocWindow* window) {
     if (!InDocumentList(window)) return;
     window->Relayout(0);
     ShowDesignWindows(window);
+    // The gallery strip comes on with the design window.
+    O_Window* gallery = window->ActiveGallery();
+    if (gallery && !gallery->IsVisible()) {
+        window->Relayout(1);
+        gallery->Show();
+    }
     // The frame waits off-screen for its first view; without one it must
     // still come into sight.
     if (window->IsParked()) window->Unpark();

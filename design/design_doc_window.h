@@ -75,6 +75,9 @@ public:
     int16_t exportCounter = 0;
     char lastExportName[256] = {};
     int32_t exportFolderId = 0;
+    // The folder of the last export, where the next numbered one goes (the
+    // folder identifier carries none).
+    char exportDirectory[256] = {};
     O_Window* designWindow = nullptr;
     O_Window* walkWindow = nullptr;
 

@@ -1,11 +1,16 @@
 #include "design/design_document.h"
 
+#include "app/frame.h"
+#include "app/menus.h"
+#include "app/window.h"
+#include "app/window_switch_menu.h"
 #include "core/array.h"
 #include "core/stream.h"
 #include "design/design_object.h"
 #include "design/layer.h"
 #include "design/trace_layer.h"
 #include "design/view_indexes.h"
+#include "design/view_makers.h"
 #include "document/notices.h"
 #include "document/preferences.h"
 #include "document/undo.h"
@@ -19,8 +24,16 @@ bool GrowsBounds(int16_t reason) { return reason == NOTICE_DESIGN_VIEW || reason
 }  // namespace
 
 void O_DesignDocument::Init(O_Object* owner) {
+    MakeGlyphBitmaps(&glyphs);
     ResetWorldBounds(&bounds);
     DesignPartsInit(&parts, this);
+    walkMenu = MakeWalkMenu(owner, this);
+    windowMenu = new O_WindowSwitchMenu;
+    if (windowMenu && windowMenu->Build(owner) != 0) {
+        windowMenu->Destroy();
+        windowMenu = nullptr;
+    }
+    if (windowMenu) windowMenu->SetDocument(this);
     viewIndexes = NewViewIndexList();
     sharedViewValue = 0;
     O_Document::Init(owner);
@@ -34,13 +47,42 @@ void O_DesignDocument::Init(O_Object* owner) {
             parts.traceContainer = container;
         }
     }
+    paletteFlags = 0;
     BeginUndoGroup(0);
     Broadcast(0, NOTICE_TYPE_VIEW, NOTICE_OBJECTS, 0);
+}
+
+void O_DesignDocument::SetOwnerWindow(O_Object* window) {
+    O_Document::SetOwnerWindow(window);
+    auto* frame = dynamic_cast<O_DocFrame*>(window);
+    O_MenuList* menus = frame ? frame->MenuList() : nullptr;
+    if (!menus) return;
+    if (walkMenu) menus->Append(walkMenu);
+    if (windowMenu) menus->Append(windowMenu);
 }
 
 void O_DesignDocument::Destroy() {
     // The kept undo group may point at this document's layers and objects.
     DiscardUndoFor(this);
+    // A borrowed frame goes back to its Design View before the views go.
+    RestoreParkedView(nullptr);
+    // The palettes are this document's alone; their panes are shared parts
+    // that the entries dispose of, so the windows are emptied as they go.
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        WindowEntry* e = EntryAt(i);
+        if ((e->kind != KIND_TOOL_PALETTE && e->kind != KIND_SECOND_PALETTE) || !e->window) continue;
+        O_Window* palette = e->window;
+        ClearPaletteWindow(this, e->kind);
+        e->window = nullptr;
+        palette->Destroy();
+    }
+    DeleteGlyphBitmaps(&glyphs);
+    if (windowMenu) windowMenu->Destroy();
+    windowMenu = nullptr;
+    if (walkMenu) walkMenu->Destroy();
+    walkMenu = nullptr;
+    // The views hold the trace container: they go before it.
+    DestroyWindows();
     DesignPartsDestroy(&parts);
     if (parts.traceContainer) parts.traceContainer->Destroy();
     parts.traceContainer = nullptr;
@@ -56,6 +98,7 @@ O_Object* O_DesignDocument::MakePart(O_Commander* requester, int16_t kind) {
         case PART_ADDED_OBJECTS: return parts.addedObjects;
         case PART_LAYER_LIST: return parts.layers;
         case PART_VIEW_INDEXES: return viewIndexes;
+        case PART_CLEAR_TOOL_PALETTE: ClearPaletteWindow(this, KIND_TOOL_PALETTE); return nullptr;
         default: return O_Document::MakePart(requester, kind);
     }
 }
@@ -120,6 +163,8 @@ void O_DesignDocument::Broadcast(uintptr_t sender, int16_t type, int16_t reason,
         case NOTICE_TYPE_BEFORE: SetModified(1); break;
         case NOTICE_TYPE_AFTER:
             if (reason == NOTICE_LOADED) {
+                // A document is about to be read into this one: its windows go first.
+                RestoreWindowPlacement(PLACEMENT_CLOSE_ALL);
                 EmptyLayerList(&parts);
                 DesignChunksBeginRead(&parts);
             } else {

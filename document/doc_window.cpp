@@ -114,27 +114,3 @@ O_DocWindow* FindDocWindowForFile(const O_DocWindow* window, const O_FileStream*
     }
     return nullptr;
 }
-
-// ---- gallery strip ------------------------------------------------------------------------------
-// Without the galleries a document window has no strip: no library windows
-// are ever made, so these keep the frame laid out without one.
-
-O_Window* O_DocWindow::ActiveGallery() { return nullptr; }
-
-O_LibraryDocWindow* O_DocWindow::ActiveLibraryWindow() const {
-    return activeGallery == GALLERY_3D ? gallery3D : gallery2D;
-}
-
-void O_DocWindow::Relayout(int16_t) {}
-
-int32_t O_DocWindow::HandleEvent(int32_t code, int32_t argument) { return O_DocFrame::HandleEvent(code, argument); }
-
-void O_DocWindow::Show3DGallery(int16_t) {}
-void O_DocWindow::Show2DGallery(int16_t) {}
-
-int16_t O_DocWindow::TakeOverParkedGallery(int16_t, int16_t n) { return n; }
-void O_DocWindow::HandBackGalleries() {}
-void O_DocWindow::DestroyGalleries() {}
-
-void ShowLibraryInWindow(O_DocWindow*, int16_t, int16_t) {}
-void ShowDocGalleryEntry(O_DocWindow*, int16_t, int16_t) {}

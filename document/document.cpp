@@ -44,9 +44,11 @@ int16_t NoPath(O_RenderContext*, int32_t) { return 1; }
 void NoPlay(O_RenderContext*) {}
 void NoWalkObserver(O_Commander*, O_RenderContext*) {}
 void NoWalkPlacement(O_Commander*, const ObserverPlacement&) {}
+O_RenderContext* PlainObserver(O_Document*) { return new O_RenderContext; }
 
-const ObserverServices PLAIN_OBSERVER = {NoOwner,     PlainSetPlacement, PlainGetPlacement, NoRecording,
-                                         NoPath,      NoPlay,            NoWalkObserver,    NoWalkPlacement};
+const ObserverServices PLAIN_OBSERVER = {NoOwner,        PlainSetPlacement, PlainGetPlacement,
+                                         NoRecording,    NoPath,            NoPlay,
+                                         NoWalkObserver, NoWalkPlacement,   PlainObserver};
 ObserverServices g_observer = PLAIN_OBSERVER;
 
 template <class F>
@@ -70,6 +72,7 @@ ObserverServices InstallObserverServices(const ObserverServices& s) {
     Take(g_observer.playPath, s.playPath, PLAIN_OBSERVER.playPath);
     Take(g_observer.walkSetObserver, s.walkSetObserver, PLAIN_OBSERVER.walkSetObserver);
     Take(g_observer.walkSetPlacement, s.walkSetPlacement, PLAIN_OBSERVER.walkSetPlacement);
+    Take(g_observer.makeObserver, s.makeObserver, PLAIN_OBSERVER.makeObserver);
     return old;
 }
 
@@ -146,14 +149,18 @@ void O_Document::Init(O_Object* ownerWindow) {
     Broadcast(0, NOTICE_TYPE_DOCUMENT, NOTICE_NEW_DOCUMENT, 0);
 }
 
-void O_Document::Destroy() {
-    // A kept undo group points into this document's world.
-    DiscardUndoFor(this);
+void O_Document::DestroyWindows() {
     while (WindowCount() > 0) {
         O_Commander* c = WindowAt(WindowCount() - 1);
         windows->Delete(WindowCount() - 1);
         c->Destroy();
     }
+}
+
+void O_Document::Destroy() {
+    // A kept undo group points into this document's world.
+    DiscardUndoFor(this);
+    DestroyWindows();
     while (EntryCount() > 0) RemoveEntryAt(EntryCount() - 1);
     DestroyArray(windows);
     DestroyArray(entries);
@@ -295,7 +302,7 @@ int16_t O_Document::IsEmpty() { return world && root && root->ChildCount() == 0 
 
 O_World* O_Document::CreateWorld() { return new O_World; }
 
-O_RenderContext* O_Document::CreateObserver() { return new O_RenderContext; }
+O_RenderContext* O_Document::CreateObserver() { return g_observer.makeObserver(this); }
 
 // ---- the Observer -----------------------------------------------------------------
 

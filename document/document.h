@@ -34,6 +34,8 @@ constexpr int16_t PART_OBSERVER = 50;
 
 // A 16.16 placement of the Observer: position and orientation (roll, pitch,
 // heading in 1/256 turn).
+class O_Document;
+
 struct ObserverPlacement {
     Vec3 position;
     Vec3 orientation;
@@ -42,7 +44,8 @@ struct ObserverPlacement {
 // The Observer belongs to the walk layer, above this one; what the document
 // asks of it goes through this table, which that layer installs at start-up.
 // The defaults work on the plain render context (whole-unit position, byte
-// angles) and keep no walk path (going to a path point answers 1).
+// angles), keep no walk path (going to a path point answers 1) and make a
+// plain render context as the Observer.
 struct ObserverServices {
     void (*setOwner)(O_RenderContext* observer, O_Object* document);
     void (*setPlacement)(O_RenderContext* observer, const ObserverPlacement& placement);
@@ -53,6 +56,8 @@ struct ObserverServices {
     // The walk window's SetObserver and SetObserverPlacement.
     void (*walkSetObserver)(O_Commander* walkWindow, O_RenderContext* observer);
     void (*walkSetPlacement)(O_Commander* walkWindow, const ObserverPlacement& placement);
+    // A new, not yet initialised Observer for the document (CreateObserver).
+    O_RenderContext* (*makeObserver)(O_Document* document);
 };
 ObserverServices InstallObserverServices(const ObserverServices& services);
 
@@ -107,6 +112,8 @@ public:
     int16_t Rescale(double factor) { return Validate(factor); }
     O_Commander* GetActiveWindow() const { return active; }
     int16_t GetModified() const { return modified; }
+    // Destroys the windows' controllers, the last opened first.
+    void DestroyWindows();
     // The last controller of the kind in the windows list, or null.
     O_Commander* FindWindowOfKind(int16_t kind) const;
     void SetObserverPlacement(ObserverPlacement placement);

@@ -23,33 +23,11 @@ O_Stream* NoClipboard() { return nullptr; }
 int16_t DefaultPrinterUsable(O_PrintPort* port) { return port && port->defaultPrinter ? 1 : 0; }
 int16_t EditModelPreferences(O_Document* model) { return EditPreferences(model); }
 
-// One entry of a menu table; a null text is a separator.
-struct EntryRow {
-    const char* text;
-    uint32_t shortcut;
-    int16_t mnemonic;
-    uint16_t letter;
-};
-
-int16_t AppendEntries(O_Menu* menu, const EntryRow* entries, int count) {
-    for (int i = 0; i < count; ++i) {
-        const EntryRow& e = entries[i];
-        if (!e.text) {
-            if (menu->AppendSeparator() < 0) return -4;
-            continue;
-        }
-        if (menu->AppendItem(e.text) < 0) return -4;
-        int16_t position = menu->ItemCount();
-        if (e.shortcut) menu->SetShortcut(position, e.shortcut);
-        menu->SetMnemonic(position, e.mnemonic);
-        menu->SetItemData(position, e.letter);
-    }
-    return 0;
-}
+using EntryRow = MenuEntryRow;
 
 template <int N>
 int16_t AppendEntries(O_Menu* menu, const EntryRow (&entries)[N]) {
-    return AppendEntries(menu, entries, N);
+    return AppendMenuEntries(menu, entries, N);
 }
 
 constexpr uint32_t SHORTCUT_ALT_F4 = 0x9400;
@@ -221,6 +199,12 @@ void O_FileMenu::SetDocument(O_Document* model) {
 }
 
 void O_FileMenu::Revert(O_DocFrame* window) {
+    if (IsLibraryWindow(window)) {
+        // A library window reads its file again in place: the gallery strip
+        // that shows it must never be left holding a window that went.
+        window->Open(OPEN_REVERT);
+        return;
+    }
     if (window->IsUntitled()) {
         // Revert is offered only for a modified document, so an untitled
         // one always has work to lose: ask before throwing it away.

@@ -1,17 +1,24 @@
 #include "document/window_entry.h"
 
+#include "app/button_list.h"
+#include "app/button_pane.h"
 #include "core/object.h"
 #include "platform/pool.h"
 
 namespace {
 
-void DetachNothing(O_Object*) {}
+// A shared button pane shows a list that is a part of its own, freed by its
+// own entry: the pane lets go of it before it goes.
+void DetachButtons(O_Object* pane) {
+    if (auto* buttons = dynamic_cast<O_ButtonPane*>(pane)) buttons->SetButtons(nullptr);
+}
 void DestroyList(O_Object* list) {
-    if (list) list->Destroy();
+    if (auto* buttons = dynamic_cast<O_ButtonList*>(list)) DeleteButtonList(buttons);
+    else if (list) list->Destroy();
 }
 void ClearNothing(O_Object*) {}
 
-WindowEntryServices g_services = {DetachNothing, DestroyList, ClearNothing};
+WindowEntryServices g_services = {DetachButtons, DestroyList, ClearNothing};
 
 enum class Disposal { Keep, ButtonPane, Destroy, ButtonList, ToolSet };
 
@@ -30,7 +37,7 @@ Disposal DisposalFor(int16_t kind) {
 
 WindowEntryServices InstallWindowEntryServices(const WindowEntryServices& services) {
     WindowEntryServices old = g_services;
-    g_services.detachButtons = services.detachButtons ? services.detachButtons : DetachNothing;
+    g_services.detachButtons = services.detachButtons ? services.detachButtons : DetachButtons;
     g_services.deleteButtonList = services.deleteButtonList ? services.deleteButtonList : DestroyList;
     g_services.clearShapeToolSet = services.clearShapeToolSet ? services.clearShapeToolSet : ClearNothing;
     return old;

@@ -32,9 +32,10 @@ int16_t GetWindowEntryKind(const WindowEntry* entry);
 void DeleteWindowEntry(WindowEntry* entry);
 
 // What the entries of kinds 2-5, 10-13... and 14 need of the button grids
-// and the shape tools, which sit above the document layer: installed by
-// those layers at start-up. The defaults destroy the object (button panes
-// and lists) and do nothing (tool sets).
+// and the shape tools: the defaults let a button pane go of its list (the
+// list is a part of its own) and free button lists with their items; the
+// shape tools, which sit above the document layer, install theirs (by
+// default nothing).
 struct WindowEntryServices {
     void (*detachButtons)(O_Object* buttonPane);
     void (*deleteButtonList)(O_Object* list);

@@ -489,7 +489,11 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessage(MSG* msg, HWND window, UINT min, UINT max, UINT flags) {
     EnsureUser();
     MSG m;
-    if (!TakeMessage(&m, window, min, max, (flags & PM_REMOVE) != 0)) {
+    bool taken = TakeMessage(&m, window, min, max, (flags & PM_REMOVE) != 0);
+    // GetQueueStatus's new kinds are those added since the last look at the
+    // queue, by it, by PeekMessage or by GetMessage.
+    g_newBits = 0;
+    if (!taken) {
         // Busy loops pump here, so the screen is shown now and then.
         if (Now() - g_lastPresent >= 16) PresentIfDirty(false);
         return FALSE;
@@ -505,6 +509,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT min, UINT max) {
     MSG m;
     for (;;) {
         if (TakeMessage(&m, window, min, max, true)) break;
+        g_newBits = 0;  // the queue was looked at: nothing new since
         PresentIfDirty(false);
         if (!CurrentBackend()->WaitInput(-1)) {
             // Nothing will ever come (a test backend without a script):
@@ -515,6 +520,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT min, UINT max) {
             break;
         }
     }
+    g_newBits = 0;
     if (msg) *msg = m;
     g_last = m;
     g_activity = true;
@@ -598,6 +604,9 @@ LRESULT DispatchMessage(const MSG* msg) {
 DWORD GetQueueStatus(UINT flags) {
     EnsureUser();
     PumpBackend();
+    // A loop that draws and asks (a walk path playing) takes no messages:
+    // what it drew is shown now and then all the same.
+    if (Now() - g_lastPresent >= 16) PresentIfDirty(true);
     UINT now = 0;
     if (!g_posted.empty()) now |= QS_POSTMESSAGE;
     for (const InputEvent& e : g_raw) {

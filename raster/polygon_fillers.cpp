@@ -11,6 +11,8 @@ FillRowPatterns FillRowPatternsFor(PixelFormat f, uint32_t pattern) {
     return MakeFillRowPatterns(f, pattern);
 }
 
+FlatSpanHoldFn FlatSpanHold = nullptr;
+
 namespace {
 
 int64_t RoundHalfUp(int64_t v) { return (v + 0x8000) >> 16; }
@@ -98,6 +100,14 @@ void Span(const RasterSurface& s, int64_t y, int64_t x0, int64_t x1, bool door,
 
 }  // namespace
 
+void FillPatternSpan(PixelFormat f, const RasterSurface& s, int64_t y, int64_t x0, int64_t x1,
+                     const FillRowPatterns& patterns) {
+    WithFormat(f, [&](auto k) {
+        FillSpan<k(), false>(MakeFillSpanRecord<k()>(s, int(x0), int(y)), int16_t(y & 1), int16_t(x1 - x0),
+                             patterns);
+    });
+}
+
 template <PixelFormat F>
 int16_t FillPolygonOn(const RasterSurface& s, const Rect& clip, const Point* p, int n,
                       const uint32_t* fillPattern, const uint32_t* framePattern, uint16_t flags,
@@ -137,11 +147,14 @@ int16_t FillPolygonOn(const RasterSurface& s, const Rect& clip, const Point* p, 
     };
     auto level = [p](int i) { return int64_t(p[i].y); };
     bool screenDoor = door != 0;
+    // Where the spans go first (null: straight to the bitmap); a fill with an
+    // outline writes them at once, under its lines.
+    const FlatSpanHoldFn hold = outline || screenDoor ? nullptr : FlatSpanHold;
     WalkChains(n, top, level, setup, lim.top, std::min<int64_t>(lim.bottom, clip.bottom),
                [&](int64_t y, int64_t xa, int64_t xb) {
                    int64_t x0 = std::max(RoundHalfUp(xa), lim.left);
                    int64_t x1 = std::min(RoundHalfUp(xb), lim.right);
-                   if (x1 > x0) Span<F>(s, y, x0, x1, screenDoor, patterns);
+                   if (x1 > x0 && !(hold && hold(F, s, y, x0, x1, patterns))) Span<F>(s, y, x0, x1, screenDoor, patterns);
                });
     if (outline) drawOutline();
     return 1;
@@ -182,10 +195,13 @@ int16_t FillPolygonInWindowOn(const RasterSurface& s, const Rect& clip, const Po
         e.x = int64_t(a.x) + FixedMulEntry(Fixed(e.slope), Clamp32((r0 << 16) + 0x8000 - a.y)) + 0x8000;
     };
     bool screenDoor = door != 0;
+    // Where the spans go first (null: straight to the bitmap); a fill with an
+    // outline writes them at once, under its lines.
+    const FlatSpanHoldFn hold = outline || screenDoor ? nullptr : FlatSpanHold;
     WalkChains(m, top, level, setup, lim.top, lim.bottom,
                [&](int64_t y, int64_t xa, int64_t xb) {
                    int64_t x0 = std::max(xa >> 16, lim.left), x1 = std::min(xb >> 16, lim.right);
-                   if (x1 > x0) Span<F>(s, y, x0, x1, screenDoor, patterns);
+                   if (x1 > x0 && !(hold && hold(F, s, y, x0, x1, patterns))) Span<F>(s, y, x0, x1, screenDoor, patterns);
                });
     if (outline && m > 2) {
         for (int i = 0; i < m; ++i) {

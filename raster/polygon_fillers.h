@@ -20,6 +20,19 @@ enum : uint16_t {
 // Row patterns of the fill from the port's fill pattern P.
 FillRowPatterns FillRowPatternsFor(PixelFormat f, uint32_t pattern);
 
+// While set, the fillers hand the spans of a fill without outline or
+// screen door (window row y, pixels x0 up to x1, already clipped) to it
+// instead of writing them; true when it took the span. The renderer holds
+// a frame's spans so and draws them later with FillPatternSpan.
+using FlatSpanHoldFn = bool (*)(PixelFormat f, const RasterSurface& s, int64_t y, int64_t x0, int64_t x1,
+                                const FillRowPatterns& patterns);
+extern FlatSpanHoldFn FlatSpanHold;
+
+// One span of a fill as the fillers write it: row y, pixels x0 up to x1
+// (window coordinates of the surface, inside its bitmap).
+void FillPatternSpan(PixelFormat f, const RasterSurface& s, int64_t y, int64_t x0, int64_t x1,
+                     const FillRowPatterns& patterns);
+
 // The cores, on a surface, with the fill and frame patterns already matched
 // (null leaves that part out). The result: 1 when the filler drew or tried to
 // draw, 0 when it drew nothing. Every span is clipped to clip and the bitmap.

@@ -97,6 +97,74 @@ struct DirectWriter {
     }
 };
 
+// Four pixels' coordinates side by side, in one register of the base
+// instruction set. The lanes wrap as the scalar adds do.
+constexpr int32_t LANES = 4;
+using Lanes = uint32_t __attribute__((vector_size(16)));
+using LanePairs = uint64_t __attribute__((vector_size(16)));
+
+// Pow2Index on every lane.
+template <bool Mirror>
+inline Lanes Pow2Lanes(Lanes c, uint32_t mask) {
+    Lanes t = c >> 16;
+    if constexpr (Mirror) {
+        const Lanes half = (Lanes)((t & (mask + 1)) != 0);  // all ones where the half runs back
+        t ^= half & mask;
+    }
+    return t & mask;
+}
+
+// One fetched texel stored, or left out where transparent.
+template <bool Transparent, class Writer>
+inline void PutTexel(const Writer& writer, uint8_t* d, const uint8_t* texels, uint32_t offset) {
+    const uint8_t t = texels[offset];
+    if (!(Transparent && t == 0)) writer.Put(d, t);
+}
+
+// Power-of-two textures with evenly pitched rows: the texel offsets of
+// pixels are worked out four at a time and taken out two at a time, and
+// only the fetches and stores go pixel by pixel. Leaves the sampler after
+// the last whole block and answers the pixels done.
+template <int Mode, class Writer>
+int32_t DirectBlocks(const TextureSpanRecord* r, const Writer& writer, Sampler<Mode>& s, uint8_t* d) {
+    constexpr bool transparent = Mode & SPAN_TRANSPARENT;
+    constexpr int32_t BLOCK = 2 * LANES;
+    constexpr int32_t bytes = Writer::bytes;
+    const int32_t count = r->count;
+    const uint32_t uMask = uint32_t(s.uMask), vMask = uint32_t(s.vMask);
+    const uint32_t pitch = uint32_t(r->rowPitch);
+    // Masks of 16 bits would see the coordinate's sign in the mirror's half bit.
+    if (count < BLOCK || pitch == 0 || uMask >= pitch || vMask >= uint32_t(s.h) || uMask > 0x7FFF || vMask > 0x7FFF)
+        return 0;
+    const int rowShift = __builtin_ctz(pitch);
+    const uint8_t* __restrict texels = s.rows[0];
+    Lanes u, v;
+    for (int32_t k = 0; k < LANES; ++k) {
+        u[k] = s.u + uint32_t(k) * s.du;
+        v[k] = s.v + uint32_t(k) * s.dv;
+    }
+    const uint32_t laneU = uint32_t(LANES) * s.du, laneV = uint32_t(LANES) * s.dv;
+    int32_t i = 0;
+    for (; i + BLOCK <= count; i += BLOCK, d += BLOCK * bytes) {
+        for (int32_t half = 0; half < BLOCK; half += LANES) {
+            const Lanes at = Pow2Lanes<Sampler<Mode>::mirrorU>(u, uMask) |
+                             (Pow2Lanes<Sampler<Mode>::mirrorV>(v, vMask) << rowShift);
+            const LanePairs pairs = (LanePairs)at;
+            const uint64_t low = pairs[0], high = pairs[1];
+            uint8_t* q = d + half * bytes;
+            PutTexel<transparent>(writer, q, texels, uint32_t(low));
+            PutTexel<transparent>(writer, q + bytes, texels, uint32_t(low >> 32));
+            PutTexel<transparent>(writer, q + 2 * bytes, texels, uint32_t(high));
+            PutTexel<transparent>(writer, q + 3 * bytes, texels, uint32_t(high >> 32));
+            u += laneU;
+            v += laneV;
+        }
+    }
+    s.u = u[0];
+    s.v = v[0];
+    return i;
+}
+
 // 8, 16, 24 and 32 bits: sample, store, then step.
 template <PixelFormat F, int Mode>
 void DirectSpan(const TextureSpanRecord* r) {
@@ -106,8 +174,13 @@ void DirectSpan(const TextureSpanRecord* r) {
     Sampler<Mode> s(r);
     const int32_t count = r->count;
     uint8_t* __restrict d = r->destination;
+    int32_t i = 0;
+    if constexpr (Sampler<Mode>::pow2) {
+        i = DirectBlocks(r, writer, s, d);
+        d += i * Writer::bytes;
+    }
 #pragma GCC unroll 4
-    for (int32_t i = 0; i < count; ++i, d += Writer::bytes, s.Step()) {
+    for (; i < count; ++i, d += Writer::bytes, s.Step()) {
         uint8_t t = s.Texel();
         if (transparent && t == 0) continue;
         writer.Put(d, t);
@@ -221,7 +294,29 @@ constexpr std::array<std::array<TextureSpanFn, 6>, 16> MakeTable(std::index_sequ
 const std::array<std::array<TextureSpanFn, 6>, 16> TextureSpanTable =
     MakeTable(std::make_index_sequence<16>{});
 
+int32_t EvenRowPitch(uint8_t* const* rows, int32_t height) {
+    if (!rows || height < 1) return 0;
+    // A single row lies at any pitch: the largest leaves every column to it.
+    if (height == 1) return 0x40000000;
+    const intptr_t pitch = rows[1] - rows[0];
+    if (pitch <= 0 || pitch > 0x40000000 || (pitch & (pitch - 1)) != 0) return 0;
+    for (int32_t y = 1; y < height; ++y)
+        if (rows[y] != rows[0] + intptr_t(y) * pitch) return 0;
+    return int32_t(pitch);
+}
+
 int32_t TexelIndex(uint32_t* c, int32_t n, bool mirror, bool pow2) {
     if (pow2) return int32_t(mirror ? Pow2Index<true>(*c, n - 1) : Pow2Index<false>(*c, n - 1));
     return int32_t(mirror ? AnySizeIndex<true>(*c, n) : AnySizeIndex<false>(*c, n));
+}
+
+Fixed SpanCoordinateAfter(Fixed c, Fixed d, int32_t k, int32_t n, bool mirror, bool pow2, bool stepFirst) {
+    if (pow2) return Fixed(uint32_t(c) + uint32_t(k) * uint32_t(d));
+    uint32_t x = uint32_t(c);
+    for (int32_t i = 0; i < k; ++i) {
+        if (stepFirst) x += uint32_t(d);
+        TexelIndex(&x, n, mirror, false);
+        if (!stepFirst) x += uint32_t(d);
+    }
+    return Fixed(x);
 }

@@ -27,6 +27,10 @@ struct TextureSpanRecord {
     uint16_t height;
     uint8_t* const* textureRows;  // one pointer per texture row
     int32_t planeStep;         // bytes from a row of one plane to the same row of the next
+    // When not 0: every texture row y below height starts at textureRows[0] +
+    // y * rowPitch, and the pitch is a power of two (EvenRowPitch). The
+    // power-of-two routines then address texels without the row table.
+    int32_t rowPitch;
 };
 
 // The renderer's name for the same record.
@@ -101,6 +105,18 @@ ZS_SPAN_NAMES(24, PixelFormat::Bits24)
 ZS_SPAN_NAMES(32, PixelFormat::Bits32)
 ZS_SPAN_NAMES(Planar4, PixelFormat::Planar4)
 #undef ZS_SPAN_NAMES
+
+// The pitch for TextureSpanRecord::rowPitch: the distance between rows when
+// all `height` rows lie that far apart and it is a power of two, else 0.
+int32_t EvenRowPitch(uint8_t* const* rows, int32_t height);
+
+// The coordinate the span routines reach k pixels into a run that starts
+// at c with step d, along an axis of n texels: a run started there with it
+// writes what the longer run writes from that pixel on. Powers of two take
+// wrapping adds; other sizes are walked pixel by pixel, brought back into
+// their period as the routines do (stepFirst: the packed and planar
+// routines, which step before they sample).
+Fixed SpanCoordinateAfter(Fixed c, Fixed d, int32_t k, int32_t n, bool mirror, bool pow2, bool stepFirst);
 
 // The texel index along one axis of n texels, for any size (the coordinate is
 // brought back into one period and stays there) or a power of two (masked).

@@ -10,6 +10,7 @@
 #include "platform/gdi_draw.h"
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
+#include "render/held_spans.h"
 #include "render/point_conversions.h"
 
 namespace {
@@ -136,6 +137,12 @@ void StartEngine() { PolyEngineStartup(); }
 int16_t FillScreenPoints(O_PolySet* set, O_Array* screen, uint16_t flags, int16_t fillPattern, int16_t framePattern,
                          const Colour* fillColour, const Colour* frameColour) {
     if (!set || !screen) return 0;
+    // A raster fill without outline or screen door has its spans held with
+    // the frame's; any other is drawn over what the frame drew before, which
+    // must then be there first.
+    const bool hold = set->rasterFormat && !(flags & FILL_OUTLINE) && fillPattern == 0 && HoldingSpansFor(RenderTarget);
+    if (!hold) DrawHeldSpans();
+    HeldFillScope held(hold);
     if (!set->rasterFormat) return FillGdi(set, screen, fillColour, frameColour, flags, 0, fillPattern, framePattern);
     if (set->bounded)
         return WindowPolygonFiller(RenderTarget, screen, fillColour, frameColour, set, flags, fillPattern);
@@ -190,6 +197,7 @@ int16_t FillGdi(O_PolySet* set, const O_Array* screenPoints, const Colour* fillC
                 const Colour* frameColour, uint16_t flags, int16_t penMode, int16_t fillPattern,
                 int16_t framePattern) {
     if (!set || !screenPoints || !VisibleOutline(set, screenPoints)) return 0;
+    DrawHeldSpans();
     if (PickMode) {
         PickTestPolygon(set, screenPoints);
         return 1;
@@ -214,6 +222,7 @@ int16_t FillGdi(O_PolySet* set, const O_Array* screenPoints, const Colour* fillC
 void GdiPolygonWithPen(const O_Array* points) {
     HDC dc = GetDrawDC();
     if (!dc || !points || points->Count() == 0) return;
+    DrawHeldSpans();
     const std::vector<POINT>& p = ToPlatform(points);
     HPEN pen = CreatePen(PS_NULL, 1, RGB(0, 0, 0));
     HGDIOBJ before = SelectObject(dc, pen);
@@ -225,6 +234,7 @@ void GdiPolygonWithPen(const O_Array* points) {
 void GdiPolyline(const O_Array* points) {
     HDC dc = GetDrawDC();
     if (!dc || !points || points->Count() == 0) return;
+    DrawHeldSpans();
     const std::vector<POINT>& p = ToPlatform(points);
     Polyline(dc, p.data(), int(p.size()));
 }

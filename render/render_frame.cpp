@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "platform/user.h"
+#include "raster/offscreen.h"
 #include "raster/poly_set.h"
 #include "raster/port_services.h"
 #include "render/depth_order.h"
 #include "render/face_draw.h"
 #include "render/face_shade.h"
 #include "render/gdi_backend.h"
+#include "render/held_spans.h"
 #include "render/pick.h"
 #include "render/point_conversions.h"
 #include "render/render_context.h"
@@ -53,6 +55,8 @@ void O_RenderContext::RenderFrame(int16_t interruptibleFrame) {
     }
     O_PolySet* frame = whole ? O_PolySet::InitRect(whole, target) : nullptr;
     RenderNode* enclosing = EnclosingNode();
+    // Opaque textured spans wait for the frame's end, drawn nearest first.
+    HeldSpansScope held(RenderTarget, Option(RO_FILL) && !PickMode);
     // Without a window (a pane too small to draw in) or a lens, the erase is
     // the whole frame.
     if (frame && enclosing && focalScale > 0) {

@@ -5,6 +5,7 @@
 #include "raster/offscreen.h"
 #include "raster/pixmap.h"
 #include "raster/shade_tables.h"
+#include "render/held_spans.h"
 
 namespace {
 
@@ -94,12 +95,14 @@ TextureRowsLock::TextureRowsLock(SpanContext* context) : context_(context) {
     texture->Lock();
     context_->textureRows = texture->RowTable();
     context_->run.textureRows = context_->textureRows;
+    context_->run.rowPitch = EvenRowPitch(context_->textureRows, context_->height);
 }
 
 TextureRowsLock::~TextureRowsLock() {
     context_->mapping->texture->Unlock();
     context_->textureRows = nullptr;
     context_->run.textureRows = nullptr;
+    context_->run.rowPitch = 0;
 }
 
 void DrawTexturedSpan(SpanContext& c, int64_t y, int64_t x0, int64_t x1, int64_t u, int64_t du, int64_t v,
@@ -109,18 +112,30 @@ void DrawTexturedSpan(SpanContext& c, int64_t y, int64_t x0, int64_t x1, int64_t
     if (end - first <= 0) return;
     u += (first - x0) * du;
     v += (first - x0) * dv;
+    if (HoldTexturedSpan(c, y, first, end, Low32(u), Low32(du), Low32(v), Low32(dv))) return;
+    RunTexturedSpan(c, y, first, end, Low32(u), Low32(du), Low32(v), Low32(dv));
+}
+
+void RunTexturedSpan(SpanContext& c, int64_t y, int64_t first, int64_t end, Fixed u, Fixed du, Fixed v, Fixed dv) {
     const int64_t bx = first + c.xOffset, by = y + c.yOffset;
     const ShadeSpanTables& t = c.tables[y & 1];
     TextureSpanRecord& r = c.run;
     r.count = int16_t(end - first);
-    r.u = Low32(u);
-    r.du = Low32(du);
-    r.v = Low32(v);
-    r.dv = Low32(dv);
+    r.u = u;
+    r.du = du;
+    r.v = v;
+    r.dv = dv;
     r.tableA = t.a;
     r.tableB = t.b;
     r.destination = c.rows[by] + ByteOf(c.format, bx);
     r.planarDestination = r.destination;
+    // Polygons are scanned row after row: the next row's pixels here are
+    // likely wanted next, and fetching them for writing takes long.
+    if (by + 1 < c.target->format.height) {
+        uint8_t* next = c.rows[by + 1] + ByteOf(c.format, bx);
+        __builtin_prefetch(next, 1);
+        __builtin_prefetch(next + 64, 1);
+    }
     SpanFirstPixel = BitOffsetOf(c.format, bx);
     SpanPixelType = c.pixelType;
     c.span(&r);

@@ -51,6 +51,8 @@ struct SpanContext {
     uint8_t* const* rows = nullptr;
     int64_t left = 0, top = 0, right = 0, bottom = 0;
     TextureSpanRecord run{};  // the texture's fields, filled once
+    int32_t heldIndex = -1;   // the frame's held copy of this context, once one of its spans is held
+    uint32_t heldRound = 0;   // the round of held spans that copy belongs to
 };
 
 // Fills everything but the texture rows. False when the polygon cannot be
@@ -80,3 +82,9 @@ private:
 // flat fillers' does, so textured and flat faces share it.
 void DrawTexturedSpan(SpanContext& context, int64_t y, int64_t x0, int64_t x1, int64_t u, int64_t du,
                       int64_t v, int64_t dv);
+
+// Hands a run already cut to the clip rectangle (row y, pixels first up to
+// end, window coordinates, at least one pixel) to the span routine, with u
+// and v at pixel first.
+void RunTexturedSpan(SpanContext& context, int64_t y, int64_t first, int64_t end, Fixed u, Fixed du, Fixed v,
+                     Fixed dv);

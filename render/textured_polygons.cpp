@@ -8,6 +8,7 @@
 #include "core/array.h"
 #include "raster/offscreen.h"
 #include "raster/poly_set.h"
+#include "render/held_spans.h"
 #include "render/render_context.h"
 #include "render/scratch_pools.h"
 
@@ -281,8 +282,10 @@ int64_t CutBound(const StripCutter& cutter, const DepthExtents& e) {
 // A cut must lie strictly inside the piece's depth range.
 bool InsideDepthRange(int64_t cut, const DepthExtents& e) { return cut > e.zmin && cut < e.zmax; }
 
+// Held for the frame's end where the frame holds spans, else scanned now.
 void ScanPiece(StripCutter& cutter, const StripPiece& s) {
-    ScanTexturedPolygon(*cutter.context, s.coords, s.points, s.n);
+    if (!HoldTexturedPiece(*cutter.context, s.coords, s.points, s.n))
+        ScanTexturedPolygon(*cutter.context, s.coords, s.points, s.n);
 }
 
 // The piece as a strip for the scan: its x and y in the strip point list.

@@ -10,17 +10,21 @@
 #include "world/object3d.h"
 #include "render/point_conversions.h"
 #include "walk/observer.h"
+#include "walk/walk_print.h"
+#include "app/printer_port.h"
+#include "world/texture_library.h"
+#include "app/window.h"
 
 namespace {
 
-int16_t DefaultWalkMode(O_Window*) { return WALK_MODE_WALK; }
-void NoNotice(O_Window*, int16_t, int16_t) {}
-void KeepLayout(O_Window*, int16_t, Rect*, int16_t) {}
-void OriginHome(O_Window*, Vec3* out) { *out = {}; }
-void NoHomeKept(O_Window*, const Vec3&) {}
-O_Document* NoDocument(O_Window*) { return nullptr; }
-void NoSurfaceEdit(O_Window*, O_Object3D*, int16_t, int16_t) {}
-void NoSelection(O_Window*, O_Object3D*, int16_t) {}
+int16_t DefaultWalkMode(O_Commander*) { return WALK_MODE_WALK; }
+void NoNotice(O_Commander*, int16_t, int16_t) {}
+void KeepLayout(O_Commander*, int16_t, Rect*, int16_t) {}
+void OriginHome(O_Commander*, Vec3* out) { *out = {}; }
+void NoHomeKept(O_Commander*, const Vec3&) {}
+O_Document* NoDocument(O_Commander*) { return nullptr; }
+void NoSurfaceEdit(O_Commander*, O_Object3D*, int16_t, int16_t) {}
+void NoSelection(O_Commander*, O_Object3D*, int16_t) {}
 
 constexpr WalkPaneServices DEFAULT_WALK_PANE_SERVICES = {DefaultWalkMode, NoNotice,    KeepLayout,
                                                          OriginHome,      NoHomeKept,  NoDocument,
@@ -113,7 +117,7 @@ void O_WalkPane::Init(uint16_t flags) {
     continuousWalk = 0;
 }
 
-void O_WalkPane::SetOwners(O_Window* w, O_Observer* o) {
+void O_WalkPane::SetOwners(O_Commander* w, O_Observer* o) {
     window = w;
     observer = o;
 }
@@ -133,9 +137,10 @@ int16_t O_WalkPane::SetAspect(int16_t width, int16_t height) {
     return 1;
 }
 
+// The visible rectangle: the pane on the screen, the page while printing.
 void O_WalkPane::PaneSize(int16_t* width, int16_t* height) const {
-    *width = int16_t(frame.right - frame.left);
-    *height = int16_t(frame.bottom - frame.top);
+    *width = int16_t(visible.right - visible.left);
+    *height = int16_t(visible.bottom - visible.top);
 }
 
 void O_WalkPane::AfterLayout() {
@@ -270,6 +275,10 @@ int32_t O_WalkPane::HandleEvent(int32_t code, int32_t argument) {
         Notify(NOTICE_OPEN_LIGHTING_KIND, NOTICE_OPEN_LIGHTING);
         return 1;
     }
+    if (code == COMMAND_PRINT) {
+        Print();
+        return 1;
+    }
     return O_Pane::HandleEvent(code, argument);
 }
 
@@ -305,14 +314,43 @@ void O_WalkPane::DrawVelocityGrid() const {
     }
 }
 
+void O_WalkPane::Print() {
+    O_Window* shown = OwnerWindow();
+    O_PrintPort* printer = shown ? shown->PrinterPort() : nullptr;
+    if (!printer) return;
+    // The pane starts and ends its pages itself while it prints.
+    int16_t kept = ownPages;
+    ownPages = 1;
+    DrawToPort(printer);
+    ownPages = kept;
+}
+
+namespace {
+// The texture images stay in memory for the whole frame.
+class TextureMediaLock {
+public:
+    TextureMediaLock() {
+        if (TheTextureLibrary) TheTextureLibrary->LockMedia();
+    }
+    ~TextureMediaLock() {
+        if (TheTextureLibrary) TheTextureLibrary->UnlockMedia();
+    }
+    TextureMediaLock(const TextureMediaLock&) = delete;
+    TextureMediaLock& operator=(const TextureMediaLock&) = delete;
+};
+}  // namespace
+
 void O_WalkPane::Draw(int16_t type, int16_t, int16_t) {
     if (!observer) return;
+    TextureMediaLock media;
     BeginDrawing();
     const O_WalkPane* previousPane = drawingWalkPane;
     drawingWalkPane = this;
     ViewCentreSource previousCentre = InstallViewCentreSource(DrawingPaneCentre);
-    if (type == UPDATE_FRAME_WRITER || type == UPDATE_PRINT) {
+    if (type == UPDATE_FRAME_WRITER) {
         observer->RenderFrame(0);
+    } else if (type == UPDATE_PRINT) {
+        PrintWalkFrame(this);
     } else {
         observer->RenderFrame(int16_t(noInterrupt == 0 && AppStarted() ? 1 : 0));
         Rect copy = viewRect;

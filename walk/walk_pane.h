@@ -13,9 +13,12 @@
 
 #include "app/pane.h"
 #include "core/fixed.h"
+#include "document/notices.h"
 #include "walk/walk_layout.h"
 
+class O_Commander;
 class O_Document;
+class O_FileStream;
 class O_Object3D;
 class O_Observer;
 class O_Window;
@@ -36,7 +39,7 @@ constexpr int16_t NOTICE_MOVED_KIND = 5;
 constexpr int16_t NOTICE_MOVED = 1015;          // (5, 1015): the Observer moved
 constexpr int16_t NOTICE_VIEW_KIND = 7;
 constexpr int16_t NOTICE_LEVELLED = 1015;       // (7, 1015): levelled
-constexpr int16_t NOTICE_ORIENTATION = 1020;    // (7, 1020): show the new angles
+// (7, 1020) (NOTICE_ORIENTATION, document/notices.h): show the new angles
 constexpr int16_t NOTICE_OPEN_LIGHTING_KIND = 6;
 constexpr int16_t NOTICE_OPEN_LIGHTING = 1021;  // (6, 1021)
 
@@ -52,6 +55,7 @@ constexpr int32_t COMMAND_LEVEL = FourCharCode("TILT");
 constexpr int32_t COMMAND_GO_HOME = FourCharCode("CTRO");
 constexpr int32_t COMMAND_SET_HOME = FourCharCode("CTRV");
 constexpr int32_t COMMAND_LIGHTING = FourCharCode("ELIT");
+constexpr int32_t COMMAND_PRINT = FourCharCode("PRNT");
 
 // The Surface Editor's view codes for the two sides of a surface.
 constexpr int16_t SURFACE_VIEW_INSIDE = 7;
@@ -62,18 +66,18 @@ constexpr int16_t SURFACE_VIEW_OUTSIDE = 8;
 // (0, 0, 0) and nowhere to keep a new one, no document, and select clicks
 // that open and select nothing.
 struct WalkPaneServices {
-    int16_t (*walkMode)(O_Window* window);
-    void (*notify)(O_Window* window, int16_t kind, int16_t reason);
-    void (*layoutPart)(O_Window* window, int16_t part, Rect* rect, int16_t mode);
-    void (*homePoint)(O_Window* window, Vec3* out);
-    void (*setHomePoint)(O_Window* window, const Vec3& point);
-    O_Document* (*document)(O_Window* window);
+    int16_t (*walkMode)(O_Commander* window);
+    void (*notify)(O_Commander* window, int16_t kind, int16_t reason);
+    void (*layoutPart)(O_Commander* window, int16_t part, Rect* rect, int16_t mode);
+    void (*homePoint)(O_Commander* window, Vec3* out);
+    void (*setHomePoint)(O_Commander* window, const Vec3& point);
+    O_Document* (*document)(O_Commander* window);
     // A select-surface click hit a surface: back to walking, show the
     // Design View and open the Surface Editor on it with the view code.
-    void (*editSurface)(O_Window* window, O_Object3D* object, int16_t surfaceIndex, int16_t viewCode);
+    void (*editSurface)(O_Commander* window, O_Object3D* object, int16_t surfaceIndex, int16_t viewCode);
     // A select-object click hit an object: the notice (6, 1018) with it,
     // replacing the selection or adding to it, then back to walking.
-    void (*selectObject)(O_Window* window, O_Object3D* object, int16_t replace);
+    void (*selectObject)(O_Commander* window, O_Object3D* object, int16_t replace);
 };
 extern WalkPaneServices WalkPaneHooks;
 WalkPaneServices InstallWalkPaneServices(const WalkPaneServices& services);
@@ -103,7 +107,7 @@ public:
     int32_t HandleEvent(int32_t code, int32_t argument) override;
     void MouseMove(Point point, int32_t flags, int16_t inside) override { WalkStep(point, flags, inside); }
     void UpdateHint(Point point, int32_t flags) override;
-    virtual void SetOwners(O_Window* window, O_Observer* observer);
+    virtual void SetOwners(O_Commander* window, O_Observer* observer);
 
     int16_t WantsRepeat() const { return continuousWalk; }
     void SetOptionFlags(uint16_t bits) { optionFlags = bits; }
@@ -116,9 +120,15 @@ public:
     // The cross hair and the velocity grid, in the current drawing context.
     void DrawCrossHair() const;
     void DrawVelocityGrid() const;
+    // Draws the pane into its window's printer port ("PRNT").
+    void Print();
+    // One picture of the view into the file (walk/walk_export.cpp); 0.
+    int16_t ExportImage(O_FileStream* file, int16_t format);
+    // The walk path filmed through the format's movie writer; its answer.
+    int16_t ExportMovie(O_FileStream* file, int16_t format);
 
     // ---- fields, in the record's order
-    O_Window* window = nullptr;
+    O_Commander* window = nullptr;  // the Walk View window
     O_Observer* observer = nullptr;
     int16_t cellWidth = 1;
     int16_t cellHeight = -1;

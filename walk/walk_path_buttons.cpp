@@ -1,6 +1,9 @@
 #include "walk/walk_path_buttons.h"
 
 #include "app/button_pane.h"
+#include "document/notices.h"
+#include "document/preferences.h"
+#include "walk/walk_layout.h"
 
 namespace {
 void NoPathMode(O_Commander*, int16_t) {}
@@ -32,4 +35,19 @@ void O_LensPane::Init(uint16_t flags) {
     O_Pane::Init(flags);
     ownerWindow = nullptr;
     lens = 36;
+}
+
+void O_LensPane::Layout(Rect* rect, ScrollPair*, int16_t mode, int16_t) {
+    if (ownerWindow) ownerWindow->Layout(PART_LENS, rect, mode);
+}
+
+void O_LensPane::StoreLens() {
+    if (!ownerWindow) return;
+    auto* navigation = GetPrefGroupAs<O_NavigationPrefs>(ownerWindow->GetPreferences(), PREF_NAVIGATION);
+    if (!navigation) return;
+    // Marked changed while the notice goes round, so the views apply it.
+    navigation->SetChanged(1);
+    navigation->lens = lens;
+    ownerWindow->Broadcast(0, NOTICE_TYPE_ACTIVATION, NOTICE_CREATED, 0);
+    navigation->SetChanged(0);
 }

@@ -6,6 +6,7 @@
 
 #include "app/pane.h"
 #include "app/tool_group.h"
+#include "app/commander.h"
 
 class O_Commander;
 
@@ -36,7 +37,9 @@ class O_LensPane : public O_Pane {
 public:
     void Init(uint16_t flags) override;
     void Draw(int16_t, int16_t, int16_t) override {}
-    void Layout(Rect*, ScrollPair*, int16_t, int16_t) override {}
+    // Its place between the colour bar and the orientation pane, from the
+    // owner window; without an owner the rectangle stays.
+    void Layout(Rect* rect, ScrollPair*, int16_t mode, int16_t) override;
     void MouseDown(Point, int32_t) override {}
     void MouseUp(Point, int32_t) override {}
     int16_t KeyDown(uint16_t, int32_t) override { return 0; }
@@ -46,6 +49,9 @@ public:
     void SetOwner(O_Commander* window) { ownerWindow = window; }
     // The lens is shown nowhere: nothing to do.
     void SetLens(int16_t) {}
+    // Writes the pane's lens into the navigation preferences as a change and
+    // tells the window (7, 1014). Nothing calls it.
+    void StoreLens();
 
     O_Commander* ownerWindow = nullptr;
     int16_t lens = 36;

@@ -6,10 +6,10 @@
 
 namespace {
 
-void NoNotice(O_Window*, int16_t, int16_t) {}
-void NoCommand(O_Window*, int32_t) {}
-void NoToggle(O_Window*) {}
-int16_t NoCollision(O_Window*) { return 0; }
+void NoNotice(O_Commander*, int16_t, int16_t) {}
+void NoCommand(O_Commander*, int32_t) {}
+void NoToggle(O_Commander*) {}
+int16_t NoCollision(O_Commander*) { return 0; }
 constexpr WalkStripServices DEFAULT_STRIP_SERVICES = {NoNotice, NoCommand, NoToggle, NoCollision};
 
 bool IsStep(int16_t i) { return i >= STRIP_FORWARD && i <= STRIP_DOWN; }
@@ -154,7 +154,7 @@ void O_WalkToolStrip::ReleaseButton(int16_t i) {
 
 // ---- O_WalkToolHolder
 
-void O_WalkToolHolder::BuildStrip(O_Window* w, O_Observer* o) {
+void O_WalkToolHolder::BuildStrip(O_Commander* w, O_Observer* o) {
     anchorWindow = w;
     O_WalkToolStrip* strip = new O_WalkToolStrip;
     if (!strip) return;

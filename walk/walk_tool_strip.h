@@ -14,7 +14,7 @@
 #include "app/button_pane.h"
 
 class O_Observer;
-class O_Window;
+class O_Commander;
 
 constexpr int16_t STRIP_BUTTON_COUNT = 20;
 // Buttons by index.
@@ -43,10 +43,10 @@ extern const StripButton STRIP_BUTTONS[STRIP_BUTTON_COUNT];
 // What the strip asks of its window. Null entries take the defaults: no
 // notice, no command, no toggle, collision off.
 struct WalkStripServices {
-    void (*notify)(O_Window* window, int16_t kind, int16_t reason);
-    void (*postCommand)(O_Window* window, int32_t code);
-    void (*toggleWindow)(O_Window* window);
-    int16_t (*collision)(O_Window* window);
+    void (*notify)(O_Commander* window, int16_t kind, int16_t reason);
+    void (*postCommand)(O_Commander* window, int32_t code);
+    void (*toggleWindow)(O_Commander* window);
+    int16_t (*collision)(O_Commander* window);
 };
 extern WalkStripServices WalkStripHooks;
 WalkStripServices InstallWalkStripServices(const WalkStripServices& services);
@@ -63,7 +63,7 @@ public:
     void Press(int16_t index);
     void ReleaseButton(int16_t index);
 
-    O_Window* window = nullptr;
+    O_Commander* window = nullptr;
     O_Observer* observer = nullptr;
     O_WalkToolHolder* holder = nullptr;
 
@@ -81,11 +81,11 @@ public:
     void Draw(int16_t type, int16_t h, int16_t v) override;
     void Layout(Rect* rect, ScrollPair* positions, int16_t mode, int16_t shrunk) override;
     // A new filled strip on the window and the Observer; walk mode 2.
-    virtual void BuildStrip(O_Window* window, O_Observer* observer);
+    virtual void BuildStrip(O_Commander* window, O_Observer* observer);
 
     O_WalkToolStrip* Strip() const { return static_cast<O_WalkToolStrip*>(buttons); }
 
-    O_Window* anchorWindow = nullptr;
+    O_Commander* anchorWindow = nullptr;
     int16_t walkMode = HOLDER_MODE_WALK;
 };
 

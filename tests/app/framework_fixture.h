@@ -151,8 +151,8 @@ protected:
     void SetUp() override { StartDesktop(640, 480); }
     void TearDown() override { StopDesktop(); }
 
-    void StartDesktop(int width, int height) {
-        ASSERT_TRUE(driver::Start(width, height));
+    void StartDesktop(int width, int height, gdi::PixelFormat format = gdi::PixelFormat::Bgrx32) {
+        ASSERT_TRUE(driver::Start(width, height, format));
         SetAppInstance(FRAMEWORK_INSTANCE);
         RegisterNoDropCursor();
         StartGraphics(FRAMEWORK_INSTANCE);

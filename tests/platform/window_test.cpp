@@ -213,6 +213,40 @@ TEST_F(WindowTest, QueueStatusTellsWhatCameSinceTheLastQuestion) {
     driver::RunUntilIdle();
 }
 
+// A click taken by the loop is not new to a question asked while it is
+// handled (a walk path played from a button's release must not stop at once).
+TEST_F(WindowTest, QueueStatusForgetsWhatTheLoopTook) {
+    Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    const UINT asked = QS_KEY | QS_MOUSEBUTTON;
+    GetQueueStatus(QS_ALLINPUT);
+    driver::Click(20, 20);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    EXPECT_EQ(GetQueueStatus(asked), 0u);
+    driver::KeyDown('A');
+    ASSERT_TRUE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(LOWORD(GetQueueStatus(asked)), 0);
+    // What comes after the loop's last look is new.
+    driver::KeyUp('A');
+    EXPECT_EQ(LOWORD(GetQueueStatus(asked)), QS_KEY);
+    driver::RunUntilIdle();
+}
+
+// A loop that draws and only asks the queue still gets its frames shown.
+TEST_F(WindowTest, QueueStatusShowsTheScreenNowAndThen) {
+    Top(0, 0, 300, 200);
+    driver::RunUntilIdle();
+    int before = Headless()->Presents();
+    GetQueueStatus(QS_KEY);
+    driver::StepClock(20);
+    GetQueueStatus(QS_KEY);
+    EXPECT_EQ(Headless()->Presents(), before + 1);
+    GetQueueStatus(QS_KEY);  // not again within the same 16 ms
+    EXPECT_EQ(Headless()->Presents(), before + 1);
+}
+
 // A tracking step takes a waiting paint out of turn, ahead of input.
 TEST_F(WindowTest, APaintFilterFindsThePaintAheadOfWaitingInput) {
     HWND h = Top(0, 0, 300, 200);

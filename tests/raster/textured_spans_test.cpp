@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "memory_bitmap.h"
@@ -236,4 +237,122 @@ TEST(TextureSpans, LongRunsWrapTheCoordinates) {
         int32_t v = int32_t(uint32_t(x) * uint32_t(F(-1000.0)));
         ASSERT_EQ(bm.Get(x, 0), tab.a32[tex.At(int16_t(uint32_t(u) >> 16) & 3, int16_t(uint32_t(v) >> 16) & 1)]);
     }
+}
+
+TEST(EvenRowPitch, EvenPowerOfTwoPitchesOnly) {
+    std::vector<uint8_t> block(64 * 16);
+    auto rowsAt = [&](std::initializer_list<int> offsets) {
+        std::vector<uint8_t*> rows;
+        for (int o : offsets) rows.push_back(block.data() + o);
+        return rows;
+    };
+    struct { std::vector<uint8_t*> rows; int32_t pitch; } cases[] = {
+        {rowsAt({0, 16, 32, 48}), 16},
+        {rowsAt({0, 64, 128}), 64},
+        {rowsAt({0, 12, 24}), 0},      // not a power of two
+        {rowsAt({0, 16, 40}), 0},      // uneven
+        {rowsAt({32, 16, 0}), 0},      // running backwards
+        {rowsAt({0, 0}), 0},
+        {rowsAt({8}), 0x40000000},     // one row lies at any pitch
+    };
+    for (auto& c : cases) EXPECT_EQ(EvenRowPitch(c.rows.data(), int32_t(c.rows.size())), c.pitch);
+    EXPECT_EQ(EvenRowPitch(nullptr, 4), 0);
+    Texture tex(64, 8);
+    EXPECT_EQ(EvenRowPitch(tex.pixmap->RowTable(), 8), 64);
+}
+
+// The power-of-two routines address texels through the rows' pitch when the
+// record gives one: over random spans they write exactly what the row table
+// gives, in every direct format and power-of-two mode, with the texture's
+// rows wider apart than its width too.
+TEST(TextureSpans, RowPitchWritesWhatTheRowTableWrites) {
+    Tables tab;
+    std::mt19937 random(20261227);
+    auto any = [&](uint32_t n) { return uint32_t(random() % n); };
+    const PixelFormat formats[] = {PixelFormat::Bits8, PixelFormat::Bits16, PixelFormat::Bits24, PixelFormat::Bits32};
+    struct { int w, h, pitch; } sizes[] = {{64, 64, 64}, {4, 2, 4}, {1, 1, 1}, {8, 16, 32}, {2, 4, 2}, {16, 1, 16}};
+    for (auto& sz : sizes) {
+        std::vector<uint8_t> block(size_t(sz.pitch) * sz.h);
+        for (auto& b : block) b = uint8_t(any(256));
+        std::vector<uint8_t*> rows;
+        for (int y = 0; y < sz.h; ++y) rows.push_back(block.data() + y * sz.pitch);
+        const int32_t pitch = EvenRowPitch(rows.data(), sz.h);
+        ASSERT_NE(pitch, 0);
+        for (PixelFormat f : formats)
+            for (int mode = SPAN_POW2; mode < 16; ++mode)
+                for (int trial = 0; trial < 40; ++trial) {
+                    TextureSpanRecord r{};
+                    r.count = int16_t(any(3) == 0 ? any(12) : any(120));
+                    // Any coordinates: large steps, and values that wrap.
+                    const bool wide = any(4) == 0;
+                    r.u = Fixed(wide ? random() : any(1 << 24) - (1 << 23));
+                    r.v = Fixed(wide ? random() : any(1 << 24) - (1 << 23));
+                    r.du = Fixed(wide ? random() : any(1 << 19) - (1 << 18));
+                    r.dv = Fixed(wide ? random() : any(1 << 19) - (1 << 18));
+                    r.width = uint16_t(sz.w);
+                    r.height = uint16_t(sz.h);
+                    r.uMask = uint16_t(sz.w - 1);
+                    r.vMask = uint16_t(sz.h - 1);
+                    r.textureRows = rows.data();
+                    const int x = int(any(7));
+                    MemoryBitmap byTable(f, 136, 1), byPitch(f, 136, 1);
+                    byTable.Fill(0x3C);
+                    byPitch.Fill(0x3C);
+                    const int bytes = f == PixelFormat::Bits8 ? 1 : f == PixelFormat::Bits16 ? 2
+                                      : f == PixelFormat::Bits24 ? 3 : 4;
+                    r.tableA = f == PixelFormat::Bits8 ? static_cast<const void*>(tab.a8)
+                               : f == PixelFormat::Bits16 ? static_cast<const void*>(tab.a16)
+                               : f == PixelFormat::Bits24 ? static_cast<const void*>(tab.a24)
+                                                          : static_cast<const void*>(tab.a32);
+                    r.tableB = f == PixelFormat::Bits8 ? static_cast<const void*>(tab.b8) : r.tableA;
+                    r.destination = byTable.rows[0] + x * bytes;
+                    TextureSpanTable[mode][SpanColumn(f)](&r);
+                    r.rowPitch = pitch;
+                    r.destination = byPitch.rows[0] + x * bytes;
+                    TextureSpanTable[mode][SpanColumn(f)](&r);
+                    ASSERT_TRUE(byPitch.GuardIntact());
+                    for (int px = 0; px < 136; ++px)
+                        ASSERT_EQ(byPitch.Get(px, 0), byTable.Get(px, 0))
+                            << FormatName(f) << " mode " << mode << " " << sz.w << "x" << sz.h << " pitch " << sz.pitch
+                            << " count " << r.count << " u " << r.u << " du " << r.du << " v " << r.v << " dv " << r.dv
+                            << " pixel " << px;
+                }
+    }
+}
+
+// A run started part way along, from SpanCoordinateAfter, writes what the
+// whole run writes there: every mode and format, sizes of any kind, with
+// coordinates and steps that carry the integer part past its 16 bits.
+TEST(TextureSpans, ARunStartedPartWayWritesWhatTheWholeRunWrites) {
+    Tables tab;
+    std::mt19937 random(1227);
+    struct { int w, h; } sizes[] = {{4, 2}, {3, 5}, {64, 64}, {7, 6}};
+    for (PixelFormat f : ALL_FORMATS)
+        for (int mode = 0; mode < 16; ++mode)
+            for (auto& sz : sizes) {
+                const bool pow2 = mode & SPAN_POW2;
+                if (pow2 != ((sz.w & (sz.w - 1)) == 0 && (sz.h & (sz.h - 1)) == 0)) continue;
+                Texture tex(sz.w, sz.h);
+                for (int trial = 0; trial < 12; ++trial) {
+                    const bool nearWrap = trial % 2 == 0;
+                    const Fixed u = Fixed(nearWrap ? 0x7FF00000u + random() % 0x200000u : random());
+                    const Fixed v = Fixed(nearWrap ? 0x80100000u - random() % 0x200000u : random());
+                    const Fixed du = Fixed(int32_t(random() % 0x60000u) - 0x30000);
+                    const Fixed dv = Fixed(nearWrap ? -int32_t(random() % 0x40000u) : int32_t(random() % 0x80000u) - 0x40000);
+                    const int count = 40, k = 1 + int(random() % 30);
+                    const bool stepFirst = PackedOrPlanar(f);
+                    MemoryBitmap whole(f, 64, 1), parts(f, 64, 1);
+                    whole.Fill(0x5A);
+                    parts.Fill(0x5A);
+                    RunSpan(f, mode, whole, tex, tab, 8, 0, count, u, du, v, dv);
+                    RunSpan(f, mode, parts, tex, tab, 8, 0, k, u, du, v, dv);
+                    RunSpan(f, mode, parts, tex, tab, 8 + k, 0, count - k,
+                            SpanCoordinateAfter(u, du, k, sz.w, mode & SPAN_MIRROR_U, pow2, stepFirst), du,
+                            SpanCoordinateAfter(v, dv, k, sz.h, mode & SPAN_MIRROR_V, pow2, stepFirst), dv);
+                    for (int x = 0; x < 64; ++x)
+                        ASSERT_EQ(parts.Get(x, 0), whole.Get(x, 0))
+                            << FormatName(f) << " mode " << mode << " " << sz.w << "x" << sz.h << " k " << k
+                            << " x " << x << " u " << u << " v " << v;
+                }
+            }
 }

@@ -2,14 +2,20 @@
 // test.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 #include "media/media.h"
 #include "media/media_holder.h"
 #include "raster/pixmap.h"
 #include "render/render_context.h"
+#include "world/face.h"
+#include "world/object3d.h"
+#include "world/render_node.h"
 #include "world/texture.h"
+#include "world/world.h"
 
 namespace image_texture {
 
@@ -41,6 +47,38 @@ inline void FreeImageTexture(Texture* texture) {
     }
     if (holder) holder->Destroy();
     texture->Destroy();
+}
+
+// Every face of every object under the world's root, sliced pieces too,
+// carries the texture on both sides at one texel per world unit, laid along
+// the two axes across the face's normal.
+inline void TextureEveryFace(O_World* world, Texture* texture) {
+    O_Array* children = world->root->children;
+    for (int32_t i = 0; children && i < children->Count(); ++i) {
+        O_Object3D* object = *children->At<O_Object3D*>(i);
+        object->texture0 = object->texture2 = texture;
+        for (int32_t n = 0; n < object->RenderNodeCount(); ++n) {
+            const RenderNode* node = object->RenderNodeAt(n);
+            for (int32_t f = 0; node && node->faceList && f < node->faceList->Count(); ++f) {
+                O_Face* face = *node->faceList->At<O_Face*>(f);
+                const int16_t* nrm = face->worldNormal;
+                const int across = std::abs(nrm[2]) >= std::max(std::abs(nrm[0]), std::abs(nrm[1])) ? 2
+                                   : std::abs(nrm[0]) >= std::abs(nrm[1])                         ? 0
+                                                                                                  : 1;
+                for (int16_t side : {0, 2}) {
+                    O_Array* pairs = face->TextureVertices(side);
+                    if (!pairs) continue;
+                    pairs->SetCount(0);
+                    for (int32_t v = 0; v < face->VertexCount(); ++v) {
+                        const Vec3* w = object->worldVertices->At<Vec3>(face->VertexIndex(v));
+                        const Fixed c[3] = {w->x, w->y, w->z};
+                        const Vec2 uv{c[across == 0 ? 1 : 0], c[across == 2 ? 1 : 2]};
+                        pairs->Append(&uv);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace image_texture

@@ -29,13 +29,13 @@ int16_t mode = WALK_MODE_WALK;
 Rect place = {0, 0, 120, 84};
 std::vector<std::pair<int16_t, int16_t>> notices;
 Vec3 home = {};
-int16_t TestMode(O_Window*) { return mode; }
-void TestNotice(O_Window*, int16_t kind, int16_t reason) { notices.push_back({kind, reason}); }
-void TestLayout(O_Window*, int16_t part, Rect* rect, int16_t) {
+int16_t TestMode(O_Commander*) { return mode; }
+void TestNotice(O_Commander*, int16_t kind, int16_t reason) { notices.push_back({kind, reason}); }
+void TestLayout(O_Commander*, int16_t part, Rect* rect, int16_t) {
     if (part == PART_WALK_PANE) *rect = place;
 }
-void TestHome(O_Window*, Vec3* out) { *out = home; }
-void TestSetHome(O_Window*, const Vec3& p) { home = p; }
+void TestHome(O_Commander*, Vec3* out) { *out = home; }
+void TestSetHome(O_Commander*, const Vec3& p) { home = p; }
 
 class WalkPaneTest : public FrameworkTest {
 protected:
@@ -68,7 +68,7 @@ protected:
         place = r;
         O_WalkPane* p = new O_WalkPane;
         p->Init(0);
-        p->SetOwners(window, observer);
+        p->SetOwners(nullptr, observer);
         window->AddPane(p);
         p->AfterLayout();
         panes.push_back(p);
@@ -303,8 +303,8 @@ struct Edit {
 std::vector<Edit> edits;
 std::vector<std::pair<O_Object3D*, int16_t>> selections;
 O_WalkPane* pickingPane = nullptr;
-void TestEdit(O_Window*, O_Object3D* o, int16_t surface, int16_t code) { edits.push_back({o, surface, code}); }
-void TestSelect(O_Window*, O_Object3D* o, int16_t replace) { selections.push_back({o, replace}); }
+void TestEdit(O_Commander*, O_Object3D* o, int16_t surface, int16_t code) { edits.push_back({o, surface, code}); }
+void TestSelect(O_Commander*, O_Object3D* o, int16_t replace) { selections.push_back({o, replace}); }
 // The Walk View answers the pick notice by drawing its frame at once.
 void DrawForPick(O_Document*, int16_t, int16_t) { pickingPane->Draw(UPDATE_PAINT, 0, 0); }
 

@@ -22,10 +22,10 @@ std::vector<int32_t> commands;
 int toggles = 0;
 int stripBeeps = 0;
 int16_t collisionOn = 0;
-void TestNotice(O_Window*, int16_t kind, int16_t reason) { notices.push_back({kind, reason}); }
-void TestCommand(O_Window*, int32_t code) { commands.push_back(code); }
-void TestToggle(O_Window*) { ++toggles; }
-int16_t TestCollision(O_Window*) { return collisionOn; }
+void TestNotice(O_Commander*, int16_t kind, int16_t reason) { notices.push_back({kind, reason}); }
+void TestCommand(O_Commander*, int32_t code) { commands.push_back(code); }
+void TestToggle(O_Commander*) { ++toggles; }
+int16_t TestCollision(O_Commander*) { return collisionOn; }
 void CountBeep(int16_t kind) {
     if (kind == SOUND_BEEP) ++stripBeeps;
 }
