@@ -1,5 +1,6 @@
 #include "app/file_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/file_stream_internal.h"
@@ -12,11 +13,14 @@ namespace {
 
 int32_t g_writesBeforeFailure = -1;
 
-// One file write, or the failure a test asked for.
-size_t WriteFile(const void* bytes, size_t count, std::FILE* file) {
-    if (g_writesBeforeFailure == 0) return 0;
+// Bytes read ahead, or kept back from the file, at a time.
+constexpr int32_t BLOCK_BYTES = 32 * 1024;
+
+// Whether one write may go ahead, or fails as a test asked.
+bool WriteAllowed() {
+    if (g_writesBeforeFailure == 0) return false;
     if (g_writesBeforeFailure > 0) --g_writesBeforeFailure;
-    return std::fwrite(bytes, 1, count, file);
+    return true;
 }
 
 const char* LastDot(const char* text) { return std::strrchr(text, '.'); }
@@ -315,8 +319,15 @@ int16_t O_FileStream::Open() {
     file = f;
     open = 1;
     position = 0;
+    // A file that cannot seek (a pipe) takes every position at once, so that
+    // a seek that fails shows where it is asked for.
+    seekable = int16_t(std::fseek(f, 0, SEEK_SET) == 0 ? 1 : 0);
     fileOffset = 0;
     lastWrite = 0;
+    knownLength = -1;
+    blockCount = 0;
+    pendingFrom = pendingTo = 0;
+    sendFailed = 0;
     chunkLength = NO_CHUNK;
     return 0;
 }
@@ -324,11 +335,15 @@ int16_t O_FileStream::Open() {
 int16_t O_FileStream::Close() {
     nameConfirmed = 1;
     open = 0;
+    SendPending();
+    bool lost = sendFailed != 0;
+    DropBlock();
     if (!file) return 0;
     int r = std::fclose(file);
     file = nullptr;
     fileOffset = -1;
-    return int16_t(r == 0 ? 0 : -1);
+    knownLength = -1;
+    return int16_t(r == 0 && !lost ? 0 : -1);
 }
 
 int16_t O_FileStream::Exists() const {
@@ -355,21 +370,102 @@ int16_t O_FileStream::SeekFile(int32_t at, int16_t forWrite) {
     return 0;
 }
 
-int16_t O_FileStream::ReadAt(int32_t at, void* bytes, int32_t count) {
-    if (SeekFile(at, 0) != 0) return 1;
-    size_t got = count > 0 ? std::fread(bytes, 1, size_t(count), file) : 0;
+void O_FileStream::DropBlock() {
+    PoolFree(block);
+    block = nullptr;
+    blockCount = 0;
+    pendingFrom = pendingTo = 0;
+}
+
+int16_t O_FileStream::SendPending() {
+    if (pendingTo <= pendingFrom) return 0;
+    const uint8_t* from = block + (pendingFrom - blockStart);
+    size_t n = size_t(pendingTo - pendingFrom);
+    bool sent = SeekFile(int32_t(pendingFrom), 1) == 0 && std::fwrite(from, 1, n, file) == n;
+    if (sent) {
+        fileOffset = pendingTo;
+    } else {
+        // Where the failed write left the file, its length and its bytes are unknown.
+        fileOffset = knownLength = -1;
+        blockCount = 0;
+        sendFailed = 1;
+    }
+    pendingFrom = pendingTo = 0;
+    return int16_t(sent ? 0 : 1);
+}
+
+int16_t O_FileStream::FillBlock(int32_t at) {
+    if (!file) return 1;
+    SendPending();
+    blockCount = 0;
+    if (!block) block = static_cast<uint8_t*>(PoolAllocate(BLOCK_BYTES, false));
+    if (!block || SeekFile(at, 0) != 0) return 1;
+    size_t got = std::fread(block, 1, BLOCK_BYTES, file);
     fileOffset = at + int64_t(got);
-    return got == size_t(count) ? 0 : 1;
+    blockStart = at;
+    blockCount = int32_t(got);
+    return 0;
+}
+
+int16_t O_FileStream::ReadAt(int32_t at, void* bytes, int32_t count, int32_t* got) {
+    int32_t arrived = 0;
+    auto answer = [&](int32_t n) {
+        if (got) *got = n;
+        return int16_t(n == count ? 0 : 1);
+    };
+    if (count > 0 && count < BLOCK_BYTES && at >= 0) {
+        bool inBlock = blockCount > 0 && at >= blockStart && int64_t(at) + count <= blockStart + blockCount;
+        if (inBlock || FillBlock(at) == 0) {
+            arrived = int32_t(std::min<int64_t>(count, blockStart + blockCount - at));
+            std::memcpy(bytes, block + (at - blockStart), size_t(arrived));
+            return answer(arrived);
+        }
+    }
+    SendPending();
+    if (SeekFile(at, 0) != 0) return answer(0);
+    arrived = count > 0 ? int32_t(std::fread(bytes, 1, size_t(count), file)) : 0;
+    fileOffset = at + int64_t(arrived);
+    return answer(arrived);
+}
+
+bool O_FileStream::StartBlock(int32_t at) {
+    if (!block) block = static_cast<uint8_t*>(PoolAllocate(BLOCK_BYTES, false));
+    if (!block) return false;
+    blockStart = at;
+    blockCount = 0;
+    return true;
 }
 
 int16_t O_FileStream::WriteAt(int32_t at, const void* bytes, int32_t count) {
-    if (int64_t(at) + count > INT32_MAX || SeekFile(at, 1) != 0) return 1;
-    size_t put = count > 0 ? WriteFile(bytes, size_t(count), file) : 0;
-    if (put != size_t(count)) {
-        fileOffset = -1;  // where the failed write left it is unknown
+    if (int64_t(at) + count > INT32_MAX || !file || at < 0) return 1;
+    if (count > 0 && !WriteAllowed()) return 1;
+    int64_t end = int64_t(at) + count;
+    // A small write that continues the block's bytes stays in the block;
+    // any other sends what the block holds first.
+    bool small = count > 0 && count < BLOCK_BYTES && seekable;
+    bool continues = small && blockCount > 0 && at >= blockStart && at <= blockStart + blockCount &&
+                     end <= blockStart + BLOCK_BYTES;
+    if (!continues && SendPending() != 0) return 1;
+    if (continues || (small && StartBlock(at))) {
+        std::memcpy(block + (at - blockStart), bytes, size_t(count));
+        blockCount = int32_t(std::max<int64_t>(blockCount, end - blockStart));
+        pendingFrom = pendingTo > pendingFrom ? std::min<int64_t>(pendingFrom, at) : at;
+        pendingTo = std::max<int64_t>(pendingTo, end);
+        if (knownLength >= 0) knownLength = std::max(knownLength, end);
+        return 0;
+    }
+    if (SeekFile(at, 1) != 0) return 1;
+    if (count > 0 && std::fwrite(bytes, 1, size_t(count), file) != size_t(count)) {
+        fileOffset = knownLength = -1;  // where the failed write left the file is unknown
+        blockCount = 0;
         return 1;
     }
-    fileOffset = at + int64_t(count);
+    fileOffset = end;
+    if (knownLength >= 0) knownLength = std::max(knownLength, end);
+    // The block keeps the bytes the file now holds.
+    int64_t from = std::max<int64_t>(at, blockStart), to = std::min<int64_t>(end, blockStart + blockCount);
+    if (from < to)
+        std::memcpy(block + (from - blockStart), static_cast<const uint8_t*>(bytes) + (from - at), size_t(to - from));
     return 0;
 }
 
@@ -393,8 +489,9 @@ int16_t O_FileStream::Transfer(void* bytes, int32_t count) {
         count = int32_t(left);
         result = STREAM_SHORT;
     }
-    if (ReadAt(position, bytes, count) != 0) result = STREAM_SHORT;
-    position = int32_t(fileOffset >= position ? fileOffset : position);
+    int32_t got = 0;
+    if (ReadAt(position, bytes, count, &got) != 0) result = STREAM_SHORT;
+    position += got;
     return result;
 }
 
@@ -407,6 +504,8 @@ int16_t O_FileStream::SetPosition(int32_t at) {
     position = at;
     if (!file) return 0;
     if (at < 0) return -1;
+    // Reads and writes seek when they need to (within the block not at all).
+    if (seekable) return 0;
     if (std::fseek(file, at, SEEK_SET) != 0) {
         fileOffset = -1;
         return -1;
@@ -423,6 +522,11 @@ int16_t O_FileStream::SetMode(int16_t m) {
 int16_t O_FileStream::GetLength(int32_t* length) {
     *length = 0;
     if (!file) return -1;
+    if (knownLength >= 0) {
+        *length = int32_t(std::min<int64_t>(knownLength, INT32_MAX));
+        return 0;
+    }
+    SendPending();
     if (std::fseek(file, 0, SEEK_END) != 0) {
         fileOffset = -1;
         return -1;
@@ -430,6 +534,7 @@ int16_t O_FileStream::GetLength(int32_t* length) {
     long end = std::ftell(file);
     *length = end < 0 ? 0 : end > INT32_MAX ? INT32_MAX : int32_t(end);
     fileOffset = end;
+    if (end >= 0 && seekable) knownLength = end;
     // Back to the stream's position, where the next transfer starts anyway.
     return int16_t(SeekFile(position < 0 ? 0 : position, lastWrite) == 0 ? 0 : -1);
 }

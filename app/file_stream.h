@@ -124,8 +124,9 @@ public:
 
     // 0, or 1 when the file can't be opened in the stream's direction.
     int16_t Open();
-    // 0 for a stream that is not open; else the run-time close result (a
-    // write that only fails when the buffer reaches the disk shows here).
+    // 0 for a stream that is not open; else the close result: a write kept
+    // back in the stream's block or the run-time's buffer that fails only
+    // when it reaches the disk shows here.
     int16_t Close();
     int16_t IsOpen() const { return open; }
     // 0 when the named file opens for reading, else -1.
@@ -169,10 +170,19 @@ public:
     O_FileStream* baseFile = nullptr;
 
 private:
-    // Raw moves at a file offset, outside any chunk bound: 0 or 1.
-    int16_t ReadAt(int32_t at, void* bytes, int32_t count);
+    // Raw moves at a file offset, outside any chunk bound: 0 or 1. A read
+    // says how many bytes arrived (fewer at the file's end).
+    int16_t ReadAt(int32_t at, void* bytes, int32_t count, int32_t* got = nullptr);
     int16_t WriteAt(int32_t at, const void* bytes, int32_t count);
     int16_t SeekFile(int32_t at, int16_t forWrite);
+    // The block: filled from the file at a read's place (0, or 1 when it
+    // cannot be), written into when a write continues within it.
+    int16_t FillBlock(int32_t at);
+    bool StartBlock(int32_t at);
+    // Sends the block's written bytes to the file: 0, or 1 when they could
+    // not be written (the close then fails too).
+    int16_t SendPending();
+    void DropBlock();
     int16_t MoveBlocks(int32_t from, int32_t to, int32_t count);
     int16_t RunFileDialog(bool save);
     bool TakeChoice(const char* path, uint16_t fileOffset, uint16_t extensionOffset);
@@ -182,6 +192,20 @@ private:
     // and a write, and seeking on every transfer would flush its buffer).
     int64_t fileOffset = -1;
     int16_t lastWrite = 0;
+    // The file's bytes from blockStart as reads found them and writes left
+    // them; those from pendingFrom to pendingTo are not in the file yet. The
+    // many small reads and writes of typed values, the moves between chunks
+    // and the length patches of chunks just written cost no call of the
+    // run-time library.
+    uint8_t* block = nullptr;
+    int64_t blockStart = 0;
+    int32_t blockCount = 0;
+    int64_t pendingFrom = 0;
+    int64_t pendingTo = 0;
+    int16_t sendFailed = 0;
+    // The file's length while only this stream changes it (-1: unknown).
+    int64_t knownLength = -1;
+    int16_t seekable = 0;
 };
 
 // Export brackets of one kind of export: both answer 1 and change nothing.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/frame.h"
+#include "app/frame_services.h"
 #include "app/pane.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -38,6 +39,35 @@ void FreeRecordBlocks() {
 }
 
 }  // namespace
+
+namespace {
+
+O_PrintPort* CreatePortService() {
+    auto* port = new O_PrintPort;
+    if (port) port->Init();
+    return port;
+}
+
+void DestroyPortService(O_PrintPort* port) {
+    if (port) port->Destroy();
+}
+
+void PrintSetupService(O_PrintPort* port) { PrintSetupEntry(port); }
+
+void ReadDefaultPrinterService(O_PrintPort* port) {
+    if (port) port->ReadDefaultPrinter();
+}
+
+}  // namespace
+
+void InstallPrinterPortServices() {
+    FrameServiceTable table = FrameServices;
+    table.createPrintPort = CreatePortService;
+    table.destroyPrintPort = DestroyPortService;
+    table.printSetup = PrintSetupService;
+    table.readDefaultPrinter = ReadDefaultPrinterService;
+    InstallFrameServices(table);
+}
 
 int16_t O_PrintPort::Init() {
     kind = KIND_PRINTER;

@@ -60,3 +60,7 @@ int16_t ChoosePrinter(O_PrintPort* port);
 // The job's page steps, left to a pane that prints its own pages.
 void BeginPage(O_PrintPort* port);
 void EndPage(O_PrintPort* port);
+
+// Each document frame gets a printer port, and File > Print Setup and the
+// WIN.INI change notice reach it (the frame services).
+void InstallPrinterPortServices();

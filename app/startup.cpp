@@ -7,6 +7,7 @@
 #include "app/drawing.h"
 #include "app/frame.h"
 #include "app/info_line.h"
+#include "app/printer_port.h"
 #include "app/menus.h"
 #include "app/message_loop.h"
 #include "app/pane.h"
@@ -107,6 +108,7 @@ int16_t InitApplication(HINSTANCE instance, HINSTANCE previous, const char* comm
     InstallPaneBufferServices();
     InstallDialogServices();
     InstallInfoLineServices();
+    InstallPrinterPortServices();
     StartupFreeMemory = FreeMemoryTotal();
     if (!(ScratchPort = MakeScratchPort())) return 2;
     if (!(SharedOffscreen = MakeScratchPort())) return 2;

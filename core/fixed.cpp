@@ -174,8 +174,6 @@ Fixed DegreesToRadians(Fixed degrees) {
     return FixedMul(degrees, PI_OVER_180_TIMES_256) >> 8;
 }
 
-int32_t RoundFixed(Fixed v) { return int32_t((int64_t(v) + FIXED_HALF) >> 16); }
-
 void RoundTriple(const Vec3& v, int32_t out[3]) {
     out[0] = RoundFixed(v.x);
     out[1] = RoundFixed(v.y);
@@ -197,6 +195,3 @@ Vec3 FixedTripleFromInts(int32_t x, int32_t y, int32_t z) {
 
 Vec2 FixedPairFromInts(int32_t h, int32_t v) { return {FromInt(h), FromInt(v)}; }
 
-Vec3 Vec3Sub(const Vec3& a, const Vec3& b) {
-    return {FixedSub(a.x, b.x), FixedSub(a.y, b.y), FixedSub(a.z, b.z)};
-}

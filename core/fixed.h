@@ -110,7 +110,7 @@ Fixed DegreesToRadians(Fixed degrees);
 
 // Whole-number rounding, a fraction of one half or more rounding up (toward
 // +infinity: -0.5 gives 0).
-int32_t RoundFixed(Fixed v);
+inline int32_t RoundFixed(Fixed v);
 
 // A wide intermediate held to 16 or 32 signed bits, saturating at the ends
 // instead of wrapping.
@@ -124,7 +124,7 @@ Vec3 FixedTripleFromInts(int32_t x, int32_t y, int32_t z);
 Vec2 FixedPairFromInts(int32_t h, int32_t v);
 
 // Component-wise FixedSub a - b (wrapping); the out form is in core/planes.h.
-Vec3 Vec3Sub(const Vec3& a, const Vec3& b);
+inline Vec3 Vec3Sub(const Vec3& a, const Vec3& b);
 
 // ---- The operations of the inner loops, inline.
 
@@ -176,6 +176,12 @@ inline Fixed FixedSub(Fixed a, Fixed b) {
     FixedStatus = FIXED_OK;
     FixedHigh = int32_t((int64_t(a) - int64_t(b)) >> 16);
     return Fixed(uint32_t(a) - uint32_t(b));
+}
+
+inline int32_t RoundFixed(Fixed v) { return int32_t((int64_t(v) + FIXED_HALF) >> 16); }
+
+inline Vec3 Vec3Sub(const Vec3& a, const Vec3& b) {
+    return {FixedSub(a.x, b.x), FixedSub(a.y, b.y), FixedSub(a.z, b.z)};
 }
 
 inline Fixed FixedNegate(Fixed a) { return Fixed(0u - uint32_t(a)); }

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/file_stream.h"
+#include "app/info_line.h"
 #include "app/progress.h"
 #include "app/window.h"
 #include "app/window_switch_menu.h"
@@ -53,6 +54,18 @@ O_FileStream* NewDocumentFile(int16_t mode, int16_t folder) {
     file->AddType(DOCUMENT_TYPE_AML, DOCUMENT_FILTER_AML);
     file->SetFolderId(0, folder);
     return file;
+}
+
+// A file named on the command line or dropped on a frame comes with no
+// types of its own: the Save As dialog must still offer the document kinds
+// and name a bare name as the untitled document's file would.
+void GiveDocumentTypes(O_FileStream* file) {
+    if (file->firstFilterLength != 0) return;
+    // Type 0: the file's own extension stays whatever it is.
+    file->AddType(0, DOCUMENT_FILTER_TLV);
+    file->AddType(0, DOCUMENT_FILTER_AML);
+    if (!file->defaultExtension[0])
+        std::snprintf(file->defaultExtension, sizeof file->defaultExtension, "%s", DOCUMENT_EXTENSION_TLV);
 }
 
 // ---- the transfer's serializer, inside the progress window
@@ -125,6 +138,9 @@ void FinishOpen(O_DesignDocWindow* window) {
     if (!InDocumentList(window)) return;
     window->Relayout(0);
     ShowDesignWindows(window);
+    // Placements saved on a larger screen or frame would hang over the
+    // frame's edge and its info bar.
+    window->FitViewWindowsIfOutside();
     // The gallery strip comes on with the design window.
     O_Window* gallery = window->ActiveGallery();
     if (gallery && !gallery->IsVisible()) {
@@ -273,6 +289,7 @@ int16_t O_DesignDocWindow::Setup(int16_t mode, int32_t) {
     if (MakeMenus(true) != 0) return 0;
     ClearGalleries();
     if (file) {
+        GiveDocumentTypes(file);
         char name[FILE_TEXT_SIZE] = {};
         file->GetFileName(name, sizeof name);
         SetTitle(name);
@@ -389,12 +406,30 @@ int16_t O_DesignDocWindow::Save(int16_t mode) {
     return 1;
 }
 
-void O_DesignDocWindow::FrameMoved() {
-    Rect area;
-    ClientRect(&area);
+void O_DesignDocWindow::ViewArea(Rect* area) {
+    ClientRect(area);
     Rect info;
     InfoBarRect(&info);
-    if (info.bottom > info.top) area.bottom = info.top;
+    if (info.bottom > info.top) area->bottom = info.top;
+}
+
+void O_DesignDocWindow::FitViewWindowsIfOutside() {
+    Rect area;
+    ViewArea(&area);
+    for (O_Window* w : {walkWindow, designWindow}) {
+        if (!w || !w->Handle() || !w->IsVisible()) continue;
+        RECT r;
+        GetWindowRect(w->Handle(), &r);
+        if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom) {
+            FrameMoved();
+            return;
+        }
+    }
+}
+
+void O_DesignDocWindow::FrameMoved() {
+    Rect area;
+    ViewArea(&area);
     for (O_Window* w : {walkWindow, designWindow}) {
         if (!w || !w->Handle() || !w->IsVisible()) continue;
         int x = area.left, y = area.top;
@@ -409,6 +444,11 @@ void O_DesignDocWindow::FrameMoved() {
 }
 
 void O_DesignDocWindow::WindowsClosed() {
+    // The hint of a view that went must not stay on the frame's info line.
+    if (O_Window* bar = InfoBar()) {
+        InfoBarRecord record{bar, InfoBarOf(bar)};
+        if (record.pane) O_InfoBar::SetText(&record, "");
+    }
     if (ApplicationDocument && ApplicationDocument != this) AdoptFrame(this, ApplicationDocument);
 }
 

@@ -30,6 +30,7 @@ constexpr const char* DISCARD_CHANGES_FORMAT = "Discard changes to \"%s\"?";
 // Document files: "TLV", also "AML", both with the program's creator.
 constexpr uint32_t DOCUMENT_TYPE_TLV = 0x544C5600;  // "TLV"
 constexpr uint32_t DOCUMENT_TYPE_AML = 0x414D4C00;  // "AML"
+constexpr const char* DOCUMENT_EXTENSION_TLV = "TLV";
 constexpr const char* DOCUMENT_FILTER_TLV = "Tolvane (*.TLV)|*.TLV|";
 constexpr const char* DOCUMENT_FILTER_AML = "Ambleon (*.AML)|*.AML|";
 
@@ -50,6 +51,9 @@ public:
     O_Window* GetDesignWindow() override { return designWindow; }
     // Moves the visible view windows to the client area less the info bar.
     void FrameMoved() override;
+    // The same, only when a visible view window reaches outside that area
+    // (a placement read from a file keeps its place when it fits).
+    void FitViewWindowsIfOutside();
     // The frame goes to the hidden base window.
     void WindowsClosed() override;
     void Destroy() override;
@@ -69,6 +73,12 @@ public:
     // A view window that is being destroyed: the field that holds it is
     // cleared.
     void ForgetViewWindow(O_Window* window);
+
+private:
+    // The frame's client area less the info bar, on the screen.
+    void ViewArea(Rect* area);
+
+public:
 
     // ---- fields, in order
     int16_t folderId = 0;

@@ -13,6 +13,7 @@
 #include "app/drawing.h"
 #include "app/tool_group.h"
 #include "app/file_stream.h"
+#include "app/printer_port.h"
 #include "app/window.h"
 #include "core/array.h"
 #include "core/fields.h"
@@ -874,6 +875,13 @@ int16_t O_EditorFrame::AskText(const char* title, const char* prompt, char* text
 }
 
 int16_t O_EditorFrame::PickColour(const char* title, Colour* c) { return c ? PickColor(title, c) : 0; }
+
+void O_EditorFrame::PrintPane(O_Pane* pane) {
+    O_Window* shown = pane ? pane->OwnerWindow() : nullptr;
+    O_PrintPort* printer = shown ? shown->PrinterPort() : nullptr;
+    // The port runs the Print dialog, the job and its page.
+    if (printer) pane->DrawToPort(printer);
+}
 
 // ---- layers
 

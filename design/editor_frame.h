@@ -260,6 +260,8 @@ public:
     void OpenPreferences(int16_t page) override;
     int16_t AskText(const char* title, const char* prompt, char* text, int32_t capacity) override;
     int16_t PickColour(const char* title, Colour* colour) override;
+    // The pane drawn into the printer port of the window that shows it.
+    void PrintPane(O_Pane* pane) override;
     void OpenEditorFor(int16_t windowKind, void* object, const Vec3& position) override;
     O_Layer* CurrentLayer() override;
     int16_t CanCreateObjects() override;

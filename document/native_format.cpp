@@ -82,12 +82,21 @@ int16_t ReadChunk(const DocumentFormat& f, O_Stream* stream, uint32_t tag, bool*
     }
 }
 
+// A FORM that claims more bytes than the stream holds was cut short: its
+// chunks simply stop early, which reads like a smaller document.
+bool FormCutShort(O_Stream* stream) {
+    int32_t length = 0;
+    stream->GetLength(&length);
+    return int64_t(stream->ChunkStart()) + stream->ChunkLength() > length;
+}
+
 int16_t ReadBody(const DocumentFormat& f, O_Stream* stream) {
     uint32_t type = 0;
     int16_t result = stream->TransferValue(&type, VALUE_LONG);
     if (result != 0) return result;
     // Another kind of FORM holds nothing for a 3-D document.
     if (type != TAG_TMDL) return 0;
+    const bool cutShort = FormCutShort(stream);
     stream->SetVersion(0);
     bool prefRead = false;
     while (result == 0) {
@@ -96,6 +105,8 @@ int16_t ReadBody(const DocumentFormat& f, O_Stream* stream) {
         result = ReadChunk(f, stream, tag, &prefRead);
         stream->EndChunk();
     }
+    // Taken for whole, it would be saved over the file and lose the rest.
+    if (result == 0 && cutShort) result = FORMAT_CUT_SHORT;
     return result;
 }
 

@@ -47,6 +47,8 @@ constexpr int32_t DOCUMENT_VERSION_END = 0x02000000;
 
 constexpr int16_t FORMAT_NOT_A_FORM = -1;
 constexpr int16_t FORMAT_BAD_VERSION = 1;
+// The FORM runs past the end of the file.
+constexpr int16_t FORMAT_CUT_SHORT = 2;
 
 // What the format needs of a document. `document` is handed back to every
 // call; a null entry does nothing and answers 0.

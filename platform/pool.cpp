@@ -1,14 +1,31 @@
 #include "platform/pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// Every block carries its size in front, so frees keep the counts right. The
-// header keeps the caller's block aligned as malloc's own.
+// Under AddressSanitizer every block is exactly the size asked for, so that a
+// write past it is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ROOM_TO_GROW = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ROOM_TO_GROW = false;
+#else
+constexpr bool ROOM_TO_GROW = true;
+#endif
+#else
+constexpr bool ROOM_TO_GROW = true;
+#endif
+
+// Every block carries its size in front, so frees keep the counts right, and
+// the room it has behind that size. The header keeps the caller's block
+// aligned as malloc's own.
 struct alignas(std::max_align_t) BlockHeader {
     size_t bytes;
+    size_t room;
 };
 
 struct Pool {
@@ -32,6 +49,7 @@ void* TryAllocate(Pool& pool, size_t bytes, bool zeroFill) {
     if (pool.budgetLeft >= 0) pool.budgetLeft -= int64_t(bytes);
     auto* header = static_cast<BlockHeader*>(raw);
     header->bytes = bytes;
+    header->room = bytes;
     pool.usedBytes += bytes;
     pool.usedBlocks += 1;
     return header + 1;
@@ -41,8 +59,21 @@ void* TryResize(Pool& pool, BlockHeader* header, size_t bytes) {
     if (bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
     if (pool.budgetLeft >= 0 && uint64_t(bytes) > uint64_t(pool.budgetLeft)) return nullptr;
     size_t old = header->bytes;
-    auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + bytes));
-    if (!moved) return nullptr;
+    BlockHeader* moved = header;
+    if (bytes > header->room || bytes < header->room / 2) {
+        // A block that grows gets room for half as much again (or for the
+        // growth once more), so that one grown a step at a time, a list
+        // appended to, moves a few times in all instead of at every step.
+        size_t room = bytes;
+        if (ROOM_TO_GROW && bytes > old) {
+            size_t extra = std::max(bytes - old, old / 2);
+            if (extra <= SIZE_MAX - sizeof(BlockHeader) - bytes) room = bytes + extra;
+        }
+        moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + room));
+        if (!moved && room > bytes) moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + (room = bytes)));
+        if (!moved) return nullptr;
+        moved->room = room;
+    }
     if (pool.budgetLeft >= 0) pool.budgetLeft -= int64_t(bytes);
     moved->bytes = bytes;
     pool.usedBytes = pool.usedBytes - old + bytes;

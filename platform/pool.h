@@ -21,7 +21,8 @@ void* PoolAllocate(size_t bytes, bool zeroFill);
 // Resizes a block of PoolAllocate (null: a new block), keeping its first
 // bytes; bytes beyond the old size are undefined. Null on failure, and the
 // old block is then untouched. The budget counts the whole new size, as for a
-// new block. Growing in place spares large buffers a copy per growth.
+// new block. Growing in place spares large buffers a copy per growth: a
+// block that grows keeps room behind it for more growth of the same kind.
 void* PoolResize(void* block, size_t bytes);
 
 // Frees a block of PoolAllocate; null is ignored.

@@ -64,9 +64,13 @@ void VisibleRegion(const Wnd* w, bool wholeWindow, bool clipChildren, Region* ou
         a = p;
     }
     if (clipChildren) {
+        // A child shows only inside the client area, so one that reaches past
+        // it never hides this window's frame or scroll bars.
         for (HWND c : w->children) {
             const Wnd* cw = Find(c);
-            if (cw && (cw->style & WS_VISIBLE)) Subtract(*out, cw->rect);
+            if (!cw || !(cw->style & WS_VISIBLE)) continue;
+            RECT shown;
+            if (IntersectRect(&shown, &cw->rect, &w->client)) Subtract(*out, shown);
         }
     }
 }

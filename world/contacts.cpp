@@ -23,9 +23,17 @@ int32_t FaceCount(const RenderNode* node) { return node->faceList ? node->faceLi
 
 O_Face* FaceAt(const RenderNode* node, int32_t i) { return *node->faceList->At<O_Face*>(i); }
 
+// The node's world vertex of that index, or null. Read straight from the
+// lists: the contact tests run over every corner of both objects of a pair.
 const Vec3* WorldVertex(const RenderNode* node, uint16_t index) {
     const O_Array* vertices = node->object ? node->object->worldVertices : nullptr;
-    return vertices ? vertices->At<Vec3>(index) : nullptr;
+    return vertices && index < vertices->Count() ? static_cast<const Vec3*>(vertices->Data()) + index : nullptr;
+}
+
+int32_t CornerCount(const O_Face* face) { return face->vertexIndices ? face->vertexIndices->Count() : 0; }
+
+uint16_t CornerIndex(const O_Face* face, int32_t k) {
+    return static_cast<const uint16_t*>(face->vertexIndices->Data())[k];
 }
 
 bool BoxesOverlapOnSomeAxis(const RenderNode* a, const RenderNode* b) {
@@ -85,8 +93,8 @@ int16_t RenderNodeFindContactFace(const RenderNode* a, const RenderNode* b, int1
     int64_t best = 0;
     for (int32_t i = 0; i < FaceCount(a); ++i) {
         const O_Face* face = FaceAt(a, i);
-        if (face->VertexCount() == 0) continue;
-        const Vec3* firstFixed = WorldVertex(a, face->VertexIndex(0));
+        if (CornerCount(face) == 0) continue;
+        const Vec3* firstFixed = WorldVertex(a, CornerIndex(face, 0));
         if (!firstFixed) continue;
         Int3 p0 = Rounded(*firstFixed);
         const int16_t* n = face->worldNormal;
@@ -96,8 +104,8 @@ int16_t RenderNodeFindContactFace(const RenderNode* a, const RenderNode* b, int1
         int64_t sum = 0;
         for (int32_t j = 0; all && j < FaceCount(b); ++j) {
             const O_Face* other = FaceAt(b, j);
-            for (int32_t k = 0; all && k < other->VertexCount(); ++k) {
-                const Vec3* v = WorldVertex(b, other->VertexIndex(k));
+            for (int32_t k = 0; all && k < CornerCount(other); ++k) {
+                const Vec3* v = WorldVertex(b, CornerIndex(other, k));
                 if (!v) continue;
                 Int3 offset = Rounded(Vec3Sub(*v, *firstFixed));
                 if (offset.x >= -1 && offset.x <= 1) offset.x = 0;

@@ -62,55 +62,67 @@ bool SpheresApart(const ContactLeaf& a, const ContactLeaf& b) {
     return dx * dx + dy * dy + dz * dz >= s * s;
 }
 
-// The leaves of a container with the single-node ones ordered by the x of
-// their centres, so that the leaves whose spheres can reach a given sphere
-// are found without a walk of them all.
+// The leaves of a container with the single-node ones in columns of x as
+// wide as the largest sphere and by the y of their centres within a column,
+// so that the leaves whose spheres can reach a given sphere are found in a
+// few runs instead of a walk of them all.
 struct LeafIndex {
+    struct Placed {
+        int64_t column;
+        int32_t y;
+        size_t leaf;
+    };
     std::vector<ContactLeaf> leaves;  // in the order of the tree
     std::vector<size_t> leavesUpTo;   // leaves of the children up to and including each
-    std::vector<size_t> byX;          // single-node leaves by centre x
-    std::vector<int32_t> xs;          // their centres' x, in the same order
+    std::vector<Placed> placed;       // single-node leaves by column, then centre y
     std::vector<size_t> unsorted;     // the other leaves, in the order of the tree
     int64_t largestRadius = 0;
+    int64_t width = 1;
+
+    int64_t ColumnOf(int64_t x) const { return x >= 0 ? x / width : -((width - 1 - x) / width); }
 
     explicit LeafIndex(O_Object3D* container) {
         for (int32_t i = 0; i < container->ChildCount(); ++i) {
             CollectLeaves(container->Child(i), &leaves);
             leavesUpTo.push_back(leaves.size());
         }
+        for (const ContactLeaf& leaf : leaves)
+            if (leaf.single && leaf.radius > largestRadius) largestRadius = leaf.radius;
+        width = std::max<int64_t>(1, 2 * largestRadius);
         for (size_t j = 0; j < leaves.size(); ++j) {
-            if (!leaves[j].single) {
+            if (leaves[j].single)
+                placed.push_back(Placed{ColumnOf(leaves[j].x), leaves[j].y, j});
+            else
                 unsorted.push_back(j);
-                continue;
-            }
-            byX.push_back(j);
-            if (leaves[j].radius > largestRadius) largestRadius = leaves[j].radius;
         }
-        std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return leaves[a].x < leaves[b].x; });
-        for (size_t j : byX) xs.push_back(leaves[j].x);
+        std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return a.column != b.column ? a.column < b.column : a.y < b.y;
+        });
     }
 
-    // Every leaf before `limit` that might touch the given one, in the order
-    // of the tree: a sphere that meets it has its centre's x nearer than the
-    // two radii.
+    // Every other leaf before `limit` that might touch the given one, in the
+    // order of the tree: a sphere that meets it has its centre nearer than
+    // the two radii in x and in y. The pairs whose spheres are apart are left
+    // out before the order is restored, so that only the near ones are sorted.
     void Candidates(const ContactLeaf& leaf, size_t limit, std::vector<size_t>* out) const {
         out->clear();
+        auto take = [&](size_t j) {
+            const ContactLeaf& m = leaves[j];
+            if (j < limit && m.object != leaf.object && !SpheresApart(leaf, m)) out->push_back(j);
+        };
         if (!leaf.single) {
-            for (size_t j = 0; j < limit; ++j) out->push_back(j);
+            for (size_t j = 0; j < limit; ++j) take(j);
             return;
         }
         int64_t reach = int64_t(leaf.radius) + largestRadius;
-        auto from = std::lower_bound(xs.begin(), xs.end(), leaf.x - reach,
-                                     [](int32_t x, int64_t bound) { return x <= bound; });
-        auto to = std::lower_bound(xs.begin(), xs.end(), leaf.x + reach,
-                                   [](int32_t x, int64_t bound) { return x < bound; });
-        // With no reach at all the range is empty and `from` passes `to`.
-        for (auto it = from; it < to; ++it) {
-            size_t j = byX[size_t(it - xs.begin())];
-            if (j < limit) out->push_back(j);
+        int64_t below = int64_t(leaf.y) - reach, above = int64_t(leaf.y) + reach;
+        for (int64_t c = ColumnOf(leaf.x - reach), last = ColumnOf(leaf.x + reach); c <= last; ++c) {
+            auto it = std::lower_bound(placed.begin(), placed.end(), c, [below](const Placed& p, int64_t column) {
+                return p.column < column || (p.column == column && p.y <= below);
+            });
+            for (; it != placed.end() && it->column == c && it->y < above; ++it) take(it->leaf);
         }
-        for (size_t j : unsorted)
-            if (j < limit) out->push_back(j);
+        for (size_t j : unsorted) take(j);
         std::sort(out->begin(), out->end());
     }
 };
@@ -130,10 +142,7 @@ void LinkDeferredContacts(O_Object3D* container, std::vector<int32_t>* positions
         CollectLeaves(container->Child(position), &own);
         for (const ContactLeaf& leaf : own) {
             index.Candidates(leaf, index.leavesUpTo[size_t(position)], &near);
-            for (size_t j : near) {
-                const ContactLeaf& m = index.leaves[j];
-                if (m.object != leaf.object && !SpheresApart(leaf, m)) O_Object3D::LinkContacts(leaf.object, m.object);
-            }
+            for (size_t j : near) O_Object3D::LinkContacts(leaf.object, index.leaves[j].object);
         }
     }
     positions->clear();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,15 @@
 #include "platform/pool.h"
 
 namespace {
+
+// Places and sizes from a fixed sequence: numbers below n.
+struct Scatter {
+    uint32_t seed;
+    int32_t operator()(uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % n);
+    }
+};
 
 class FileStreamDisk : public ::testing::Test {
 protected:
@@ -159,6 +169,108 @@ TEST_F(FileStreamDisk, ReadsAndWritesAlternateAtTheirOwnPositions) {
     EXPECT_STREQ(two, "78");
     ASSERT_EQ(s->Close(), 0);
     EXPECT_EQ(ReadHost("mix.bin"), "01234ab789");
+}
+
+TEST_F(FileStreamDisk, ReadsAnywhereSeeTheFileAsItsWritesLeftIt) {
+    // Reads of every size at scattered places, across the file's end and
+    // beyond it, between writes over bytes already read and past the end,
+    // and with no memory to read ahead into: each delivers the file's bytes.
+    std::string model(100000, 0);
+    for (size_t i = 0; i < model.size(); ++i) model[i] = char(i * 13 + (i >> 8));
+    WriteHost("scan.bin", model);
+    O_FileStream* s = Make("scan", "bin");
+    ASSERT_EQ(s->Open(), 0);
+    Scatter next{7u};
+    auto check = [&](int32_t at, int32_t count) {
+        std::string back(size_t(count), '?');
+        int16_t r = s->SeekTransfer(back.data(), count, at);
+        int32_t there = std::max(0, std::min(count, int32_t(model.size()) - at));
+        EXPECT_EQ(r, there == count ? STREAM_OK : STREAM_SHORT) << at << "+" << count;
+        EXPECT_EQ(s->GetPosition(), at + there) << at << "+" << count;
+        EXPECT_EQ(back.substr(0, size_t(there)), model.substr(size_t(std::min<int32_t>(at, int32_t(model.size()))), size_t(there)))
+            << at << "+" << count;
+    };
+    auto write = [&](int32_t at, const std::string& bytes) {
+        s->SetMode(STREAM_WRITE);
+        ASSERT_EQ(s->SeekTransfer(const_cast<char*>(bytes.data()), int32_t(bytes.size()), at), STREAM_OK);
+        s->SetMode(STREAM_READ);
+        if (model.size() < size_t(at) + bytes.size()) model.resize(size_t(at) + bytes.size(), 0);
+        model.replace(size_t(at), bytes.size(), bytes);
+    };
+    auto scan = [&] {
+        for (int i = 0; i < 400; ++i) {
+            int32_t size = i % 50 == 0 ? 1 + next(70000) : 1 + next(16);
+            check(next(uint32_t(model.size()) + 20), size);
+        }
+        for (int32_t at = 0; at < int32_t(model.size()) + 8; at += 4) check(at, 4);
+        int32_t length = 0;
+        EXPECT_EQ(s->GetLength(&length), 0);
+        EXPECT_EQ(length, int32_t(model.size()));
+    };
+    s->SetMode(STREAM_READ);
+    scan();
+    write(40000, "written over bytes read before");
+    write(40, "and near the start");
+    write(int32_t(model.size()) - 3, "past the end");
+    write(int32_t(model.size()) + 5, "after a gap");
+    scan();
+    PoolSetBudget(0);
+    scan();
+    PoolSetBudget(-1);
+    FailFileWritesAfter(0);
+    s->SetMode(STREAM_WRITE);
+    EXPECT_EQ(s->SeekTransfer(const_cast<char*>("lost"), 4, 10), STREAM_SHORT);
+    FailFileWritesAfter(-1);
+    s->SetMode(STREAM_READ);
+    scan();
+    ASSERT_EQ(s->Close(), 0);
+    EXPECT_EQ(ReadHost("scan.bin"), model);
+}
+
+TEST_F(FileStreamDisk, WritesAnywhereReachTheFileAsTheyWereMade) {
+    // Runs of small writes with patches behind them (as chunk lengths are
+    // patched), writes past the end and over a gap, large ones, and reads
+    // and lengths between them: the file holds every byte as last written.
+    O_FileStream* s = Make("patch", "bin");
+    s->SetMode(STREAM_WRITE);
+    ASSERT_EQ(s->Open(), 0);
+    std::string model;
+    Scatter next{99u};
+    auto write = [&](int32_t at, int32_t count) {
+        std::string bytes(size_t(count), 0);
+        for (char& c : bytes) c = char('a' + next(26));
+        s->SetMode(STREAM_WRITE);
+        ASSERT_EQ(s->SeekTransfer(bytes.data(), count, at), STREAM_OK) << at << "+" << count;
+        EXPECT_EQ(s->GetPosition(), at + count);
+        if (model.size() < size_t(at + count)) model.resize(size_t(at + count), 0);
+        model.replace(size_t(at), size_t(count), bytes);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        int32_t size = int32_t(model.size());
+        int pick = next(100);
+        if (pick < 60) {
+            write(size, 1 + next(12));
+        } else if (pick < 85) {
+            write(size > 4 ? next(uint32_t(size - 3)) : 0, 4);
+        } else if (pick < 88) {
+            write(size + next(40), 1 + next(8));
+        } else if (pick < 90) {
+            write(next(uint32_t(size + 1)), 30000 + next(20000));
+        } else if (pick < 97 && size > 0) {
+            int32_t at = next(uint32_t(size)), count = 1 + next(64);
+            std::string back(size_t(count), '?');
+            s->SetMode(STREAM_READ);
+            int32_t there = std::min(count, size - at);
+            EXPECT_EQ(s->SeekTransfer(back.data(), count, at), there == count ? STREAM_OK : STREAM_SHORT);
+            EXPECT_EQ(back.substr(0, size_t(there)), model.substr(size_t(at), size_t(there))) << at << "+" << count;
+        } else {
+            int32_t length = 0;
+            EXPECT_EQ(s->GetLength(&length), 0);
+            EXPECT_EQ(length, size);
+        }
+    }
+    ASSERT_EQ(s->Close(), 0);
+    EXPECT_EQ(ReadHost("patch.bin"), model);
 }
 
 TEST_F(FileStreamDisk, GapsOpenAndCloseWithinTheFile) {

@@ -36,73 +36,17 @@
 #include "walk/design_observer.h"
 #include "walk/design_view_observer.h"
 #include "walk/walk_window.h"
+#include "tests/design/program_fixture.h"
 
 namespace {
-
-constexpr HINSTANCE PROGRAM_INSTANCE = 1;
 
 std::vector<char> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class DesignViewScript : public testing::Test {
+class DesignViewScript : public ProgramTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(driver::Start(400, 300, gdi::PixelFormat::Packed4));
-        keptDrawing = DesignDrawing;
-        keptObserver = DesignObserver;
-        // The program's own start-up installations.
-        InstallDesignDocumentLayer();
-        InstallLibraryHooks();
-        InstallDesignExport();
-        InstallPolyEngine();
-        InstallDesignDrawingLayer();
-        InstallDesignFrameMaker();
-        InstallDesignViewObserver();
-        keptGlyphs = BlitObserverGlyph;
-        BlitObserverGlyph = BlitDocumentGlyph;
-        InstallWalkWindowMaker();
-    }
-    // The other tests of this program see none of them.
-    void TearDown() override {
-        Headless()->SetIdleHook(nullptr);
-        // The program's base window outlives its run: the next run makes its own.
-        if (O_DocFrame* base = ApplicationDocument) {
-            ApplicationDocument = nullptr;
-            base->Destroy();
-            base->Free();
-        }
-        InstallDocumentLayer(DocumentLayerHooks{});
-        InstallCommanderMaker(MAKER_DESIGN_VIEW, nullptr);
-        InstallCommanderMaker(MAKER_WALK_VIEW, nullptr);
-        DesignDrawing = keptDrawing;
-        DesignObserver = keptObserver;
-        BlitObserverGlyph = keptGlyphs;
-    }
-    DesignDrawingTable keptDrawing{};
-    DesignObserverCalls keptObserver{};
-    ObserverGlyphBlit keptGlyphs = nullptr;
-
-    // Runs the program; each step runs when the program has nothing left
-    // to do, and the program quits after the last.
-    void Run(std::vector<std::function<void()>> steps) {
-        size_t next = 0;
-        Headless()->SetIdleHook([&] {
-            if (next < steps.size()) {
-                steps[next++]();
-                return true;
-            }
-            if (next++ == steps.size()) {
-                PostQuitMessage(0);
-                return true;
-            }
-            return false;
-        });
-        WinMain(PROGRAM_INSTANCE, 0, "", SW_SHOWNORMAL);
-        EXPECT_GT(next, steps.size()) << "every step ran";
-    }
-
     O_DesignFrame* Frame() const {
         if (!DocumentList || DocumentList->Count() == 0) return nullptr;
         O_DocWindow* window = *DocumentList->At<O_DocWindow*>(0);
@@ -119,7 +63,6 @@ protected:
         return q;
     }
     void Tool(int16_t glyph) { Frame()->KeyCommand(glyph, 0, 1); }
-    void Command(const char (&code)[5]) { PostMessage(FrameWindowHandle(), WM_APP_COMMAND, 0, LPARAM(MakeTag(code))); }
     // Presses a second apart, so that none makes a double click.
     void Drag(POINT a, POINT b, int vk = 0) {
         driver::StepClock(1000);

@@ -318,3 +318,35 @@ TEST(NativeFormat, EveryCutOfAFileEndsWithAResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file cut anywhere inside its FORM is damaged, even where the cut falls
+// between two chunks or two objects and what is left reads cleanly.
+TEST(NativeFormat, AFileCutShortIsNeverReadAsWhole) {
+    ScopedServiceFakes fakes;
+    FakeDocument doc;
+    doc.world = NewWorld();
+    AddBox(doc.world->root, 0, 0, 2, 3, 1);
+    AddBox(doc.world->root, 5, 5, 7, 9, 4);
+    AddBox(doc.world->root, -4, -4, -1, -2, 2);
+    Bytes whole;
+    ASSERT_EQ(doc.Write(&whole), 0);
+    for (size_t n = 0; n < whole.size(); ++n) {
+        FakeDocument reader;
+        reader.world = NewWorld();
+        EXPECT_NE(reader.Read(Bytes(whole.begin(), whole.begin() + long(n))), 0) << "cut at " << n;
+        reader.world->Delete();
+    }
+    // Bytes after the FORM are not part of it.
+    FakeDocument reader;
+    reader.world = NewWorld();
+    Bytes longer = whole;
+    longer.push_back(0);
+    EXPECT_EQ(reader.Read(longer), 0);
+    EXPECT_EQ(reader.world->root->ChildCount(), 3);
+    reader.world->Delete();
+    doc.world->Delete();
+}
+
+}  // namespace

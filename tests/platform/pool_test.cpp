@@ -96,6 +96,40 @@ TEST_F(Pool, ResizeKeepsTheBytesAndAFailureKeepsTheBlock) {
     PoolFree(fresh);
 }
 
+TEST_F(Pool, ABlockGrownAStepAtATimeKeepsItsBytesAndCountsEveryStep) {
+    // A list appended to element by element: each step keeps the bytes,
+    // counts the new size and is refused by a budget like a new block;
+    // the block moves only now and then.
+    uint64_t bytes = PoolUsedBytes();
+    auto* block = static_cast<uint8_t*>(PoolAllocate(4, false));
+    for (int i = 0; i < 4; ++i) block[i] = uint8_t(i);
+    int moves = 0;
+    for (size_t size = 8; size <= 80000; size += 4) {
+        auto* grown = static_cast<uint8_t*>(PoolResize(block, size));
+        ASSERT_NE(grown, nullptr);
+        if (grown != block) ++moves;
+        block = grown;
+        for (size_t i = size - 4; i < size; ++i) block[i] = uint8_t(i);
+        ASSERT_EQ(PoolBlockSize(block), size);
+        ASSERT_EQ(PoolUsedBytes(), bytes + size);
+    }
+    for (size_t i = 0; i < 80000; ++i) ASSERT_EQ(block[i], uint8_t(i)) << i;
+    PoolSetBudget(80003);
+    EXPECT_EQ(PoolResize(block, 80004), nullptr) << "the whole new size counts, room or not";
+    EXPECT_EQ(PoolBudgetLeft(), 80003);
+    ASSERT_NE(PoolResize(block, 80000), nullptr);
+    EXPECT_EQ(PoolBudgetLeft(), 3);
+    PoolSetBudget(-1);
+    block = static_cast<uint8_t*>(PoolResize(block, 16));  // shrunk well below: the room goes
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < 16; ++i) ASSERT_EQ(block[i], uint8_t(i));
+    PoolFree(block);
+    EXPECT_EQ(PoolUsedBytes(), bytes);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(moves, 100);
+#endif
+}
+
 struct HandlerLog {
     static inline int calls = 0;
     static inline size_t lastBytes = 0;

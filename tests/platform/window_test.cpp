@@ -856,3 +856,36 @@ TEST(PaletteMessages, ARealisationThatChangesTheSystemPaletteReachesTopLevelWind
     EXPECT_EQ(count(a) + count(b), 0);
     DeleteObject(pal);
 }
+
+namespace {
+
+// A child that reaches past its parent's client area (an MDI child larger
+// than the client, which then shows its scroll bars) is clipped to that
+// client area: it must not take the parent's scroll bar out of the parent's
+// own frame painting, or a window closed over the bar leaves its picture
+// there.
+TEST_F(WindowTest, AParentsScrollBarUnderAChildThatOverhangsItIsRepaintedWhenUncovered) {
+    HWND parent = Top(20, 20, 300, 200, WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN);
+    RECT client;
+    GetClientRect(parent, &client);
+    HWND child = CreateWindow("Rec", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent, 0, 0, nullptr);
+    ASSERT_NE(child, 0);
+    driver::RunUntilIdle();
+    // Down the middle of the bar, between its arrows.
+    POINT bar{int16_t(client.right + GetSystemMetrics(SM_CXVSCROLL) / 2), 100};
+    ClientToScreen(parent, &bar);
+    const COLORREF before = driver::Pixel(bar.x, bar.y);
+    HWND cover = CreateWindow("Rec", "", WS_POPUP | WS_VISIBLE | WS_BORDER, bar.x - 20, 60, 80, 80, 0, 0, 0, nullptr);
+    driver::RunUntilIdle();
+    HDC dc = GetDC(cover);
+    RECT all{0, 0, 80, 80};
+    FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(cover, dc);
+    ASSERT_EQ(driver::Pixel(bar.x, bar.y), RGB(0, 0, 0));
+    DestroyWindow(cover);
+    driver::RunUntilIdle();
+    EXPECT_EQ(driver::Pixel(bar.x, bar.y), before);
+    DestroyWindow(parent);
+}
+
+}  // namespace

@@ -702,3 +702,49 @@ TEST(ObjectTreeChunks, ReadTreeHasTheContactsOfAttachingOneByOne) {
     FreeWorld(copy);
     FreeWorld(w.world);
 }
+
+TEST(ObjectTreeChunks, ReadCrowdHasTheContactsOfAttachingOneByOne) {
+    // Boxes of many sizes, scattered so that they touch, overlap, nest and
+    // stand apart, some in groups (one inside another) and one large enough
+    // to reach most of them, on both sides of the axes: the reader's search
+    // for neighbours must find every pair that attaching one by one links,
+    // in the same order.
+    O_World* world = NewWorld();
+    O_Object3D* room = AddRoom(world);
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 16) % uint32_t(n));
+    };
+    auto scatter = [&](O_Object3D* parent, int count) {
+        for (int i = 0; i < count; ++i) {
+            int32_t x = next(36) - 12, y = next(36) - 6, z = next(4);
+            AddBox(parent, x, y, z, x + 1 + next(5), y + 1 + next(5), z + 1 + next(3));
+        }
+    };
+    scatter(room, 120);
+    // Each group is filled before it is attached, as the reader attaches it.
+    O_Object3D* group = NewGroup(world);
+    scatter(group, 15);
+    O_Object3D* inner = NewGroup(world);
+    scatter(inner, 10);
+    O_Object3D::AttachChild(group, inner);
+    O_Object3D::AttachChild(room, group);
+    AddBox(room, 4, 4, 0, 30, 30, 2);
+    scatter(room, 40);
+    O_Object3D* host = AddBox(room, 10, 10, 0, 20, 20, 5);
+    scatter(host, 20);
+    scatter(world->root, 20);
+    std::vector<std::vector<int32_t>> attached = ContactsOf(world);
+    size_t linked = 0;
+    for (const auto& row : attached) linked += row.size();
+    ASSERT_GT(linked, 1000u);
+
+    Bytes body;
+    ASSERT_EQ(WriteRoot(world, &body), 0);
+    O_World* copy = nullptr;
+    ASSERT_EQ(ReadRoot(body, &copy), 0);
+    EXPECT_EQ(ContactsOf(copy), attached);
+    FreeWorld(copy);
+    FreeWorld(world);
+}
