@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/frame.h"
 #include "app/startup.h"
 #include "design/design_drawing.h"
 #include "design/design_export.h"
@@ -49,12 +48,6 @@ protected:
     // The other tests of this program see none of them.
     void TearDown() override {
         Headless()->SetIdleHook(nullptr);
-        // The program's base window outlives its run: the next run makes its own.
-        if (O_DocFrame* base = ApplicationDocument) {
-            ApplicationDocument = nullptr;
-            base->Destroy();
-            base->Free();
-        }
         InstallDocumentLayer(DocumentLayerHooks{});
         InstallCommanderMaker(MAKER_DESIGN_VIEW, nullptr);
         InstallCommanderMaker(MAKER_WALK_VIEW, nullptr);
