@@ -60,12 +60,20 @@ void Fill(HDC dc, int l, int t, int r, int b, int colour) {
 
 // A caption box (system menu, minimise, maximise/restore) at the window-DC
 // rectangle r.
+// The horizontal scroll bar's arrows, beside the caption buttons' kinds.
+constexpr int BOX_ARROW_LEFT = -1;
+constexpr int BOX_ARROW_RIGHT = -2;
+
 void DrawBox(HDC dc, RECT r, int kind) {
     Fill(dc, r.left, r.top, r.right, r.bottom, COLOR_BTNFACE);
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
     auto line = [&](int x0, int x1, int y) {
         RECT l{int16_t(x0), int16_t(y), int16_t(x1), int16_t(y + 1)};
+        FillRect(dc, &l, black);
+    };
+    auto column = [&](int x, int y0, int y1) {
+        RECT l{int16_t(x), int16_t(y0), int16_t(x + 1), int16_t(y1)};
         FillRect(dc, &l, black);
     };
     switch (kind) {
@@ -79,6 +87,12 @@ void DrawBox(HDC dc, RECT r, int kind) {
         break;
     case HTMAXBUTTON:  // up triangle
         for (int i = 0; i < 4; ++i) line(cx - i, cx + 1 + i, cy - 2 + i);
+        break;
+    case BOX_ARROW_LEFT:
+        for (int i = 0; i < 4; ++i) column(cx - 2 + i, cy - i, cy + 1 + i);
+        break;
+    case BOX_ARROW_RIGHT:
+        for (int i = 0; i < 4; ++i) column(cx + 1 - i, cy - i, cy + 1 + i);
         break;
     default:  // restore: both
         for (int i = 0; i < 3; ++i) line(cx - i, cx + 1 + i, cy - 5 + i);
@@ -362,8 +376,8 @@ void NcPaint(Wnd* w, bool active) {
             a1.right = int16_t(r.left + arrow);
             a2.left = int16_t(r.right - arrow);
         }
-        DrawBox(dc, a1, bar == SB_VERT ? HTMAXBUTTON : HTMAXBUTTON);
-        DrawBox(dc, a2, HTMINBUTTON);
+        DrawBox(dc, a1, bar == SB_VERT ? HTMAXBUTTON : BOX_ARROW_LEFT);
+        DrawBox(dc, a2, bar == SB_VERT ? HTMINBUTTON : BOX_ARROW_RIGHT);
         if (s.max > s.min && len > 3 * arrow) {
             int track = len - 3 * arrow;
             int at = arrow + track * (std::clamp<int>(s.pos, s.min, s.max) - s.min) / (s.max - s.min);
