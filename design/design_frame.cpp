@@ -20,14 +20,6 @@
 
 namespace {
 
-Fixed Component(const Vec3& v, int16_t axis) { return axis == 1 ? v.x : axis == 2 ? v.y : v.z; }
-
-void SetComponent(Vec3* v, int16_t axis, Fixed value) {
-    if (axis == 1) v->x = value;
-    else if (axis == 2) v->y = value;
-    else if (axis == 3) v->z = value;
-}
-
 // Per axis the smaller and the larger of two corners.
 void OrderCorners(const Vec3& a, const Vec3& b, Vec3* minimum, Vec3* maximum) {
     *minimum = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
@@ -178,8 +170,8 @@ void O_DesignFrame::LoadDepthRange(int16_t) {
 void O_DesignFrame::DepthRange(Fixed* maximum, Fixed* minimum, int16_t axis) {
     if (!depthLoaded) LoadDepthRange(0);
     if (axis < 1 || axis > 3) return;
-    if (maximum) *maximum = Component(depthMaximum, axis);
-    if (minimum) *minimum = Component(depthMinimum, axis);
+    if (maximum) *maximum = AxisComponent(depthMaximum, axis);
+    if (minimum) *minimum = AxisComponent(depthMinimum, axis);
 }
 
 void O_DesignFrame::SetDepthRange(Fixed a, Fixed b, int16_t coordinate) {
@@ -187,8 +179,8 @@ void O_DesignFrame::SetDepthRange(Fixed a, Fixed b, int16_t coordinate) {
     O_DesignPrefs* design = prefs ? prefs->design : nullptr;
     if (!design || !view) return;
     Vec3 first = view->MapPoint(0, design->depthNear), second = view->MapPoint(0, design->depthFar);
-    SetComponent(&first, coordinate, a);
-    SetComponent(&second, coordinate, b);
+    SetAxisComponent(&first, coordinate, a);
+    SetAxisComponent(&second, coordinate, b);
     OrderCorners(view->MapPoint(1, first), view->MapPoint(1, second), &design->depthNear, &design->depthFar);
     LoadDepthRange(0);
 }
@@ -278,7 +270,7 @@ void O_DesignFrame::SyncRulers(int16_t flags) {
         const O_Preferences* prefs = GetPreferences();
         const Vec3 origin = prefs && prefs->design ? prefs->design->home : Vec3{0, 0, 0};
         auto show = [&origin](FrameRuler* r) {
-            if (r) r->ShowPosition(Component(origin, r->UnitAxis()));
+            if (r) r->ShowPosition(AxisComponent(origin, r->UnitAxis()));
         };
         if (flags & SYNC_PLANE_RULERS) show(horizontalRuler), show(verticalRuler);
         if (flags & SYNC_DEPTH_RULER) show(depthRuler);

@@ -28,14 +28,6 @@
 
 namespace {
 
-Fixed Component(const Vec3& v, int16_t axis) { return axis == 1 ? v.x : axis == 2 ? v.y : v.z; }
-
-void SetComponent(Vec3* v, int16_t axis, Fixed value) {
-    if (axis == 1) v->x = value;
-    else if (axis == 2) v->y = value;
-    else if (axis == 3) v->z = value;
-}
-
 bool SameColour(const Colour& a, const Colour& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
 int16_t Height(const Rect& r) { return int16_t(r.bottom - r.top); }
@@ -532,12 +524,12 @@ void O_EditorFrame::AxisChanged() {
     const int16_t code = view ? view->ViewCode() : 0;
     if (horizontalRuler) {
         horizontalRuler->SetUnitAxis(h);
-        horizontalRuler->ShowPosition(Component(shown, h));
+        horizontalRuler->ShowPosition(AxisComponent(shown, h));
         horizontalRuler->SetOrientation(InvertedView(code) ? RULER_INVERTED : NormalView(code) ? RULER_NORMAL : 0);
     }
     if (verticalRuler) {
         verticalRuler->SetUnitAxis(v);
-        verticalRuler->ShowPosition(Component(shown, v));
+        verticalRuler->ShowPosition(AxisComponent(shown, v));
         verticalRuler->SetOrientation(RULER_NORMAL);
     }
     ShowRulerPoint();
@@ -841,7 +833,7 @@ void O_EditorFrame::CopyMarkChange(int16_t change, O_RulerMark* mark) {
         reason = NOTICE_ORIGIN_MARK;
         if (!mark) break;
         if (GetKind() == COMMANDER_KIND_DESIGN_VIEW) {
-            if (design) SetComponent(&design->home, int16_t(mark->UnitType()), mark->Position());
+            if (design) SetAxisComponent(&design->home, int16_t(mark->UnitType()), mark->Position());
             ApplyPreferences(prefs, 0);
         } else {
             for (FrameRuler* r : {horizontalRuler, verticalRuler})
@@ -853,8 +845,8 @@ void O_EditorFrame::CopyMarkChange(int16_t change, O_RulerMark* mark) {
         if (mark && design) {
             Fixed a = mark->Position(), b = mark->EndPosition();
             if (FixedCompare(a, b) > 0) std::swap(a, b);
-            SetComponent(&design->depthNear, int16_t(mark->UnitType()), a);
-            SetComponent(&design->depthFar, int16_t(mark->UnitType()), b);
+            SetAxisComponent(&design->depthNear, int16_t(mark->UnitType()), a);
+            SetAxisComponent(&design->depthFar, int16_t(mark->UnitType()), b);
         }
         break;
     default: break;

@@ -36,6 +36,15 @@ class O_Stream;
 class O_ToolGroup;
 class O_EditorFrame;
 
+// A world point's coordinate along a ruler axis (1 x, 2 y, 3 z), and its
+// setter; other axes read z and set nothing.
+inline Fixed AxisComponent(const Vec3& v, int16_t axis) { return axis == 1 ? v.x : axis == 2 ? v.y : v.z; }
+inline void SetAxisComponent(Vec3* v, int16_t axis, Fixed value) {
+    if (axis == 1) v->x = value;
+    else if (axis == 2) v->y = value;
+    else if (axis == 3) v->z = value;
+}
+
 // Layout ids the frame answers.
 constexpr int16_t LAYOUT_EDIT_PANE = 4;
 constexpr int16_t LAYOUT_COLOR_BAR = 7;
