@@ -1,10 +1,12 @@
 // Containment of points in objects and contacts between touching objects of
 // one container.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/array.h"
 #include "core/fixed.h"
+#include "world/contact_shapes.h"
 #include "world/face.h"
 #include "world/render_node.h"
 #include "world/object3d.h"
@@ -61,6 +63,45 @@ int64_t IntSqrt64(uint64_t x) {
     return int64_t(r);
 }
 
+// 1 when a face of a has every corner of b on its outer side: its normal
+// and its first corner (whole units) come out. Of several such faces the one
+// b lies farthest out from wins; the first of equals.
+int16_t FindContactFace(ContactShapes* shapes, const RenderNode* a, const RenderNode* b, int16_t normal[3],
+                        int16_t point[3]) {
+    const ContactShapes::Shape sa = shapes->Of(a), sb = shapes->Of(b);
+    const ContactShapes::Plane* planes = shapes->Planes(sa);
+    const Vec3* corners = shapes->Corners(sb);
+    Int3 cb = Centre(b);
+    bool found = false;
+    int64_t best = 0;
+    for (uint32_t i = 0; i < sa.planeCount; ++i) {
+        const ContactShapes::Plane& plane = planes[i];
+        Int3 p0{plane.corner[0], plane.corner[1], plane.corner[2]};
+        const int16_t* n = plane.normal;
+        if (Dot(Int3{cb.x - p0.x, cb.y - p0.y, cb.z - p0.z}, n) < 0) continue;
+        bool all = true;
+        int64_t sum = 0;
+        for (uint32_t k = 0; all && k < sb.cornerCount; ++k) {
+            Int3 offset = Rounded(Vec3Sub(corners[k], plane.first));
+            if (offset.x >= -1 && offset.x <= 1) offset.x = 0;
+            if (offset.y >= -1 && offset.y <= 1) offset.y = 0;
+            if (offset.z >= -1 && offset.z <= 1) offset.z = 0;
+            int64_t product = Dot(offset, n);
+            if (product < 0) all = false;
+            sum += product;
+        }
+        if (all && (!found || sum > best)) {
+            found = true;
+            best = sum;
+            for (int c = 0; c < 3; ++c) normal[c] = n[c];
+            point[0] = int16_t(p0.x);
+            point[1] = int16_t(p0.y);
+            point[2] = int16_t(p0.z);
+        }
+    }
+    return found ? 1 : 0;
+}
+
 }  // namespace
 
 int16_t RenderNodeContainsPoint(const RenderNode* node, int16_t x, int16_t y, int16_t z) {
@@ -88,44 +129,8 @@ int16_t RenderNodeContainsPoint(const RenderNode* node, int16_t x, int16_t y, in
 }
 
 int16_t RenderNodeFindContactFace(const RenderNode* a, const RenderNode* b, int16_t normal[3], int16_t point[3]) {
-    Int3 cb = Centre(b);
-    bool found = false;
-    int64_t best = 0;
-    for (int32_t i = 0; i < FaceCount(a); ++i) {
-        const O_Face* face = FaceAt(a, i);
-        if (CornerCount(face) == 0) continue;
-        const Vec3* firstFixed = WorldVertex(a, CornerIndex(face, 0));
-        if (!firstFixed) continue;
-        Int3 p0 = Rounded(*firstFixed);
-        const int16_t* n = face->worldNormal;
-        if (Dot(Int3{cb.x - p0.x, cb.y - p0.y, cb.z - p0.z}, n) < 0) continue;
-        // Every vertex of b must lie on the outer side of this face's plane.
-        bool all = true;
-        int64_t sum = 0;
-        for (int32_t j = 0; all && j < FaceCount(b); ++j) {
-            const O_Face* other = FaceAt(b, j);
-            for (int32_t k = 0; all && k < CornerCount(other); ++k) {
-                const Vec3* v = WorldVertex(b, CornerIndex(other, k));
-                if (!v) continue;
-                Int3 offset = Rounded(Vec3Sub(*v, *firstFixed));
-                if (offset.x >= -1 && offset.x <= 1) offset.x = 0;
-                if (offset.y >= -1 && offset.y <= 1) offset.y = 0;
-                if (offset.z >= -1 && offset.z <= 1) offset.z = 0;
-                int64_t product = Dot(offset, n);
-                if (product < 0) all = false;
-                sum += product;
-            }
-        }
-        if (all && (!found || sum > best)) {
-            found = true;
-            best = sum;
-            for (int c = 0; c < 3; ++c) normal[c] = n[c];
-            point[0] = int16_t(p0.x);
-            point[1] = int16_t(p0.y);
-            point[2] = int16_t(p0.z);
-        }
-    }
-    return found ? 1 : 0;
+    ContactShapes shapes;
+    return FindContactFace(&shapes, a, b, normal, point);
 }
 
 void RenderNodeAddContact(RenderNode* node, RenderNode* other, const int16_t point[3], const int16_t normal[3]) {
@@ -157,7 +162,7 @@ void RenderNodeRemoveContact(RenderNode* node, const RenderNode* other) {
     }
 }
 
-void RenderNodeContact(RenderNode* a, RenderNode* b) {
+void RenderNodeContact(RenderNode* a, RenderNode* b, ContactShapes* shapes) {
     if (!a || !b || a == b) return;
     if (!BoxesOverlapOnSomeAxis(a, b)) return;
     Int3 ca = Centre(a), cb = Centre(b);
@@ -167,8 +172,10 @@ void RenderNodeContact(RenderNode* a, RenderNode* b) {
 
     int16_t normal[3] = {0, 0, 0};
     int16_t point[3] = {0, 0, 0};
+    ContactShapes ownShapes;
+    if (!shapes) shapes = &ownShapes;
     auto tryFace = [&](const RenderNode* owner, const RenderNode* other, bool ownerIsB) {
-        if (!RenderNodeFindContactFace(owner, other, normal, point)) return false;
+        if (!FindContactFace(shapes, owner, other, normal, point)) return false;
         if (ownerIsB)
             for (int16_t& c : normal) c = int16_t(-c);
         return true;
@@ -203,4 +210,52 @@ void RenderNodeClearContacts(RenderNode* node) {
         if (other) RenderNodeRemoveContact(other, node);
     }
     node->contactList->SetCount(0);
+}
+
+ContactShapes::Slot* ContactShapes::Find(const RenderNode* node) {
+    size_t mask = slots.size() - 1;
+    size_t i = size_t((uint64_t(reinterpret_cast<uintptr_t>(node)) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    while (slots[i].node && slots[i].node != node) i = (i + 1) & mask;
+    return &slots[i];
+}
+
+void ContactShapes::Grow() {
+    std::vector<Slot> old(std::max<size_t>(64, slots.size() * 2), Slot{nullptr, Shape{}});
+    old.swap(slots);
+    for (const Slot& slot : old)
+        if (slot.node) *Find(slot.node) = slot;
+}
+
+void ContactShapes::Clear() {
+    if (used == 0) return;
+    std::fill(slots.begin(), slots.end(), Slot{nullptr, Shape{}});
+    used = 0;
+    planes.clear();
+    corners.clear();
+}
+
+ContactShapes::Shape ContactShapes::Of(const RenderNode* node) {
+    if (2 * (used + 1) > slots.size()) Grow();
+    Slot* slot = Find(node);
+    if (slot->node) return slot->shape;
+    slot->node = node;
+    ++used;
+    Shape& shape = slot->shape;
+    shape.firstPlane = uint32_t(planes.size());
+    shape.firstCorner = uint32_t(corners.size());
+    for (int32_t i = 0; i < FaceCount(node); ++i) {
+        const O_Face* face = FaceAt(node, i);
+        int32_t count = CornerCount(face);
+        if (count == 0) continue;
+        const Vec3* first = WorldVertex(node, CornerIndex(face, 0));
+        if (first) {
+            Int3 p = Rounded(*first);
+            planes.push_back(Plane{*first, {p.x, p.y, p.z}, {face->worldNormal[0], face->worldNormal[1], face->worldNormal[2]}});
+        }
+        for (int32_t k = 0; k < count; ++k)
+            if (const Vec3* v = WorldVertex(node, CornerIndex(face, k))) corners.push_back(*v);
+    }
+    shape.planeCount = uint32_t(planes.size()) - shape.firstPlane;
+    shape.cornerCount = uint32_t(corners.size()) - shape.firstCorner;
+    return shape;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/placement.h"
+#include "world/contact_shapes.h"
 #include "world/render_node.h"
 #include "world/light.h"
 #include "world/plane.h"
@@ -195,6 +196,18 @@ void O_Object3D::TakeUnitFrom(const O_Unit* parentUnit) {
 // The tree reader links the contacts of a run of children it attaches to this
 // solid object itself, once the run ends (world/object_tree_chunks.cpp).
 O_Object3D* ContactsDeferredParent = nullptr;
+// Where such a child's faces are copied as it is attached, while they are
+// still in the processor's cache, for the run's linking to read.
+ContactShapes* ContactsDeferredShapes = nullptr;
+
+static void GatherContactShapes(O_Object3D* object, ContactShapes* shapes) {
+    if (object->kind == KIND_GROUP) {
+        for (int32_t i = 0; i < object->ChildCount(); ++i) GatherContactShapes(object->Child(i), shapes);
+        return;
+    }
+    for (int32_t i = 0; i < object->RenderNodeCount(); ++i)
+        if (RenderNode* node = object->RenderNodeAt(i)) shapes->Of(node);
+}
 
 void O_Object3D::AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* parentUnit, bool refreshShading) {
     if (!child || child->kind == KIND_BLANK) return;  // a blank child has no render node
@@ -207,7 +220,10 @@ void O_Object3D::AttachOne(O_Object3D* parent, O_Object3D* child, const O_Unit* 
     O_Object3D* container = child->FirstSolidAncestor();
     if (container) {
         AddChildNodes(container, child);
-        if (container != ContactsDeferredParent || parent != container) AddContactsDeep(container, child);
+        if (container != ContactsDeferredParent || parent != container)
+            AddContactsDeep(container, child);
+        else if (ContactsDeferredShapes)
+            GatherContactShapes(child, ContactsDeferredShapes);
     }
     if (refreshShading) child->RefreshShading();
 }

@@ -26,6 +26,7 @@ class O_Placement;
 class O_Stream;
 class Texture;
 struct RenderNode;
+class ContactShapes;
 class O_Face;
 
 // Kinds of objects; kinds from 0xFF00 up have no geometry.
@@ -236,7 +237,7 @@ public:
     static void AddChildNodes(O_Object3D* container, O_Object3D* object);
     static void RemoveChildNodes(O_Object3D* container, O_Object3D* object);
     static void AddContactsDeep(O_Object3D* container, O_Object3D* object);
-    static void LinkContacts(O_Object3D* object, O_Object3D* other);
+    static void LinkContacts(O_Object3D* object, O_Object3D* other, ContactShapes* shapes = nullptr);
     static void ClearContactsDeep(O_Object3D* container, O_Object3D* object);
     void ClearContacts();
     O_Surface* SurfaceAt(int32_t index) const;

@@ -12,6 +12,7 @@
 #include "core/placement.h"
 #include "core/services.h"
 #include "core/stream.h"
+#include "world/contact_shapes.h"
 #include "world/light.h"
 #include "world/object3d.h"
 #include "world/plane.h"
@@ -25,6 +26,7 @@ int16_t IconBuildingFlag = 0;
 // The solid object whose run of children is being read: AttachOne leaves
 // their contacts to LinkDeferredContacts (world/object3d.cpp).
 extern O_Object3D* ContactsDeferredParent;
+extern ContactShapes* ContactsDeferredShapes;
 
 namespace {
 
@@ -132,8 +134,14 @@ struct LeafIndex {
 // children up to and including its own, in the order of the tree. Pairs that
 // cannot touch are passed over, so reading a run of children costs about the
 // pairs of neighbours instead of a walk of the whole container per child.
-void LinkDeferredContacts(O_Object3D* container, std::vector<int32_t>* positions) {
-    if (positions->empty()) return;
+// The shapes hold the faces of the run's children, copied as each was
+// attached; they are dropped with the run, since the chunk that ends it may
+// change faces.
+void LinkDeferredContacts(O_Object3D* container, std::vector<int32_t>* positions, ContactShapes* shapes) {
+    if (positions->empty()) {
+        shapes->Clear();
+        return;
+    }
     LeafIndex index(container);
     std::vector<ContactLeaf> own;
     std::vector<size_t> near;
@@ -142,10 +150,11 @@ void LinkDeferredContacts(O_Object3D* container, std::vector<int32_t>* positions
         CollectLeaves(container->Child(position), &own);
         for (const ContactLeaf& leaf : own) {
             index.Candidates(leaf, index.leavesUpTo[size_t(position)], &near);
-            for (size_t j : near) O_Object3D::LinkContacts(leaf.object, index.leaves[j].object);
+            for (size_t j : near) O_Object3D::LinkContacts(leaf.object, index.leaves[j].object, shapes);
         }
     }
     positions->clear();
+    shapes->Clear();
 }
 
 bool Writing(const O_Stream* stream) { return stream->GetMode() != STREAM_READ; }
@@ -270,11 +279,12 @@ static int16_t ReadObject(O_Object3D* object, O_Stream* stream, Reader kind) {
     // Positions of the children attached in the current run, whose contacts
     // wait for the run's end (or for any other chunk, which might look at them).
     std::vector<int32_t> deferred;
+    ContactShapes shapes;
     while (result == 0) {
         uint32_t tag = stream->ReadChunkHeader();
         if (tag == 0) break;
         bool child = tag == TAG_PGRP || tag == TAG_PRSM;
-        if (!child) LinkDeferredContacts(object, &deferred);
+        if (!child) LinkDeferredContacts(object, &deferred, &shapes);
         // Tags 0 and 1 start and end a read: from a file they are unknown.
         if (tag <= ORDER_END || !object->CheckChunkOrder(tag, &seen)) {
             result = object->ReadExtraChunk(stream, tag);
@@ -298,9 +308,12 @@ static int16_t ReadObject(O_Object3D* object, O_Stream* stream, Reader kind) {
                     bool defer = object->kind != KIND_GROUP;
                     int32_t before = object->ChildCount();
                     O_Object3D* saved = ContactsDeferredParent;
+                    ContactShapes* savedShapes = ContactsDeferredShapes;
                     ContactsDeferredParent = defer ? object : nullptr;
+                    ContactsDeferredShapes = defer ? &shapes : nullptr;
                     result = object->ReadChild(stream, &dropped, tag == TAG_PGRP);
                     ContactsDeferredParent = saved;
+                    ContactsDeferredShapes = savedShapes;
                     if (defer && object->ChildCount() > before) deferred.push_back(object->ChildCount() - 1);
                     break;
                 }
@@ -310,7 +323,7 @@ static int16_t ReadObject(O_Object3D* object, O_Stream* stream, Reader kind) {
         }
         stream->EndChunk();
     }
-    LinkDeferredContacts(object, &deferred);
+    LinkDeferredContacts(object, &deferred, &shapes);
     object->CheckChunkOrder(ORDER_END, &seen);
     DestroyArray(dropped);
     return ReadProgress(stream, result);

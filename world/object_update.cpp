@@ -144,14 +144,14 @@ void O_Object3D::AddContactsDeep(O_Object3D* container, O_Object3D* object) {
     }
 }
 
-void O_Object3D::LinkContacts(O_Object3D* object, O_Object3D* other) {
+void O_Object3D::LinkContacts(O_Object3D* object, O_Object3D* other, ContactShapes* shapes) {
     // A group's members link with each other once from each side; one record
     // per pair is enough.
     for (int32_t i = 0; i < object->RenderNodeCount(); ++i)
         for (int32_t j = 0; j < other->RenderNodeCount(); ++j) {
             RenderNode* a = object->RenderNodeAt(i);
             RenderNode* b = other->RenderNodeAt(j);
-            if (a && b && !RenderNodeHasContact(a, b)) RenderNodeContact(a, b);
+            if (a && b && !RenderNodeHasContact(a, b)) RenderNodeContact(a, b, shapes);
         }
 }
 

@@ -10,6 +10,7 @@
 #include "core/fixed.h"
 #include "world/face.h"
 
+class ContactShapes;
 class O_Face;
 class O_Object3D;
 class O_Surface;
@@ -78,7 +79,9 @@ int16_t RenderNodeContainsPoint(const RenderNode* node, int16_t x, int16_t y, in
 
 // Contacts between nodes of one container: when the two objects touch, a
 // contact is recorded on both (the normal points from the node to the other).
-void RenderNodeContact(RenderNode* node, RenderNode* other);
+// The faces are read through the given shapes (world/contact_shapes.h) when
+// a run of linking keeps them, else gathered for this pair alone.
+void RenderNodeContact(RenderNode* node, RenderNode* other, ContactShapes* shapes = nullptr);
 // 1 when a face of a has every vertex of b on its outer side: its normal and
 // its first vertex (whole units) come out.
 int16_t RenderNodeFindContactFace(const RenderNode* a, const RenderNode* b, int16_t normal[3], int16_t point[3]);
