@@ -96,20 +96,42 @@ double MemsetSeconds(O_Offscreen* port, int16_t height) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / repeats;
 }
 
-void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height, bool textured) {
+// The reference scene, with a checker texture on every face for the
+// textured runs; the benchmark is skipped when the scene file is missing.
+struct BenchScene {
     Scene scene;
     Texture* texture = nullptr;
-    if (!LoadScene(&scene)) {
-        state.SkipWithError(("no scene at " + ScenePath()).c_str());
-        for (auto _ : state) {
+    bool textured = false;
+    bool loaded = false;
+
+    BenchScene(benchmark::State& state, bool withTexture) : textured(withTexture) {
+        loaded = LoadScene(&scene);
+        if (!loaded) {
+            state.SkipWithError(("no scene at " + ScenePath()).c_str());
+            for (auto _ : state) {
+            }
+            return;
         }
-        return;
+        if (textured) {
+            CreateTextureScratch();
+            texture = image_texture::NewImageTexture(
+                64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
+            image_texture::TextureEveryFace(scene.world, texture);
+        }
     }
-    if (textured) {
-        CreateTextureScratch();
-        texture = image_texture::NewImageTexture(64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
-        image_texture::TextureEveryFace(scene.world, texture);
+    ~BenchScene() {
+        if (!loaded) return;
+        world_builder::FreeWorld(scene.world);
+        if (texture) image_texture::FreeImageTexture(texture);
+        if (textured) FreeShadeTables(nullptr);
+        FreeTextureScratch();
     }
+};
+
+void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height, bool textured) {
+    BenchScene bench(state, textured);
+    if (!bench.loaded) return;
+    Scene& scene = bench.scene;
     FrameSetup setup;
     setup.screen = format;
     setup.width = width;
@@ -137,10 +159,6 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
         state.counters["memset_us"] = memsetSeconds * 1e6;
         state.counters["ratio"] = frameSeconds / memsetSeconds;
     }
-    world_builder::FreeWorld(scene.world);
-    if (texture) image_texture::FreeImageTexture(texture);
-    if (textured) FreeShadeTables(nullptr);
-    FreeTextureScratch();
 }
 
 // Walking: each frame is one step of the Observer along a fixed loop (a
@@ -149,19 +167,9 @@ void WalkFrame(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
 // screen's size, standing in for the window. The textured walk lays the
 // same texture as the textured frame on every face.
 void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, int16_t height, bool textured) {
-    Scene scene;
-    Texture* texture = nullptr;
-    if (!LoadScene(&scene)) {
-        state.SkipWithError(("no scene at " + ScenePath()).c_str());
-        for (auto _ : state) {
-        }
-        return;
-    }
-    if (textured) {
-        CreateTextureScratch();
-        texture = image_texture::NewImageTexture(64, 64, [](int x, int y) { return uint8_t((x / 8 + y / 8) % 2 ? 40 : 180); });
-        image_texture::TextureEveryFace(scene.world, texture);
-    }
+    BenchScene bench(state, textured);
+    if (!bench.loaded) return;
+    Scene& scene = bench.scene;
     FrameSetup setup;
     setup.screen = format;
     setup.width = width;
@@ -201,10 +209,6 @@ void WalkSteps(benchmark::State& state, gdi::PixelFormat format, int16_t width, 
         screen->Delete();
         observer->Destroy();
     }
-    world_builder::FreeWorld(scene.world);
-    if (texture) image_texture::FreeImageTexture(texture);
-    if (textured) FreeShadeTables(nullptr);
-    FreeTextureScratch();
 }
 
 }  // namespace
